@@ -1,0 +1,90 @@
+// Intrusive reference counting shared by every engine object, plus the owning smart pointer.
+// Objects start with one reference; `autorelease()` hands that reference to the pool drained each tick.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+namespace engine {
+
+class Ref {
+public:
+    Ref() = default;
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    virtual ~Ref();
+
+    void retain() { ++refCount_; }
+    // Drops one reference and deletes the object when none is left.
+    void release();
+    // Queues one release for the end of the current tick (see AutoreleasePool).
+    Ref* autorelease();
+
+    std::uint32_t referenceCount() const { return refCount_; }
+
+private:
+    std::uint32_t refCount_ = 1;
+};
+
+// Owning reference: retains on construction and assignment, releases on destruction.
+template <typename T>
+class RefPtr {
+public:
+    RefPtr() = default;
+    RefPtr(T* object) : object_(object) {  // NOLINT(google-explicit-constructor)
+        if (object_) object_->retain();
+    }
+    RefPtr(const RefPtr& other) : RefPtr(other.object_) {}
+    RefPtr(RefPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+    ~RefPtr() { reset(); }
+
+    RefPtr& operator=(const RefPtr& other) {
+        RefPtr(other).swap(*this);
+        return *this;
+    }
+    RefPtr& operator=(RefPtr&& other) noexcept {
+        RefPtr(std::move(other)).swap(*this);
+        return *this;
+    }
+    RefPtr& operator=(T* object) {
+        RefPtr(object).swap(*this);
+        return *this;
+    }
+
+    void reset() {
+        if (object_) std::exchange(object_, nullptr)->release();
+    }
+    void swap(RefPtr& other) noexcept { std::swap(object_, other.object_); }
+
+    T* get() const { return object_; }
+    T* operator->() const { return object_; }
+    T& operator*() const { return *object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+
+    // Wraps an object whose initial reference the caller hands over (no extra retain).
+    static RefPtr adopt(T* object) {
+        RefPtr p;
+        p.object_ = object;
+        return p;
+    }
+
+private:
+    T* object_ = nullptr;
+};
+
+// Holds the references handed over by `autorelease()` until `drain()`, which the director runs
+// once at the end of every tick.
+class AutoreleasePool {
+public:
+    static AutoreleasePool& shared();
+    void add(Ref* object);
+    void drain();
+    std::size_t size() const;
+
+private:
+    struct Impl;
+    AutoreleasePool();
+    Impl* impl_;
+};
+
+}  // namespace engine

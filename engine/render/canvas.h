@@ -1,0 +1,51 @@
+// Draws pictures into an Image with pixman: affine transform, bilinear filtering when scaled or
+// rotated, an exact copy when axis-aligned at scale 1, opacity, blend factors and colour mask.
+#pragma once
+
+#include "engine/base/geometry.h"
+#include "engine/render/blend.h"
+#include "engine/render/image.h"
+
+namespace engine {
+
+class Canvas {
+public:
+    // The canvas draws into `target`, which must outlive it. Coordinates are the engine's:
+    // origin at the target's lower-left corner, y up, one unit per pixel.
+    explicit Canvas(Image& target);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    Image& target() { return target_; }
+    int width() const { return target_.width(); }
+    int height() const { return target_.height(); }
+
+    // Restricts every following draw to `rect` (engine coordinates); an empty rect resets it.
+    void setClip(const Rect& rect);
+    void resetClip();
+    void setColorMask(ColorMask mask) { colorMask_ = mask; }
+    ColorMask colorMask() const { return colorMask_; }
+
+    // Clears the clip area (or the whole target) to a straight-alpha colour, 0..1 per channel.
+    void clear(float r, float g, float b, float a);
+    // Fills a rectangle of `local` space, mapped by `toTarget`, with a premultiplied colour.
+    void fillRect(const Rect& local, const AffineTransform& toTarget, std::uint32_t premultipliedArgb,
+                  std::uint8_t opacity = 255, BlendFunc blend = kBlendNormal);
+
+    // Draws `image`. Its local space has the origin at the picture's lower-left corner, y up,
+    // one unit per texel, so the picture spans (0, 0)–(width, height); `toTarget` maps that
+    // space into the canvas. `source` (local space, default: the whole picture) limits what is
+    // drawn, which is how a progress bar shows part of its picture. `opacity` scales the
+    // picture's alpha. Unsupported blend combinations are logged once and drawn as normal.
+    void drawImage(const Image& image, const AffineTransform& toTarget, std::uint8_t opacity = 255,
+                   BlendFunc blend = kBlendNormal, const Rect* source = nullptr);
+
+private:
+    struct Impl;
+    Image& target_;
+    ColorMask colorMask_;
+    Impl* impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+// A picture in memory: premultiplied ARGB32 pixels (one uint32_t each, 0xAARRGGBB), rows stored
+// top row first. Every texture, frame and render target of the engine is one of these.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Image {
+public:
+    Image() = default;
+    Image(int width, int height);  // Fully transparent.
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool empty() const { return width_ == 0 || height_ == 0; }
+    int strideBytes() const { return width_ * 4; }
+
+    std::uint32_t* data() { return pixels_.data(); }
+    const std::uint32_t* data() const { return pixels_.data(); }
+    std::uint32_t* row(int y) { return pixels_.data() + static_cast<size_t>(y) * width_; }
+    const std::uint32_t* row(int y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
+    // Pixel at column x, row y counted from the top; out-of-range reads give 0.
+    std::uint32_t pixel(int x, int y) const;
+    void setPixel(int x, int y, std::uint32_t argb);
+    void fill(std::uint32_t argb);
+
+    // Decodes PNG, JPEG, WebP... from memory, detecting the format from the data. Returns an
+    // empty image on failure (with a log line naming `what`). Pictures over `maxPixels` are
+    // refused before their pixels are allocated.
+    static Image decode(const void* bytes, size_t size, const std::string& what,
+                        std::int64_t maxPixels = 4096LL * 4096LL);
+    static Image loadFile(const std::string& path, std::int64_t maxPixels = 4096LL * 4096LL);
+    // Writes a PNG (un-premultiplied RGBA, or RGB when `withAlpha` is false). False on failure.
+    bool savePng(const std::string& path, bool withAlpha = true) const;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint32_t> pixels_;
+};
+
+// Channel helpers for premultiplied ARGB32.
+constexpr std::uint8_t alphaOf(std::uint32_t p) { return static_cast<std::uint8_t>(p >> 24); }
+constexpr std::uint8_t redOf(std::uint32_t p) { return static_cast<std::uint8_t>(p >> 16); }
+constexpr std::uint8_t greenOf(std::uint32_t p) { return static_cast<std::uint8_t>(p >> 8); }
+constexpr std::uint8_t blueOf(std::uint32_t p) { return static_cast<std::uint8_t>(p); }
+constexpr std::uint32_t argb(std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return (std::uint32_t{a} << 24) | (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
+}
+
+}  // namespace engine
