@@ -21,6 +21,8 @@ public:
 
     // Ends with '/'. Created when set.
     void setWritablePath(const std::string& dir);
+    // The desktop default: $XDG_DATA_HOME/boltwick/, else ~/.local/share/boltwick/.
+    static std::string defaultWritablePath();
     const std::string& writablePath() const { return writablePath_; }
 
     static bool fileExists(const std::string& path);

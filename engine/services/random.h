@@ -1,0 +1,27 @@
+// The game's source of random numbers: the system's arc4random, behind a seam that tests replace
+// with a fixed sequence.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace engine {
+
+class RandomSource {
+public:
+    static RandomSource& shared();
+
+    std::uint32_t next32();
+    // A uniform value in [0, bound) without modulo bias; 0 when bound is 0.
+    std::uint32_t uniform(std::uint32_t bound);
+
+    // Replaces the generator (tests); an empty function or reset() restores arc4random.
+    void setGenerator(std::function<std::uint32_t()> generator);
+    void reset();
+
+private:
+    RandomSource() = default;
+    std::function<std::uint32_t()> generator_;
+};
+
+}  // namespace engine

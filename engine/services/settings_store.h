@@ -1,0 +1,78 @@
+// The game's persisted key/value store of booleans, integers and strings, kept in SQLite.
+// Every write is committed at once; reads take no default and yield false, 0 or "" when absent.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+using SettingsValue = std::variant<bool, int, std::string>;
+
+struct SettingsEntry {
+    std::string key;
+    SettingsValue value;
+    bool operator==(const SettingsEntry&) const = default;
+};
+
+class SettingsStore {
+public:
+    static SettingsStore& shared();
+    // The file the store opens on first use when nobody opened one: settings.sqlite in the
+    // writable directory.
+    static std::string defaultPath();
+
+    SettingsStore() = default;
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // Opens (or creates) the store at `path`, closing any store open before. A file that cannot
+    // be read as a store is moved aside to "<path>.corrupt-<timestamp>" and the store starts
+    // empty. Returns false only when not even an empty file could be made; the store then lives
+    // in memory for this run.
+    bool open(const std::string& path);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    const std::string& path() const { return path_; }
+
+    // A key that is absent, or was written with another type, reads as false, 0 or "".
+    bool getBool(const std::string& key);
+    int getInt(const std::string& key);
+    std::string getString(const std::string& key);
+
+    void setBool(const std::string& key, bool value);
+    void setInt(const std::string& key, int value);
+    void setString(const std::string& key, const std::string& value);
+
+    // Makes every write so far durable against power loss, not only against a killed process.
+    void flush();
+
+    // Every key with its value, in key order.
+    std::vector<SettingsEntry> entries();
+
+private:
+    enum class Type { Bool = 0, Int = 1, String = 2 };
+
+    bool openLocked(const std::string& path);
+    bool openFile(const std::string& path);
+    void finalizeStatements();
+    void ensureOpen();
+    void write(const std::string& key, Type type, const SettingsValue& value);
+    bool read(const std::string& key, Type type, SettingsValue& out);
+    void moveAside(const std::string& path);
+
+    std::mutex mutex_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* selectStmt_ = nullptr;
+    sqlite3_stmt* upsertStmt_ = nullptr;
+    sqlite3_stmt* allStmt_ = nullptr;
+    std::string path_;
+};
+
+}  // namespace engine
