@@ -1,0 +1,64 @@
+// Sends HTTP requests with libcurl on one worker thread and runs every response handler on the
+// main thread, at the start of the tick after the transfer ended (through MainThreadQueue).
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+
+#include "engine/base/ref.h"
+#include "engine/services/http_request.h"
+#include "engine/services/http_response.h"
+
+namespace engine {
+
+struct HttpResult;
+
+struct HttpLimits {
+    long connectTimeoutMs = 10'000;
+    long totalTimeoutMs = 30'000;
+    // A transfer slower than lowSpeedBytesPerSecond for lowSpeedSeconds is aborted.
+    long lowSpeedBytesPerSecond = 30;
+    long lowSpeedSeconds = 10;
+    long maxRedirects = 5;
+    std::size_t maxBodyBytes = 8 * 1024 * 1024;
+};
+
+class HttpClient {
+public:
+    static HttpClient& shared();
+
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Applies to requests sent afterwards.
+    void setLimits(const HttpLimits& limits);
+    HttpLimits limits() const;
+
+    // Main thread only. Keeps the request, and so its target, alive until its handler has run.
+    void send(HttpRequest* request);
+
+    // Requests sent whose transfer has not yet ended (their handler may still be queued).
+    std::size_t inFlightCount() const;
+    // Blocks until no transfer is running or the time is up; returns whether all ended.
+    bool waitUntilIdle(double timeoutSeconds) const;
+
+    // Stops the worker, aborting a running transfer. No handler runs after this call, and
+    // requests sent afterwards are dropped. Main thread only.
+    void shutdown();
+
+private:
+    struct Shared;
+    struct Job;
+
+    void deliver(std::uint64_t id, const HttpResult& result);
+
+    std::shared_ptr<Shared> shared_;
+    std::map<std::uint64_t, RefPtr<HttpRequest>> pending_;  // Touched on the main thread only.
+    std::uint64_t nextId_ = 1;
+    bool shutDown_ = false;
+};
+
+}  // namespace engine
