@@ -1,0 +1,129 @@
+// The process-wide conductor: window size, the running scene and its replacement, transitions,
+// the fixed 1/60 s clock, input entry points and drawing of the frame.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "engine/actions/action_manager.h"
+#include "engine/base/geometry.h"
+#include "engine/base/ref.h"
+#include "engine/core/input_dispatcher.h"
+#include "engine/core/scheduler.h"
+
+namespace engine {
+
+class Canvas;
+class Node;
+class Scene;
+class TransitionScene;
+
+class Director {
+public:
+    static constexpr double kTickSeconds = 1.0 / 60.0;
+
+    static Director& shared();
+
+    // The surface: its size is the window size (there is no design resolution).
+    bool hasView() const { return hasView_; }
+    void setView(Size frameSize);
+    Size getWinSize() const { return winSize_; }
+
+    // Runs the first scene at once: it enters now.
+    void runWithScene(Scene* scene);
+    // Replaces the running scene with `scene` (a plain scene or a transition). The running
+    // scene is left at once (onExit: no more input, schedules or actions for it); the new one
+    // takes over at the scene-change step of the next tick that runs, so a replace asked for in
+    // a callback never lets the old scene act again. The last replace asked for wins.
+    void replaceScene(Scene* scene);
+    // The scene that is showing: during a transition, the transition; after replaceScene and
+    // before the switch, still the scene that was left.
+    Scene* getRunningScene() const { return running_.get(); }
+    // The scene that input and screens belong to: the transition's incoming scene while one
+    // runs, else the running scene (null while a switch is pending).
+    Scene* getActiveScene() const;
+    bool isInTransition() const;
+
+    // Quit: the host's loop ends when it sees hasEnded().
+    void end() { ended_ = true; }
+    bool hasEnded() const { return ended_; }
+
+    // While stopped, tick() does nothing at all (no queue, schedules, actions or clock) and no
+    // frame needs drawing.
+    void stopAnimation() { animating_ = false; }
+    void startAnimation();
+    bool isAnimating() const { return animating_; }
+
+    // One fixed step of kTickSeconds, in this order: MainThreadQueue work, scheduler, actions,
+    // transition progress and pending scene change, autorelease pool drain.
+    void tick();
+    // Runs ticks until totalTime() reaches the total time asked for so far (within 1e-9 s), so
+    // advance(0.51) runs 31 ticks and a following advance(0.49) 29 more: the clock never lags
+    // and never drifts. Does nothing while the animation is stopped.
+    void advance(double seconds);
+    // Virtual time of the ticks run so far.
+    double totalTime() const { return static_cast<double>(ticks_) * kTickSeconds; }
+    std::uint64_t tickCount() const { return ticks_; }
+
+    // Clears the canvas to black and draws the running scene (or transition); marks the frame
+    // drawn.
+    void drawFrame(Canvas& canvas);
+    bool needsRedraw() const { return dirty_; }
+    void frameDrawn() { dirty_ = false; }
+    void markDirty() { dirty_ = true; }
+
+    // The rendering surface was re-created: reloads every texture and makes labels render
+    // again. Posts no notification itself.
+    void reloadRenderingResources();
+    // Bumped by reloadRenderingResources; cached renderings older than it are stale.
+    std::uint64_t renderingGeneration() const { return renderingGeneration_; }
+
+    // Input from the host in window coordinates (origin lower left, y up). Ignored while a
+    // transition runs or a scene switch is pending. Routing: see InputDispatcher.
+    void handleTouchesBegan(const std::vector<std::pair<int, Point>>& touches);
+    void handleTouchesMoved(const std::vector<std::pair<int, Point>>& touches);
+    void handleTouchesEnded(const std::vector<std::pair<int, Point>>& touches);
+    void handleTouchesCancelled(const std::vector<std::pair<int, Point>>& touches);
+    void handleBackKey();
+
+    Scheduler& scheduler() { return scheduler_; }
+    ActionManager& actionManager() { return actionManager_; }
+    InputDispatcher& inputDispatcher() { return input_; }
+
+    // Callbacks (schedules, action steps, input) that reached a node that was not running or was
+    // cleaned up. Must stay 0; each one logs an "assertion failed" line.
+    std::uint64_t strayCallbackCount() const { return strayCallbacks_; }
+    void noteStrayCallback(const char* kind, const Node* node);
+    // Counts a stray callback and returns false when `node` may not get callbacks now.
+    bool mayCallBack(const char* kind, const Node* node);
+
+    // Tears everything down for the next test: scenes left and cleaned up, schedules, actions,
+    // queued main-thread work, notifications and input state dropped, the pool drained, the
+    // clock, counters and flags back to their start values, and the view detached.
+    void reset();
+
+private:
+    Director() = default;
+    void applyPendingScene();
+    void finishTransition();
+    void leaveScene(Scene* scene);
+
+    bool hasView_ = false;
+    Size winSize_;
+    RefPtr<Scene> running_;
+    RefPtr<Scene> pending_;
+    bool switchPending_ = false;
+    bool ended_ = false;
+    bool animating_ = true;
+    bool dirty_ = true;
+    std::uint64_t ticks_ = 0;
+    double targetTime_ = 0;
+    std::uint64_t renderingGeneration_ = 1;
+    std::uint64_t strayCallbacks_ = 0;
+    Scheduler scheduler_;
+    ActionManager actionManager_;
+    InputDispatcher input_;
+};
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+// The base of scene transitions: a scene that shows the outgoing and incoming scenes for a
+// duration, then hands over to the incoming one.
+#pragma once
+
+#include "engine/base/ref.h"
+#include "engine/scene/scene.h"
+
+namespace engine {
+
+// The director drives a transition: when it takes over, the incoming scene enters (and runs
+// from then on); the outgoing scene was already left at the replace and is only drawn. When the
+// duration has passed the outgoing scene is cleaned up and the incoming one becomes the running
+// scene, without entering a second time.
+class TransitionScene : public Scene {
+public:
+    float getDuration() const { return duration_; }
+    Scene* getInScene() const { return inScene_.get(); }
+    Scene* getOutScene() const { return outScene_.get(); }
+    // 0 at the start, 1 at the end.
+    float getProgress() const;
+    bool isFinished() const;
+
+    // Called by the director when the transition takes over from `outScene` (may be null).
+    void start(Scene* outScene);
+    // Adds one tick's time.
+    void advanceTime(double dt);
+    // Drops the outgoing scene (after its cleanup) and hands the incoming one back.
+    RefPtr<Scene> finish();
+
+    // Draws both scenes as the transition shows them at its current progress.
+    void visit(Canvas& canvas, const AffineTransform& parentToTarget) override = 0;
+
+protected:
+    bool initWithDuration(float duration, Scene* inScene);
+
+    RefPtr<Scene> inScene_;
+    RefPtr<Scene> outScene_;
+    float duration_ = 0;
+    double elapsed_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+// An off-screen picture that any node can be drawn into (begin, draw, end), shown through its
+// own sprite and saved as a PNG. Its space is window space when it is window-sized.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/base/ref.h"
+#include "engine/render/blend.h"
+#include "engine/render/canvas.h"
+#include "engine/render/texture.h"
+#include "engine/scene/node.h"
+#include "engine/scene/sprite.h"
+
+namespace engine {
+
+// The canvas of a pass maps window coordinates one to one onto the texture's pixels, so a
+// window-sized texture shows a node where it would show on screen. The texture's sprite is a
+// child at the render texture's origin, anchored at its centre: a window-sized render texture
+// placed at the window centre (in a parent at the origin) covers the window.
+class RenderTexture : public Node {
+public:
+    // A transparent texture of w × h pixels; null when either is not positive.
+    static RenderTexture* create(int width, int height);
+
+    // Starts a pass that keeps the current content.
+    void begin();
+    // Starts a pass after clearing to a straight-alpha colour, 0..1 per channel.
+    void beginWithClear(float r, float g, float b, float a);
+    // Ends the pass: the colour mask goes back to all channels and the texture is marked changed.
+    void end();
+    bool isDrawing() const { return drawing_; }
+
+    // The canvas of the current pass. Drawing into it outside a pass is refused with a log line
+    // by visitNode; direct use is the caller's business.
+    Canvas& canvas() { return *canvas_; }
+    // Draws `node` and its subtree with its full transform from its own parent chain (a node in
+    // no scene: its own transform only). Only between begin() and end().
+    void visitNode(Node* node);
+    // Channels written during the pass (alpha only while an erasing mask is drawn).
+    void setColorMask(ColorMask mask);
+    ColorMask getColorMask() const { return canvas_->colorMask(); }
+
+    Sprite* getSprite() const { return sprite_; }
+    Texture* getTexture() const { return texture_.get(); }
+    const Image& image() const { return texture_->image(); }
+
+    // Writes a PNG named `fileName` into FileUtils::shared().writablePath(). A name with a
+    // directory part ("/" or "..") is refused. False (and a log line) on failure.
+    bool saveToFile(const std::string& fileName, bool withAlpha = true) const;
+
+private:
+    bool initWithSize(int width, int height);
+
+    RefPtr<Texture> texture_;
+    std::unique_ptr<Canvas> canvas_;
+    Sprite* sprite_ = nullptr;  // Child.
+    bool drawing_ = false;
+};
+
+}  // namespace engine
