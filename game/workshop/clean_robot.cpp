@@ -1,0 +1,128 @@
+#include "game/workshop/clean_robot.h"
+
+#include <string>
+
+#include "engine/base/log.h"
+#include "engine/core/director.h"
+#include "engine/services/audio_engine.h"
+#include "engine/services/settings_store.h"
+#include "game/app/settings_keys.h"
+#include "game/core/host_bridge.h"
+#include "game/core/host_messages.h"
+#include "game/core/screen_layer.h"
+#include "game/core/utils.h"
+#include "game/menus/game_selection.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kBackground = "BG1.png";
+constexpr const char* kRing = "ring.png";
+constexpr const char* kRobotCleanFormat = "Character-clean-%d.png";
+constexpr const char* kChestDial = "Dial-1.png";
+constexpr const char* kNextNormal = "Next-button-1.png";
+constexpr const char* kNextSelected = "Next-button-2.png";
+constexpr float kModeSelectionSlideSeconds = 0.8f;
+
+std::string robotPicture(int robotIndex) {
+    char name[64];
+    std::snprintf(name, sizeof name, kRobotCleanFormat, robotIndex);
+    return name;
+}
+
+}  // namespace
+
+engine::Scene* CleanRobot::scene() { return sceneWithLayer<CleanRobot>(); }
+
+CleanRobot* CleanRobot::create() { return createScreenLayer<CleanRobot>(); }
+
+CleanRobot::~CleanRobot() = default;
+
+bool CleanRobot::init() {
+    if (!engine::Layer::init()) return false;
+    setBackKeyEnabled(true);
+    winSize_ = engine::Director::shared().getWinSize();
+    // The showcase takes no touches of its own; switching them on is what every station's
+    // initialisation does, and it has no effect here.
+    setTouchEnabled(true);
+    startFlurry(screens::kCleanRobot);
+    createGameScreen();
+    return true;
+}
+
+void CleanRobot::createGameScreen() {
+    engine::AudioEngine::shared().pauseAllEffects();
+    engine::SettingsStore& store = engine::SettingsStore::shared();
+    robotIndex_ = store.getInt(keys::kRobotSelect);
+    // A repair run has now been completed, so the mode selection offers the making door.
+    store.setBool(keys::kPlayingFirst, false);
+
+    background_ = engine::Sprite::create(kBackground);
+    if (background_) {
+        Utils::makeFullSize(background_);
+        addChild(background_, 0);
+    }
+
+    settingsLayer_ = Settings::create();
+    if (settingsLayer_) addChild(settingsLayer_, 27);
+
+    ring_ = engine::Sprite::create(kRing);
+    if (ring_) {
+        Utils::makeMultiResolution(ring_);
+        addChild(ring_, 1);
+        ring_->setOpacity(255);
+    }
+
+    robotChar_ = engine::Sprite::create(robotPicture(robotIndex_));
+    if (robotChar_) {
+        Utils::makeMultiResolution(robotChar_);
+        addChild(robotChar_, 2);
+    }
+
+    chestDial_ = engine::Sprite::create(kChestDial);
+    if (chestDial_) {
+        Utils::makeMultiResolution(chestDial_);
+        addChild(chestDial_, 10);
+    }
+
+    nextButton_ = engine::MenuItemImage::create(kNextNormal, kNextSelected,
+                                                [this](engine::Ref*) { nextButtonScreen(); });
+    nextMenu_ = engine::Menu::create();
+    nextMenu_->setPosition(0, 0);
+    if (nextButton_) {
+        Utils::makeMultiResolution(nextButton_);
+        nextMenu_->addChild(nextButton_);
+    }
+    addChild(nextMenu_, 26);
+
+    if (background_) background_->setPosition(winSize_.width / 2, winSize_.height / 2);
+    if (ring_) ring_->setPosition(Utils::getWidth(384), Utils::getHeight(81.92f));
+    if (ring_ && robotChar_) {
+        robotChar_->setPosition(ring_->getPositionX(),
+                                ring_->getPositionY() + ring_->boundingBox().size.height +
+                                    0.3f * robotChar_->boundingBox().size.height);
+    }
+    if (robotChar_ && chestDial_) {
+        engine::Rect robotBox = robotChar_->boundingBox();
+        chestDial_->setPosition(robotChar_->getPositionX() - 0.01f * robotBox.size.width,
+                                robotChar_->getPositionY() + 0.2f * robotBox.size.height);
+    }
+    if (nextButton_) nextButton_->setPosition(Utils::getWidth(614.4f), Utils::getHeight(174.08f));
+}
+
+void CleanRobot::nextButtonScreen() {
+    finishFlurry(screens::kCleanRobot);
+    HostBridge::shared().send(messages::kHideAdmob);
+    if (!engine::SettingsStore::shared().getBool(keys::kIsFirstSelection)) {
+        // The maker screen is not part of the game yet, so this way leads to the mode
+        // selection as well, at once and without a transition.
+        engine::Director::shared().replaceScene(GameSelection::scene());
+        return;
+    }
+    slideToScene(GameSelection::scene(), kModeSelectionSlideSeconds);
+}
+
+void CleanRobot::onBackKey() { backToMainMenu(screens::kCleanRobot); }
+
+}  // namespace game

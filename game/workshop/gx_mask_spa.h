@@ -1,0 +1,71 @@
+// A node that shows a picture through an erasable mask: the object is drawn into a window-sized
+// render texture, and every drawing of the mask sprite into it rubs the texture's alpha away.
+#pragma once
+
+#include "engine/base/geometry.h"
+#include "engine/scene/node.h"
+#include "engine/scene/render_texture.h"
+#include "engine/scene/sprite.h"
+
+namespace game {
+
+class GxMaskSpa : public engine::Node {
+public:
+    ~GxMaskSpa() override;
+
+    // The factory the polish station uses: create() then initWithObject(); null on failure.
+    static GxMaskSpa* createMaskForObject(engine::Node* object, engine::Sprite* mask);
+    static GxMaskSpa* create();
+
+    // Stores the object and the mask sprite (both stay owned by the caller) and builds the first
+    // render texture for the current window size.
+    GxMaskSpa* initWithObject(engine::Node* object, engine::Sprite* mask);
+
+    void mask();
+    // Clears the first texture to the colour, then draws the object and erases with the mask.
+    void maskWithClear(float r, float g, float b, float a);
+    // Draws the object over what the first texture holds, then erases with the mask.
+    void maskWithoutClear();
+    // Draws the mask sprite alone, so that only more of the picture is erased.
+    void reDrawMask();
+    engine::Sprite* getMaskedObject();
+
+    // These two keep a reference of their own to what they are given.
+    void setObject(engine::Node* object);
+    void setMask(engine::Sprite* mask);
+    engine::Sprite* maskSprite() { return maskSprite_; }
+    // Rebuilds the first render texture for the current window size; the argument is not used.
+    void setMaksedSprite(engine::Node* node);
+
+    // The second render texture lies beneath the first and is never used by the game.
+    void initWithObject2(engine::Node* object);
+    void maskWithClear2(float r, float g, float b, float a);
+    void maskWithoutClear2();
+    void reDrawMask2();
+
+    void removeAllObjectOfMaksing();
+
+    engine::RenderTexture* firstRenderTexture() { return renderTexture_; }
+    engine::RenderTexture* secondRenderTexture() { return renderTexture2_; }
+
+private:
+    GxMaskSpa() = default;
+
+    engine::RenderTexture* buildRenderTexture();
+    enum class Pass { Clear, KeepContent, MaskOnly };
+    void drawPass(engine::RenderTexture* texture, Pass pass, float r = 0, float g = 0,
+                  float b = 0, float a = 0);
+    void replaceObject(engine::Node* object, bool keepReference);
+    void replaceMask(engine::Sprite* mask, bool keepReference);
+
+    float winWidth_ = 0;
+    float winHeight_ = 0;
+    engine::Sprite* maskSprite_ = nullptr;
+    engine::Node* object_ = nullptr;
+    engine::RenderTexture* renderTexture_ = nullptr;
+    engine::RenderTexture* renderTexture2_ = nullptr;
+    bool objectRetained_ = false;
+    bool maskRetained_ = false;
+};
+
+}  // namespace game
