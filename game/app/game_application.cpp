@@ -1,0 +1,78 @@
+#include "game/app/game_application.h"
+
+#include <map>
+#include <string>
+
+#include "engine/base/log.h"
+#include "engine/core/director.h"
+#include "engine/scene/scene.h"
+#include "engine/services/audio_engine.h"
+#include "engine/services/settings_store.h"
+#include "game/app/settings_keys.h"
+#include "game/core/helping.h"
+#include "game/core/host_bridge.h"
+#include "game/core/host_messages.h"
+#include "game/menus/hello_world.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kCallToSceneKey = "callToScene";
+
+} // namespace
+
+bool GameApplication::launch() {
+    // The view was attached with the surface size by the renderer entry; no design resolution is
+    // set, so window points are surface pixels.
+    auto& store = engine::SettingsStore::shared();
+    if (!store.getBool(keys::kIsFirst)) {
+        for (const char* key : keys::kPromotionStrings)
+            store.setString(key, "");
+        store.setBool(keys::kSound, true);
+        store.setBool(keys::kIsFirst, true);
+        store.setBool(keys::kIsFirstSelection, true);
+        store.setBool(keys::kPlayingFirst, true);
+        helping::playBackGroundSounds();
+        store.flush();
+    } else if (store.getBool(keys::kSound)) {
+        helping::playBackGroundSounds();
+    }
+
+    store.setBool(keys::kShouldDownloadXml, true);
+    for (const char* part : keys::kBodyParts)
+        store.setInt(part, 1);
+    store.setBool(keys::kFirstTimeAnim, true);
+
+    engine::Director::shared().runWithScene(HelloWorld::scene());
+    return true;
+}
+
+void GameApplication::enterBackground() {
+    engine::Director::shared().stopAnimation();
+    engine::AudioEngine::shared().pauseBackgroundMusic();
+    engine::AudioEngine::shared().pauseAllEffects();
+    HostBridge::shared().send(messages::kStopSessionInBackground,
+                              std::map<std::string, std::string>{});
+}
+
+void GameApplication::enterForeground() {
+    engine::Director::shared().startAnimation();
+    if (engine::SettingsStore::shared().getBool(keys::kSound)) {
+        engine::AudioEngine::shared().resumeBackgroundMusic();
+    }
+    engine::AudioEngine::shared().resumeAllEffects();
+    // Bound to the scene showing now, so a screen change within the delay cancels the popup.
+    if (engine::Scene* scene = engine::Director::shared().getRunningScene()) {
+        scene->scheduleOnce([](float) { callToScene(); }, kPopupDelaySeconds, kCallToSceneKey);
+    }
+}
+
+void GameApplication::callToScene() {
+    engine::Scene* scene = engine::Director::shared().getRunningScene();
+    if (!scene) return;
+    // The promotion popup (ShowCrossPromo) is added here at kPopupZOrder once it exists.
+    engine::log("GameApplication: callToScene has no promotion popup to show yet");
+}
+
+} // namespace game

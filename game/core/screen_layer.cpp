@@ -1,0 +1,30 @@
+#include "game/core/screen_layer.h"
+
+#include "engine/core/transition.h"
+#include "game/core/host_bridge.h"
+#include "game/core/host_messages.h"
+#include "game/menus/hello_world.h"
+
+namespace game {
+
+void startFlurry(const char* screenName) {
+    HostBridge::shared().send(messages::kStartFlurry, {{messages::kScreenName, screenName}});
+}
+
+void finishFlurry(const char* screenName) {
+    HostBridge::shared().send(messages::kFinishFlurry, {{messages::kScreenName, screenName}});
+}
+
+void backToMainMenu(const char* screenName) {
+    finishFlurry(screenName);
+    HostBridge::shared().send(messages::kHideAdmob);
+    HostBridge::shared().send(messages::kCallLeadBoltDialog);
+    engine::Director::shared().replaceScene(
+        engine::TransitionFade::create(1.0f, HelloWorld::scene()));
+}
+
+void slideToScene(engine::Scene* scene, float seconds) {
+    engine::Director::shared().replaceScene(engine::TransitionSlideInR::create(seconds, scene));
+}
+
+} // namespace game

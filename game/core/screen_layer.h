@@ -1,0 +1,38 @@
+// The steps every screen layer repeats: building a layer and its scene, opening and closing the
+// analytics session, and the back key's way home to the main menu.
+#pragma once
+
+#include "engine/core/director.h"
+#include "engine/scene/scene.h"
+
+namespace game {
+
+// Allocates, initialises and autoreleases a screen layer; null when its init() fails.
+template <typename T> T* createScreenLayer() {
+    T* layer = new T();
+    if (!layer->init()) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+// A new scene holding one new layer of the screen.
+template <typename T> engine::Scene* sceneWithLayer() {
+    engine::Scene* scene = engine::Scene::create();
+    if (T* layer = T::create()) scene->addChild(layer);
+    return scene;
+}
+
+// "startFlurry" with the screen's name, sent when a screen has been built.
+void startFlurry(const char* screenName);
+// "finishFlurry" with the screen's name, sent when a screen is left.
+void finishFlurry(const char* screenName);
+// The back key of every screen but the main menu: close the session, hide the banner, offer the
+// dialog, and fade to the main menu in 1.0 s.
+void backToMainMenu(const char* screenName);
+// Moves on to the next screen by sliding it in from the right.
+void slideToScene(engine::Scene* scene, float seconds);
+
+} // namespace game

@@ -1,0 +1,86 @@
+#include "game/core/utils.h"
+
+#include "engine/base/log.h"
+#include "engine/core/director.h"
+
+namespace game {
+
+namespace {
+
+engine::Size windowSize() {
+    return engine::Director::shared().getWinSize();
+}
+
+// Scaling by a zero-sized box would divide by zero and leave the node with an infinite scale.
+bool hasArea(const engine::Rect& box) {
+    return box.size.width > 0 && box.size.height > 0;
+}
+
+} // namespace
+
+float Utils::effectiveHeight() {
+    float h = windowSize().height;
+    return h == 1136.0f ? 960.0f : h;
+}
+
+float Utils::getWidth(float x) {
+    float hundredths = x * 100.0f;
+    auto fraction = static_cast<float>(static_cast<double>(hundredths) / 728.0 / 100.0);
+    return fraction * windowSize().width;
+}
+
+float Utils::getHeight(float y) {
+    float hundredths = y * 100.0f;
+    auto fraction = static_cast<float>(static_cast<double>(hundredths) * 0.0009765625 / 100.0);
+    return fraction * effectiveHeight();
+}
+
+engine::Point Utils::makeMultiresolutionPoints(engine::Point point) {
+    return {getWidth(point.x), getHeight(point.y)};
+}
+
+void Utils::makeFullSize(engine::Node* node) {
+    if (!node) return;
+    engine::Rect box = node->boundingBox();
+    if (!hasArea(box)) {
+        engine::log("Utils: makeFullSize skipped a node without size");
+        return;
+    }
+    engine::Size win = windowSize();
+    node->setScaleX(win.width / box.size.width);
+    node->setScaleY(win.height / box.size.height);
+}
+
+void Utils::makeMultiResolution(engine::Node* node) {
+    makeMultiResolutionForAndroid(node);
+}
+
+void Utils::makeMultiResolutionForAndroid(engine::Node* node) {
+    if (!node) return;
+    if (windowSize().width == 728.0f) return;
+    engine::Rect box = node->boundingBox();
+    if (!hasArea(box)) {
+        engine::log("Utils: makeMultiResolution skipped a node without size");
+        return;
+    }
+    float w = box.size.width;
+    float h = box.size.height;
+    node->setScale((getWidth(w) / w + getHeight(h) / h) / 2.0f);
+}
+
+float Utils::getDWidth(float x) {
+    engine::Size win = windowSize();
+    bool tablet = win.width == 1024.0f || win.height == 1024.0f || win.width == 1536.0f ||
+                  win.height == 1536.0f;
+    if (tablet) {
+        double k = (win.width == 1536.0f || win.height == 1536.0f) ? 2.0 : 1.0;
+        return static_cast<float>(static_cast<double>(x) / 960.0 * (k * 1024.0) + k * 43.0);
+    }
+    return static_cast<float>(static_cast<double>(x) / 720.0 * win.width);
+}
+
+float Utils::getDHeight(float y) {
+    return static_cast<float>(static_cast<double>(y) / 960.0 * effectiveHeight());
+}
+
+} // namespace game

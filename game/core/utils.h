@@ -1,0 +1,36 @@
+// Converts design points (728 x 1024 with the origin at the lower left) into window pixels and
+// scales sprites so that one set of pictures and layout numbers serves every window size.
+#pragma once
+
+#include "engine/base/geometry.h"
+#include "engine/scene/node.h"
+
+namespace game {
+
+// Never instantiated: every operation reads the window size afresh from the director.
+class Utils : public engine::Node {
+  public:
+    Utils() = delete;
+
+    // x / 728 x W, with the single and double precision steps the layout numbers were tuned on.
+    static float getWidth(float x);
+    // y / 1024 x Heff, where a window exactly 1136 pixels high counts as 960 high.
+    static float getHeight(float y);
+    // The design-point conversion every screen uses.
+    static engine::Point makeMultiresolutionPoints(engine::Point point);
+
+    // Stretches a background over the whole window, not keeping its proportions.
+    static void makeFullSize(engine::Node* node);
+    // The proportional scale rule for everything but backgrounds.
+    static void makeMultiResolution(engine::Node* node);
+    static void makeMultiResolutionForAndroid(engine::Node* node);
+
+    // The conversions used for the settings button only.
+    static float getDWidth(float x);
+    static float getDHeight(float y);
+
+    // The window height the height conversions use.
+    static float effectiveHeight();
+};
+
+} // namespace game

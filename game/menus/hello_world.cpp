@@ -1,0 +1,234 @@
+#include "game/menus/hello_world.h"
+
+#include "engine/actions/actions.h"
+#include "engine/base/log.h"
+#include "engine/core/director.h"
+#include "engine/scene/menu.h"
+#include "engine/services/audio_engine.h"
+#include "engine/services/settings_store.h"
+#include "game/app/settings_keys.h"
+#include "game/core/helping.h"
+#include "game/core/host_bridge.h"
+#include "game/core/host_messages.h"
+#include "game/core/screen_layer.h"
+#include "game/core/utils.h"
+#include "game/menus/game_selection.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kSparkKey = "sparkVisibility";
+
+// The sprite, or a log line naming the missing picture; the screen is built without it.
+engine::Sprite* sprite(const char* file) {
+    engine::Sprite* s = engine::Sprite::create(file);
+    if (!s) engine::log("HelloWorld: missing picture %s", file);
+    return s;
+}
+
+engine::Size boxSize(engine::Node* node) {
+    return node ? node->boundingBox().size : engine::Size();
+}
+
+} // namespace
+
+engine::Scene* HelloWorld::scene() {
+    return sceneWithLayer<HelloWorld>();
+}
+
+HelloWorld* HelloWorld::create() {
+    return createScreenLayer<HelloWorld>();
+}
+
+bool HelloWorld::init() {
+    if (!engine::Layer::init()) return false;
+    setBackKeyEnabled(true);
+    win_ = engine::Director::shared().getWinSize();
+    setTouchEnabled(true);
+    // Promotion catalogue: DetailForCrossPromotion::create()->callForInformation(this) goes here.
+    blink_ = true;
+    blinkCounter_ = 0;
+    startFlurry(screens::kMain);
+    createGameScreen();
+    return true;
+}
+
+void HelloWorld::createGameScreen() {
+    setTouchEnabled(false);
+
+    background_ = sprite("Splash-bg-2.png");
+    ring_ = sprite("ring.png");
+    robot_ = sprite("Character.png");
+    banner_ = sprite("Logo.png");
+    head_ = sprite("Head.png");
+    hand_ = sprite("Hand.png");
+    spark_ = sprite("Spark.png");
+    play_ = engine::MenuItemImage::create("Play-Butt-1.png", "Play-Butt-2.png",
+                                          [this](engine::Ref*) { playButton(); });
+    more_ = engine::MenuItemImage::create("More-Games-1.png", "More-Games-2.png",
+                                          [this](engine::Ref*) { moreGames(); });
+    if (!background_ || !ring_ || !robot_ || !banner_ || !head_ || !hand_ || !spark_ || !play_ ||
+        !more_) {
+        engine::log("HelloWorld: the main menu is missing pictures and shows what it has");
+    }
+
+    Utils::makeFullSize(background_);
+    for (engine::Node* node :
+         {static_cast<engine::Node*>(ring_), static_cast<engine::Node*>(robot_),
+          static_cast<engine::Node*>(banner_), static_cast<engine::Node*>(head_),
+          static_cast<engine::Node*>(hand_), static_cast<engine::Node*>(spark_),
+          static_cast<engine::Node*>(play_), static_cast<engine::Node*>(more_)}) {
+        Utils::makeMultiResolution(node);
+    }
+    struct Placement {
+        engine::Node* node;
+        int z;
+    };
+    for (const Placement& p :
+         {Placement{background_, 0}, Placement{ring_, 0}, Placement{robot_, 1},
+          Placement{banner_, 1}, Placement{head_, 1}, Placement{hand_, 1}, Placement{spark_, 2}}) {
+        if (p.node) addChild(p.node, p.z);
+    }
+    engine::Menu* menu = engine::Menu::create();
+    menu->setPosition(0, 0);
+    if (play_) menu->addChild(play_);
+    if (more_) menu->addChild(more_);
+    addChild(menu, 26);
+    for (engine::Node* hidden :
+         {static_cast<engine::Node*>(banner_), static_cast<engine::Node*>(spark_),
+          static_cast<engine::Node*>(play_), static_cast<engine::Node*>(more_)}) {
+        if (hidden) hidden->setVisible(false);
+    }
+
+    if (background_) background_->setPosition(0.5f * win_.width, 0.5f * win_.height);
+    if (ring_) ring_->setPosition(Utils::makeMultiresolutionPoints({367.104f, 81.92f}));
+    engine::Size rs = boxSize(robot_);
+    if (robot_ && ring_) {
+        robot_->setPosition(ring_->getPositionX() - 0.13f * rs.width,
+                            ring_->getPositionY() + boxSize(ring_).height + 0.28f * rs.height);
+    }
+    if (banner_) banner_->setPosition(Utils::makeMultiresolutionPoints({368.64f, 1024.0f}));
+    engine::Point r = robot_ ? robot_->getPosition() : engine::Point();
+    engine::Size hs = boxSize(head_);
+    if (head_)
+        head_->setPosition(r.x - 0.515f * rs.width - 0.57f * hs.width, r.y + 0.35f * rs.height);
+    if (hand_)
+        hand_->setPosition(r.x + rs.width + 0.25f * boxSize(hand_).width, r.y + 0.02f * rs.height);
+    if (spark_ && head_) {
+        spark_->setPosition(head_->getPositionX() + 0.85f * hs.width,
+                            head_->getPositionY() + 0.25f * hs.height);
+    }
+
+    if (engine::SettingsStore::shared().getBool(keys::kFirstTimeAnim)) {
+        moveHeadHand();
+        scheduleOnce([this](float) { moveBanner(); }, 1.5f, "moveBanner");
+        scheduleOnce([this](float) { moveButtons(); }, 1.7f, "moveButtons");
+    } else {
+        if (head_) head_->setPosition(headRest());
+        if (hand_) hand_->setPosition(handRest());
+        scheduleSpark();
+        scheduleOnce([this](float) { moveBanner(); }, 0.5f, "moveBanner");
+        scheduleOnce([this](float) { moveButtons(); }, 0.8f, "moveButtons");
+    }
+    scheduleOnce([this](float) { callAdd(); }, 1.8f, "callAdd");
+}
+
+engine::Point HelloWorld::headRest() const {
+    engine::Point r = robot_ ? robot_->getPosition() : engine::Point();
+    engine::Size rs = boxSize(robot_);
+    return {r.x + 0.515f * rs.width - 0.57f * boxSize(head_).width, r.y + 0.35f * rs.height};
+}
+
+engine::Point HelloWorld::handRest() const {
+    engine::Point r = robot_ ? robot_->getPosition() : engine::Point();
+    engine::Size rs = boxSize(robot_);
+    return {r.x + rs.width - 0.25f * boxSize(hand_).width, r.y + 0.02f * rs.height};
+}
+
+void HelloWorld::scheduleSpark() {
+    schedule([this](float) { sparkVisibility(); }, kSparkKey, 0.3f, engine::kRepeatForever, 0.3f);
+}
+
+void HelloWorld::moveHeadHand() {
+    helping::playSounds("HandandLegMove.mp3");
+    engine::Point r = robot_ ? robot_->getPosition() : engine::Point();
+    engine::Size rs = boxSize(robot_);
+    if (head_) {
+        head_->runAction(
+            engine::MoveTo::create(1.2f, {r.x + 0.54f * rs.width - 0.57f * boxSize(head_).width,
+                                          r.y + 0.35f * rs.height}));
+    }
+    if (hand_) {
+        hand_->runAction(engine::MoveTo::create(
+            1.2f, {r.x + rs.width - 0.22f * boxSize(hand_).width, r.y + 0.02f * rs.height}));
+    }
+    scheduleOnce([this](float) { stopHeadHand(); }, 1.3f, "stopHeadHand");
+}
+
+void HelloWorld::stopHeadHand() {
+    if (head_) head_->runAction(engine::MoveTo::create(0.1f, headRest()));
+    if (hand_) hand_->runAction(engine::MoveTo::create(0.1f, handRest()));
+    scheduleSpark();
+}
+
+void HelloWorld::sparkVisibility() {
+    if (!spark_) return;
+    spark_->setVisible(true);
+    if (blink_) {
+        spark_->setOpacity(0);
+        blink_ = false;
+        ++blinkCounter_;
+    } else {
+        spark_->setOpacity(255);
+        if (blinkCounter_ == 3) {
+            runAction(engine::Sequence::create(
+                {engine::DelayTime::create(1.3f),
+                 engine::CallFunc::create([this]() { sparkVisibility(); })}));
+            blinkCounter_ = 0;
+        }
+        blink_ = true;
+    }
+}
+
+void HelloWorld::moveBanner() {
+    if (!banner_) return;
+    banner_->setVisible(true);
+    banner_->runAction(engine::MoveTo::create(0.5f, {0.5f * win_.width, 0.91f * win_.height}));
+}
+
+void HelloWorld::moveButtons() {
+    engine::AudioEngine::shared().pauseAllEffects();
+    if (more_) {
+        more_->setVisible(true);
+        more_->setPosition(0.2f * win_.width, -0.1f * win_.height);
+        more_->runAction(engine::MoveTo::create(0.7f, {0.2f * win_.width, 0.1f * win_.height}));
+    }
+    if (play_) {
+        play_->setVisible(true);
+        play_->setPosition(0.5f * win_.width, -0.5f * win_.height);
+        play_->runAction(engine::MoveTo::create(1.5f, {0.5f * win_.width, 0.4f * win_.height}));
+    }
+}
+
+void HelloWorld::callAdd() {
+    HostBridge::shared().send(messages::kShowCharBoast);
+}
+
+void HelloWorld::playButton() {
+    helping::playSounds("playButton.mp3");
+    finishFlurry(screens::kMain);
+    engine::AudioEngine::shared().setBackgroundMusicVolume(2.0f);
+    slideToScene(GameSelection::scene(), 1.0f);
+}
+
+void HelloWorld::moreGames() {
+    HostBridge::shared().send(messages::kCalMoreGame);
+}
+
+void HelloWorld::onBackKey() {
+    finishFlurry(screens::kMain);
+    engine::Director::shared().end();
+}
+
+} // namespace game

@@ -1,0 +1,142 @@
+#include "game/menus/robot_selection.h"
+
+#include <string>
+
+#include "engine/base/log.h"
+#include "engine/core/director.h"
+#include "engine/scene/menu.h"
+#include "engine/scene/sprite.h"
+#include "engine/services/audio_engine.h"
+#include "engine/services/settings_store.h"
+#include "game/app/settings_keys.h"
+#include "game/core/helping.h"
+#include "game/core/host_bridge.h"
+#include "game/core/host_messages.h"
+#include "game/core/screen_layer.h"
+#include "game/core/utils.h"
+
+namespace game {
+
+engine::Scene* RobotSelection::scene() {
+    return sceneWithLayer<RobotSelection>();
+}
+
+RobotSelection* RobotSelection::create() {
+    return createScreenLayer<RobotSelection>();
+}
+
+bool RobotSelection::init() {
+    if (!engine::Layer::init()) return false;
+    setBackKeyEnabled(true);
+    win_ = engine::Director::shared().getWinSize();
+    setTouchEnabled(true);
+    startFlurry(screens::kRobotSelection);
+    createGameScreen();
+    return true;
+}
+
+void RobotSelection::createGameScreen() {
+    engine::AudioEngine::shared().pauseAllEffects();
+    helping::playSounds("screenChange.mp3");
+
+    if (engine::Sprite* background = engine::Sprite::create("BG1.png")) {
+        Utils::makeFullSize(background);
+        background->setPosition(0.5f * win_.width, 0.5f * win_.height);
+        addChild(background, 0);
+    }
+    if (engine::Sprite* banner = engine::Sprite::create("character-select-banner.png")) {
+        Utils::makeMultiResolution(banner);
+        banner->setPosition(0.5f * win_.width, 0.91f * win_.height);
+        addChild(banner, 1);
+    }
+    engine::Sprite* ring = engine::Sprite::create("ring.png");
+    if (ring) {
+        Utils::makeMultiResolution(ring);
+        ring->setPosition(Utils::makeMultiresolutionPoints({384.0f, 81.92f}));
+        addChild(ring, 2);
+    }
+
+    engine::Menu* menu = engine::Menu::create();
+    menu->setPosition(0, 0);
+    for (int n = 1; n <= kRobotCount; ++n) {
+        std::string file = "Char-select-" + std::to_string(n) + ".png";
+        auto* robot = engine::MenuItemImage::create(
+            file, file, [this](engine::Ref* sender) { robotClick(sender); });
+        robots_[n - 1] = robot;
+        if (!robot) continue;
+        Utils::makeMultiResolution(robot);
+        robot->setTag(n);
+        robot->setVisible(n == 1);
+        menu->addChild(robot);
+    }
+    // All four stand where robot 1 stands, measured after scaling.
+    if (ring && robots_[0]) {
+        float lift = 0.295f * robots_[0]->boundingBox().size.height;
+        engine::Point at(ring->getPositionX(),
+                         ring->getPositionY() + ring->boundingBox().size.height + lift);
+        for (engine::MenuItemImage* robot : robots_) {
+            if (robot) robot->setPosition(at);
+        }
+    }
+    auto* back = engine::MenuItemImage::create("Back-button-1.png", "Back-button-2.png",
+                                               [this](engine::Ref*) { backRobot(); });
+    if (back) {
+        Utils::makeMultiResolution(back);
+        back->setPosition(Utils::makeMultiresolutionPoints({92.16f, 174.08f}));
+        menu->addChild(back);
+    }
+    auto* next = engine::MenuItemImage::create("Next-button-1.png", "Next-button-2.png",
+                                               [this](engine::Ref*) { nextRobot(); });
+    if (next) {
+        Utils::makeMultiResolution(next);
+        next->setPosition(Utils::makeMultiresolutionPoints({637.44f, 174.08f}));
+        menu->addChild(next);
+    }
+    addChild(menu, 26);
+
+    scheduleOnce([this](float) { callAdd(); }, 1.8f, "callAdd");
+}
+
+void RobotSelection::callAdd() {
+    HostBridge::shared().send(messages::kCallAdmobInterstitial);
+}
+
+void RobotSelection::showRobotAfter(int step) {
+    helping::playSounds("changeRobot.mp3");
+    for (int i = 0; i < kRobotCount; ++i) {
+        if (!robots_[i] || !robots_[i]->isVisible()) continue;
+        robots_[i]->setVisible(false);
+        engine::MenuItemImage* following = robots_[(i + step + kRobotCount) % kRobotCount];
+        if (following) following->setVisible(true);
+        return;
+    }
+}
+
+void RobotSelection::nextRobot() {
+    showRobotAfter(1);
+}
+
+void RobotSelection::backRobot() {
+    showRobotAfter(-1);
+}
+
+void RobotSelection::robotClick(engine::Ref* sender) {
+    auto* robot = dynamic_cast<engine::Node*>(sender);
+    if (!robot) return;
+    int index = robot->getTag();
+    auto& store = engine::SettingsStore::shared();
+    store.setInt(keys::kRobotSelect, index);
+    store.flush();
+    for (const char* part : keys::kBodyParts)
+        store.setInt(part, index);
+    finishFlurry(screens::kRobotSelection);
+    // The battery cell station opens here once it exists; until then the choice stays on this
+    // screen.
+    engine::log("RobotSelection: robot %d chosen", index);
+}
+
+void RobotSelection::onBackKey() {
+    backToMainMenu(screens::kRobotSelection);
+}
+
+} // namespace game
