@@ -10,9 +10,9 @@
 namespace engine {
 
 class Image {
-public:
+  public:
     Image() = default;
-    Image(int width, int height);  // Fully transparent.
+    Image(int width, int height); // Fully transparent.
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -22,7 +22,9 @@ public:
     std::uint32_t* data() { return pixels_.data(); }
     const std::uint32_t* data() const { return pixels_.data(); }
     std::uint32_t* row(int y) { return pixels_.data() + static_cast<size_t>(y) * width_; }
-    const std::uint32_t* row(int y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
+    const std::uint32_t* row(int y) const {
+        return pixels_.data() + static_cast<size_t>(y) * width_;
+    }
     // Pixel at column x, row y counted from the top; out-of-range reads give 0.
     std::uint32_t pixel(int x, int y) const;
     void setPixel(int x, int y, std::uint32_t argb);
@@ -33,23 +35,43 @@ public:
     // refused before their pixels are allocated.
     static Image decode(const void* bytes, size_t size, const std::string& what,
                         std::int64_t maxPixels = 4096LL * 4096LL);
+    // Width and height from the header of a PNG, JPEG, WebP, GIF or BMP file, without decoding.
+    // False for other data.
+    static bool readSize(const void* bytes, size_t size, std::int64_t& width, std::int64_t& height);
     static Image loadFile(const std::string& path, std::int64_t maxPixels = 4096LL * 4096LL);
     // Writes a PNG (un-premultiplied RGBA, or RGB when `withAlpha` is false). False on failure.
     bool savePng(const std::string& path, bool withAlpha = true) const;
+    // The PNG file's bytes, as savePng writes them; empty on failure.
+    std::string encodePng(bool withAlpha = true) const;
 
-private:
+    // True once an alpha-only draw has lowered alpha under colours drawn before, so some pixels
+    // may hold more colour than alpha. Such a picture is shown with its colour multiplied by its
+    // alpha, which makes erased parts invisible; filling the whole picture resets it.
+    bool colorKeptUnderAlpha() const { return colorKeptUnderAlpha_; }
+    void setColorKeptUnderAlpha(bool kept) { colorKeptUnderAlpha_ = kept; }
+
+  private:
     int width_ = 0;
     int height_ = 0;
+    bool colorKeptUnderAlpha_ = false;
     std::vector<std::uint32_t> pixels_;
 };
 
 // Channel helpers for premultiplied ARGB32.
-constexpr std::uint8_t alphaOf(std::uint32_t p) { return static_cast<std::uint8_t>(p >> 24); }
-constexpr std::uint8_t redOf(std::uint32_t p) { return static_cast<std::uint8_t>(p >> 16); }
-constexpr std::uint8_t greenOf(std::uint32_t p) { return static_cast<std::uint8_t>(p >> 8); }
-constexpr std::uint8_t blueOf(std::uint32_t p) { return static_cast<std::uint8_t>(p); }
+constexpr std::uint8_t alphaOf(std::uint32_t p) {
+    return static_cast<std::uint8_t>(p >> 24);
+}
+constexpr std::uint8_t redOf(std::uint32_t p) {
+    return static_cast<std::uint8_t>(p >> 16);
+}
+constexpr std::uint8_t greenOf(std::uint32_t p) {
+    return static_cast<std::uint8_t>(p >> 8);
+}
+constexpr std::uint8_t blueOf(std::uint32_t p) {
+    return static_cast<std::uint8_t>(p);
+}
 constexpr std::uint32_t argb(std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return (std::uint32_t{a} << 24) | (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -1,0 +1,456 @@
+#include "engine/render/canvas.h"
+
+#include <pixman.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/base/log.h"
+
+namespace engine {
+namespace {
+
+// A rectangle of target pixels, rows counted from the top, half-open.
+struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    int width() const { return x1 - x0; }
+    int height() const { return y1 - y0; }
+    PixelRect intersect(const PixelRect& o) const {
+        PixelRect r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+        if (r.empty()) return {};
+        return r;
+    }
+};
+
+// Maps a source pixel (u, v) to the target pixel (a*u + c*v + tx, b*u + d*v + ty), in doubles
+// so that large targets keep sub-pixel precision before pixman's fixed point.
+struct PixelMap {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+    double det() const { return a * d - b * c; }
+    bool isIntegerTranslation(int& ox, int& oy) const {
+        constexpr double kEps = 1e-4;
+        if (std::abs(a - 1) > kEps || std::abs(d - 1) > kEps || std::abs(b) > kEps ||
+            std::abs(c) > kEps)
+            return false;
+        double rx = std::round(tx), ry = std::round(ty);
+        if (std::abs(tx - rx) > 1e-3 || std::abs(ty - ry) > 1e-3) return false;
+        ox = static_cast<int>(rx);
+        oy = static_cast<int>(ry);
+        return true;
+    }
+    bool isAxisAligned() const { return std::abs(b) < 1e-6 && std::abs(c) < 1e-6; }
+    std::pair<double, double> apply(double u, double v) const {
+        return {a * u + c * v + tx, b * u + d * v + ty};
+    }
+    // The pixel hull of the (0, 0)–(w, h) rectangle, rounded outwards.
+    PixelRect hull(double w, double h) const {
+        std::array<std::pair<double, double>, 4> p = {apply(0, 0), apply(w, 0), apply(0, h),
+                                                      apply(w, h)};
+        double minX = p[0].first, maxX = minX, minY = p[0].second, maxY = minY;
+        for (auto [x, y] : p) {
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+        constexpr double kEps = 1e-4;
+        auto clampInt = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
+        return {clampInt(std::floor(minX + kEps)), clampInt(std::floor(minY + kEps)),
+                clampInt(std::ceil(maxX - kEps)), clampInt(std::ceil(maxY - kEps))};
+    }
+    // The pixels whose centres lie inside the (0, 0)–(w, h) rectangle; for axis-aligned maps.
+    PixelRect pixelsCovered(double w, double h) const {
+        auto [xa, ya] = apply(0, 0);
+        auto [xb, yb] = apply(w, h);
+        auto edge = [](double v) {
+            return static_cast<int>(std::clamp(std::floor(v + 0.5), -1e9, 1e9));
+        };
+        return {edge(std::min(xa, xb)), edge(std::min(ya, yb)), edge(std::max(xa, xb)),
+                edge(std::max(ya, yb))};
+    }
+    pixman_transform_t inversePixman() const {
+        double inv = 1.0 / det();
+        double ia = d * inv, ib = -b * inv, ic = -c * inv, id = a * inv;
+        double itx = -(ia * tx + ic * ty), ity = -(ib * tx + id * ty);
+        pixman_transform_t t;
+        t.matrix[0][0] = pixman_double_to_fixed(ia);
+        t.matrix[0][1] = pixman_double_to_fixed(ic);
+        t.matrix[0][2] = pixman_double_to_fixed(itx);
+        t.matrix[1][0] = pixman_double_to_fixed(ib);
+        t.matrix[1][1] = pixman_double_to_fixed(id);
+        t.matrix[1][2] = pixman_double_to_fixed(ity);
+        t.matrix[2][0] = 0;
+        t.matrix[2][1] = 0;
+        t.matrix[2][2] = pixman_fixed_1;
+        return t;
+    }
+};
+
+int roundToInt(float v) {
+    return static_cast<int>(std::floor(static_cast<double>(v) + 0.5));
+}
+
+pixman_color_t pixmanColor(std::uint32_t premultiplied) {
+    auto wide = [](std::uint8_t c) { return static_cast<std::uint16_t>(c * 257); };
+    return {wide(redOf(premultiplied)), wide(greenOf(premultiplied)), wide(blueOf(premultiplied)),
+            wide(alphaOf(premultiplied))};
+}
+
+std::uint32_t scaleColor(std::uint32_t p, unsigned opacity) {
+    auto mul = [opacity](unsigned c) {
+        return static_cast<std::uint8_t>((c * opacity + 127) / 255);
+    };
+    return argb(mul(alphaOf(p)), mul(redOf(p)), mul(greenOf(p)), mul(blueOf(p)));
+}
+
+std::uint32_t writeBits(ColorMask mask) {
+    return (mask.alpha ? 0xFF000000u : 0u) | (mask.red ? 0x00FF0000u : 0u) |
+           (mask.green ? 0x0000FF00u : 0u) | (mask.blue ? 0x000000FFu : 0u);
+}
+
+// How a blend pair is composited.
+enum class Mode { Over, OutReverse };
+
+Mode modeFor(BlendFunc blend) {
+    if (blend.dst == GL_ONE_MINUS_SRC_ALPHA) {
+        if (blend.src == GL_ONE || blend.src == GL_SRC_ALPHA) return Mode::Over;
+        if (blend.src == GL_ZERO) return Mode::OutReverse;
+    }
+    static std::mutex mutex;
+    static std::set<std::pair<GLenum, GLenum>> reported;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (reported.insert({blend.src, blend.dst}).second)
+        log("Canvas: blend (0x%x, 0x%x) is not supported, drawing it as normal blending",
+            static_cast<unsigned>(blend.src), static_cast<unsigned>(blend.dst));
+    return Mode::Over;
+}
+
+struct PixmanImage {
+    pixman_image_t* image = nullptr;
+    PixmanImage() = default;
+    explicit PixmanImage(pixman_image_t* i) : image(i) {}
+    PixmanImage(const PixmanImage&) = delete;
+    PixmanImage& operator=(const PixmanImage&) = delete;
+    PixmanImage& operator=(PixmanImage&& other) noexcept {
+        std::swap(image, other.image);
+        return *this;
+    }
+    ~PixmanImage() {
+        if (image) pixman_image_unref(image);
+    }
+    pixman_image_t* get() const { return image; }
+};
+
+// One draw, ready to composite into the area `area` of the target: the source sampled at target
+// pixel (x, y) lies at source coordinates (x - shiftX, y - shiftY) before the source's own
+// transform, and `mask` (may be null) scales it.
+struct Draw {
+    Mode mode = Mode::Over;
+    pixman_image_t* source = nullptr;
+    pixman_image_t* mask = nullptr;
+    int shiftX = 0, shiftY = 0;
+    int maskShiftX = 0, maskShiftY = 0; // Like shiftX/Y, for the mask.
+    PixelRect area;
+};
+
+// Runs `draw` into `dst`, whose pixel (0, 0) is target pixel (originX, originY).
+void composite(const Draw& draw, pixman_image_t* dst, int originX, int originY) {
+    int w = draw.area.width(), h = draw.area.height();
+    int srcX = draw.area.x0 - draw.shiftX, srcY = draw.area.y0 - draw.shiftY;
+    int maskX = draw.area.x0 - draw.maskShiftX, maskY = draw.area.y0 - draw.maskShiftY;
+    int dstX = draw.area.x0 - originX, dstY = draw.area.y0 - originY;
+    switch (draw.mode) {
+    case Mode::Over:
+        pixman_image_composite32(PIXMAN_OP_OVER, draw.source, draw.mask, dst, srcX, srcY, maskX,
+                                 maskY, dstX, dstY, w, h);
+        return;
+    case Mode::OutReverse:
+        pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, draw.source, draw.mask, dst, srcX, srcY,
+                                 maskX, maskY, dstX, dstY, w, h);
+        return;
+    }
+}
+
+} // namespace
+
+struct Canvas::Impl {
+    pixman_image_t* target = nullptr;
+    const void* targetData = nullptr;
+    int targetWidth = 0, targetHeight = 0;
+    bool hasClip = false;
+    PixelRect clip;
+    std::vector<std::uint32_t> scratch;
+    std::vector<std::uint32_t> scratch2;
+    std::array<pixman_image_t*, 256> solidMasks{};
+
+    ~Impl() {
+        if (target) pixman_image_unref(target);
+        for (pixman_image_t* m : solidMasks)
+            if (m) pixman_image_unref(m);
+    }
+
+    pixman_image_t* targetImage(Image& image) {
+        if (!target || targetData != image.data() || targetWidth != image.width() ||
+            targetHeight != image.height()) {
+            if (target) pixman_image_unref(target);
+            target = nullptr;
+            targetData = image.data();
+            targetWidth = image.width();
+            targetHeight = image.height();
+            if (!image.empty())
+                target = pixman_image_create_bits(PIXMAN_a8r8g8b8, image.width(), image.height(),
+                                                  image.data(), image.strideBytes());
+        }
+        return target;
+    }
+
+    // Null for full opacity, so pixman takes its unmasked fast paths.
+    pixman_image_t* opacityMask(std::uint8_t opacity) {
+        if (opacity == 255) return nullptr;
+        pixman_image_t*& m = solidMasks[opacity];
+        if (!m) {
+            pixman_color_t c{0, 0, 0, static_cast<std::uint16_t>(opacity * 257)};
+            m = pixman_image_create_solid_fill(&c);
+        }
+        return m;
+    }
+
+    PixelRect drawableArea() const {
+        PixelRect bounds{0, 0, targetWidth, targetHeight};
+        return hasClip ? bounds.intersect(clip) : bounds;
+    }
+
+    // Draws `draw` into the target, through a scratch copy of the touched area when some channels
+    // must be kept as they are.
+    void run(Image& target, ColorMask mask, const Draw& draw) {
+        pixman_image_t* dst = targetImage(target);
+        if (!dst || draw.area.empty()) return;
+        std::uint32_t bits = writeBits(mask);
+        if (bits == 0xFFFFFFFFu) {
+            composite(draw, dst, 0, 0);
+            return;
+        }
+        if (bits == 0) return;
+        const PixelRect& area = draw.area;
+        int w = area.width(), h = area.height();
+        scratch.resize(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(scratch.data() + static_cast<size_t>(y) * w,
+                        target.row(area.y0 + y) + area.x0, static_cast<size_t>(w) * 4);
+        PixmanImage copy(pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, scratch.data(), w * 4));
+        composite(draw, copy.get(), area.x0, area.y0);
+        for (int y = 0; y < h; ++y) {
+            std::uint32_t* row = target.row(area.y0 + y) + area.x0;
+            const std::uint32_t* drawn = scratch.data() + static_cast<size_t>(y) * w;
+            for (int x = 0; x < w; ++x)
+                row[x] = (row[x] & ~bits) | (drawn[x] & bits);
+        }
+        if (mask.alpha) target.setColorKeptUnderAlpha(true);
+    }
+};
+
+Canvas::Canvas(Image& target) : target_(target), impl_(new Impl) {}
+
+Canvas::~Canvas() {
+    delete impl_;
+}
+
+void Canvas::setClip(const Rect& rect) {
+    if (rect.isEmpty()) {
+        resetClip();
+        return;
+    }
+    int h = target_.height();
+    impl_->clip = {roundToInt(rect.minX()), h - roundToInt(rect.maxY()), roundToInt(rect.maxX()),
+                   h - roundToInt(rect.minY())};
+    impl_->hasClip = true;
+}
+
+void Canvas::resetClip() {
+    impl_->hasClip = false;
+    impl_->clip = {};
+}
+
+void Canvas::clear(float r, float g, float b, float a) {
+    if (target_.empty()) return;
+    impl_->targetImage(target_);
+    auto channel = [](float v) {
+        return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    unsigned alpha = channel(a);
+    auto pre = [alpha](unsigned c) { return static_cast<std::uint8_t>((c * alpha + 127) / 255); };
+    std::uint32_t color =
+        argb(static_cast<std::uint8_t>(alpha), pre(channel(r)), pre(channel(g)), pre(channel(b)));
+    PixelRect area = impl_->drawableArea();
+    if (area.empty()) return;
+    std::uint32_t bits = writeBits(colorMask_);
+    for (int y = area.y0; y < area.y1; ++y) {
+        std::uint32_t* row = target_.row(y);
+        if (bits == 0xFFFFFFFFu) {
+            std::fill(row + area.x0, row + area.x1, color);
+        } else {
+            for (int x = area.x0; x < area.x1; ++x)
+                row[x] = (row[x] & ~bits) | (color & bits);
+        }
+    }
+    bool whole =
+        area.x0 == 0 && area.y0 == 0 && area.x1 == target_.width() && area.y1 == target_.height();
+    if (bits == 0xFFFFFFFFu && whole) target_.setColorKeptUnderAlpha(false);
+    if (bits != 0xFFFFFFFFu && colorMask_.alpha) target_.setColorKeptUnderAlpha(true);
+}
+
+void Canvas::fillRect(const Rect& local, const AffineTransform& toTarget,
+                      std::uint32_t premultipliedArgb, std::uint8_t opacity, BlendFunc blend) {
+    if (target_.empty() || local.isEmpty() || opacity == 0) return;
+    impl_->targetImage(target_);
+    Mode mode = modeFor(blend);
+    std::uint32_t color =
+        opacity == 255 ? premultipliedArgb : scaleColor(premultipliedArgb, opacity);
+    pixman_color_t pc = pixmanColor(color);
+    PixmanImage solid(pixman_image_create_solid_fill(&pc));
+
+    // Target pixels of the rectangle's corners, y flipped.
+    double H = target_.height();
+    auto corner = [&](float x, float y) {
+        Point p = toTarget.apply({x, y});
+        return std::pair<double, double>{p.x, H - p.y};
+    };
+    std::array<std::pair<double, double>, 4> q = {
+        corner(local.minX(), local.minY()), corner(local.maxX(), local.minY()),
+        corner(local.maxX(), local.maxY()), corner(local.minX(), local.maxY())};
+    PixelMap map{toTarget.a, -toTarget.b, toTarget.c, -toTarget.d, 0, 0};
+    Draw draw;
+    draw.mode = mode;
+    draw.source = solid.get();
+    PixmanImage coverage;
+    std::vector<std::uint8_t> coverageBits;
+    if (map.isAxisAligned()) {
+        double x0 = std::min({q[0].first, q[1].first, q[2].first}),
+               x1 = std::max({q[0].first, q[1].first, q[2].first});
+        double y0 = std::min({q[0].second, q[1].second, q[2].second}),
+               y1 = std::max({q[0].second, q[1].second, q[2].second});
+        PixelRect r{static_cast<int>(std::floor(x0 + 0.5)), static_cast<int>(std::floor(y0 + 0.5)),
+                    static_cast<int>(std::floor(x1 + 0.5)), static_cast<int>(std::floor(y1 + 0.5))};
+        draw.area = r.intersect(impl_->drawableArea());
+        if (draw.area.empty()) return;
+        impl_->run(target_, colorMask_, draw);
+        return;
+    }
+    // A turned rectangle: its antialiased coverage, as two triangles, becomes the mask.
+    double minX = q[0].first, maxX = minX, minY = q[0].second, maxY = minY;
+    for (auto [x, y] : q) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    PixelRect hull{static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)),
+                   static_cast<int>(std::ceil(maxX)), static_cast<int>(std::ceil(maxY))};
+    draw.area = hull.intersect(impl_->drawableArea());
+    if (draw.area.empty()) return;
+    int w = draw.area.width(), h = draw.area.height();
+    int stride = (w + 3) & ~3;
+    coverageBits.assign(static_cast<size_t>(stride) * h, 0);
+    coverage = PixmanImage(pixman_image_create_bits(
+        PIXMAN_a8, w, h, reinterpret_cast<std::uint32_t*>(coverageBits.data()), stride));
+    auto fixedPoint = [&](std::pair<double, double> p) {
+        return pixman_point_fixed_t{pixman_double_to_fixed(p.first - draw.area.x0),
+                                    pixman_double_to_fixed(p.second - draw.area.y0)};
+    };
+    pixman_triangle_t triangles[2] = {{fixedPoint(q[0]), fixedPoint(q[1]), fixedPoint(q[2])},
+                                      {fixedPoint(q[0]), fixedPoint(q[2]), fixedPoint(q[3])}};
+    pixman_add_triangles(coverage.get(), 0, 0, 2, triangles);
+    draw.mask = coverage.get();
+    draw.maskShiftX = draw.area.x0;
+    draw.maskShiftY = draw.area.y0;
+    impl_->run(target_, colorMask_, draw);
+}
+
+void Canvas::drawImage(const Image& image, const AffineTransform& toTarget, std::uint8_t opacity,
+                       BlendFunc blend, const Rect* source) {
+    if (image.empty() || target_.empty() || opacity == 0) return;
+    if (!impl_->targetImage(target_)) return;
+
+    // The part of the picture to draw, in its pixels (rows from the top).
+    int iw = image.width(), ih = image.height();
+    int sx0 = 0, sx1 = iw, top = 0, bottom = ih;
+    if (source) {
+        sx0 = std::clamp(roundToInt(source->minX()), 0, iw);
+        sx1 = std::clamp(roundToInt(source->maxX()), 0, iw);
+        top = std::clamp(ih - roundToInt(source->maxY()), 0, ih);
+        bottom = std::clamp(ih - roundToInt(source->minY()), 0, ih);
+        if (sx1 <= sx0 || bottom <= top) return;
+    }
+    int sw = sx1 - sx0, sh = bottom - top;
+
+    // Source pixel (u, v) is local point (u + sx0, ih - top - v); the target flips y again.
+    const AffineTransform& t = toTarget;
+    double H = target_.height();
+    double lx0 = sx0, ly0 = ih - top;
+    PixelMap map{t.a, -static_cast<double>(t.b),    -static_cast<double>(t.c),
+                 t.d, t.a * lx0 + t.c * ly0 + t.tx, H - (t.b * lx0 + t.d * ly0 + t.ty)};
+    if (std::abs(map.det()) < 1e-9) return;
+
+    Mode mode = modeFor(blend);
+    auto* pixels = const_cast<std::uint32_t*>(image.row(top) + sx0);
+    int stride = image.strideBytes();
+    if (mode == Mode::Over && image.colorKeptUnderAlpha()) {
+        // Colour kept under erased alpha is shown multiplied by that alpha, so erased parts
+        // vanish and half-erased ones show half, as ordinary premultiplied pixels.
+        impl_->scratch2.resize(static_cast<size_t>(sw) * sh);
+        for (int y = 0; y < sh; ++y) {
+            const std::uint32_t* in = image.row(top + y) + sx0;
+            std::uint32_t* out = impl_->scratch2.data() + static_cast<size_t>(y) * sw;
+            for (int x = 0; x < sw; ++x) {
+                std::uint32_t p = in[x];
+                unsigned a = alphaOf(p);
+                auto mul = [a](unsigned c) {
+                    return static_cast<std::uint8_t>((c * a + 127) / 255);
+                };
+                out[x] = argb(static_cast<std::uint8_t>(a), mul(redOf(p)), mul(greenOf(p)),
+                              mul(blueOf(p)));
+            }
+        }
+        pixels = impl_->scratch2.data();
+        stride = sw * 4;
+    }
+    PixmanImage src(pixman_image_create_bits(PIXMAN_a8r8g8b8, sw, sh, pixels, stride));
+    if (!src.get()) return;
+
+    Draw draw;
+    draw.mode = mode;
+    draw.source = src.get();
+    draw.mask = impl_->opacityMask(opacity);
+    int ox = 0, oy = 0;
+    if (map.isIntegerTranslation(ox, oy)) {
+        draw.shiftX = ox;
+        draw.shiftY = oy;
+        draw.area = PixelRect{ox, oy, ox + sw, oy + sh}.intersect(impl_->drawableArea());
+    } else {
+        pixman_transform_t inverse = map.inversePixman();
+        pixman_image_set_transform(src.get(), &inverse);
+        pixman_image_set_filter(src.get(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        PixelRect covered;
+        if (map.isAxisAligned()) {
+            // A scaled picture has hard edges: the pixels whose centres it covers, sampled with
+            // its border texels repeated, so a stretched background has no faded rim.
+            pixman_image_set_repeat(src.get(), PIXMAN_REPEAT_PAD);
+            covered = map.pixelsCovered(sw, sh);
+        } else {
+            // A turned picture fades out over half a texel at its edges, which antialiases them.
+            covered = map.hull(sw, sh);
+        }
+        draw.area = covered.intersect(impl_->drawableArea());
+    }
+    if (draw.area.empty()) return;
+    impl_->run(target_, colorMask_, draw);
+}
+
+} // namespace engine

@@ -1,0 +1,290 @@
+#include "engine/render/image.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "engine/base/log.h"
+
+namespace engine {
+namespace {
+
+std::uint32_t be32(const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           p[3];
+}
+std::uint32_t le16(const unsigned char* p) {
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8);
+}
+std::uint32_t le24(const unsigned char* p) {
+    return le16(p) | (std::uint32_t{p[2]} << 16);
+}
+std::uint32_t le32(const unsigned char* p) {
+    return le24(p) | (std::uint32_t{p[3]} << 24);
+}
+
+bool jpegSize(const unsigned char* b, size_t n, std::int64_t& w, std::int64_t& h) {
+    size_t i = 2;
+    while (i + 4 <= n) {
+        if (b[i] != 0xFF) return false;
+        unsigned marker = b[i + 1];
+        if (marker == 0xFF) { // Fill byte before a marker.
+            ++i;
+            continue;
+        }
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            i += 2;
+            continue;
+        }
+        size_t length = (size_t{b[i + 2]} << 8) | b[i + 3];
+        if (length < 2) return false;
+        bool startOfFrame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (startOfFrame) {
+            if (i + 9 > n) return false;
+            h = (std::int64_t{b[i + 5]} << 8) | b[i + 6];
+            w = (std::int64_t{b[i + 7]} << 8) | b[i + 8];
+            return true;
+        }
+        i += 2 + length;
+    }
+    return false;
+}
+
+bool webpSize(const unsigned char* b, size_t n, std::int64_t& w, std::int64_t& h) {
+    if (n < 30) return false;
+    if (std::memcmp(b + 12, "VP8 ", 4) == 0) {
+        w = le16(b + 26) & 0x3FFF;
+        h = le16(b + 28) & 0x3FFF;
+        return true;
+    }
+    if (std::memcmp(b + 12, "VP8L", 4) == 0) {
+        std::uint32_t bits = le32(b + 21);
+        w = (bits & 0x3FFF) + 1;
+        h = ((bits >> 14) & 0x3FFF) + 1;
+        return true;
+    }
+    if (std::memcmp(b + 12, "VP8X", 4) == 0) {
+        w = std::int64_t{le24(b + 24)} + 1;
+        h = std::int64_t{le24(b + 27)} + 1;
+        return true;
+    }
+    return false;
+}
+
+// Writes SDL's output into a string, so the file itself can be written in one atomic step.
+size_t SDLCALL writeToString(SDL_RWops* context, const void* data, size_t size, size_t count) {
+    auto* out = static_cast<std::string*>(context->hidden.unknown.data1);
+    out->append(static_cast<const char*>(data), size * count);
+    return count;
+}
+int SDLCALL closeStringWriter(SDL_RWops* context) {
+    SDL_FreeRW(context);
+    return 0;
+}
+
+bool writeFileReplacing(const std::string& path, const std::string& bytes) {
+    std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Image::Image(int width, int height)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)),
+      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0u) {
+    if (width_ == 0 || height_ == 0) width_ = height_ = 0;
+}
+
+std::uint32_t Image::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    return pixels_[static_cast<size_t>(y) * width_ + x];
+}
+
+void Image::setPixel(int x, int y, std::uint32_t value) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    pixels_[static_cast<size_t>(y) * width_ + x] = value;
+}
+
+void Image::fill(std::uint32_t value) {
+    std::fill(pixels_.begin(), pixels_.end(), value);
+    colorKeptUnderAlpha_ = false;
+}
+
+bool Image::readSize(const void* bytes, size_t size, std::int64_t& width, std::int64_t& height) {
+    const auto* b = static_cast<const unsigned char*>(bytes);
+    width = height = 0;
+    if (!b) return false;
+    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size >= 24 && std::memcmp(b, kPng, 8) == 0 && std::memcmp(b + 12, "IHDR", 4) == 0) {
+        width = be32(b + 16);
+        height = be32(b + 20);
+        return true;
+    }
+    if (size >= 4 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF)
+        return jpegSize(b, size, width, height);
+    if (size >= 16 && std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "WEBP", 4) == 0)
+        return webpSize(b, size, width, height);
+    if (size >= 10 && std::memcmp(b, "GIF8", 4) == 0) {
+        width = le16(b + 6);
+        height = le16(b + 8);
+        return true;
+    }
+    if (size >= 26 && b[0] == 'B' && b[1] == 'M') {
+        width = static_cast<std::int32_t>(le32(b + 18));
+        height = static_cast<std::int32_t>(le32(b + 22));
+        if (width < 0) width = -width;
+        if (height < 0) height = -height;
+        return true;
+    }
+    return false;
+}
+
+Image Image::decode(const void* bytes, size_t size, const std::string& what,
+                    std::int64_t maxPixels) {
+    std::int64_t w = 0, h = 0;
+    if (!readSize(bytes, size, w, h)) {
+        log("Image: %s is not a picture in a known format", what.c_str());
+        return {};
+    }
+    if (w <= 0 || h <= 0) {
+        log("Image: %s has no pixels", what.c_str());
+        return {};
+    }
+    if (w > 65535 || h > 65535 || w * h > maxPixels) {
+        log("Image: %s is too large (%lldx%lld)", what.c_str(), static_cast<long long>(w),
+            static_cast<long long>(h));
+        return {};
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(std::min<size_t>(size, INT32_MAX)));
+    SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!loaded) {
+        log("Image: cannot decode %s: %s", what.c_str(), SDL_GetError());
+        return {};
+    }
+    // A decoder may report a different size than the header claimed; the cap holds either way.
+    if (std::int64_t{loaded->w} * loaded->h > maxPixels) {
+        log("Image: %s is too large (%dx%d)", what.c_str(), loaded->w, loaded->h);
+        SDL_FreeSurface(loaded);
+        return {};
+    }
+    SDL_Surface* argbSurface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!argbSurface) {
+        log("Image: cannot convert %s: %s", what.c_str(), SDL_GetError());
+        return {};
+    }
+    Image image(argbSurface->w, argbSurface->h);
+    SDL_LockSurface(argbSurface);
+    for (int y = 0; y < image.height_; ++y) {
+        const auto* src = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const unsigned char*>(argbSurface->pixels) +
+            static_cast<size_t>(y) * argbSurface->pitch);
+        std::uint32_t* dst = image.row(y);
+        for (int x = 0; x < image.width_; ++x) {
+            std::uint32_t p = src[x];
+            unsigned a = p >> 24;
+            if (a == 255) {
+                dst[x] = p;
+            } else if (a == 0) {
+                dst[x] = 0;
+            } else {
+                auto mul = [a](unsigned c) { return (c * a + 127) / 255; };
+                dst[x] =
+                    argb(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(mul(redOf(p))),
+                         static_cast<std::uint8_t>(mul(greenOf(p))),
+                         static_cast<std::uint8_t>(mul(blueOf(p))));
+            }
+        }
+    }
+    SDL_UnlockSurface(argbSurface);
+    SDL_FreeSurface(argbSurface);
+    return image;
+}
+
+Image Image::loadFile(const std::string& path, std::int64_t maxPixels) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        log("Image: cannot open %s", path.c_str());
+        return {};
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return decode(bytes.data(), bytes.size(), path, maxPixels);
+}
+
+std::string Image::encodePng(bool withAlpha) const {
+    if (empty()) return {};
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width_, height_, withAlpha ? 32 : 24,
+                                       withAlpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
+    if (!surface) return {};
+    SDL_LockSurface(surface);
+    for (int y = 0; y < height_; ++y) {
+        unsigned char* out =
+            static_cast<unsigned char*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+        const std::uint32_t* in = row(y);
+        for (int x = 0; x < width_; ++x) {
+            std::uint32_t p = in[x];
+            unsigned a = alphaOf(p);
+            unsigned r = redOf(p), g = greenOf(p), b = blueOf(p);
+            // A picture that kept its colour under erased alpha already holds straight colour.
+            if (withAlpha && a != 255 && a != 0 && !colorKeptUnderAlpha_) {
+                auto unmul = [a](unsigned c) { return std::min(255u, (c * 255 + a / 2) / a); };
+                r = unmul(r);
+                g = unmul(g);
+                b = unmul(b);
+            }
+            if (withAlpha && a == 0) r = g = b = 0;
+            *out++ = static_cast<unsigned char>(r);
+            *out++ = static_cast<unsigned char>(g);
+            *out++ = static_cast<unsigned char>(b);
+            if (withAlpha) *out++ = static_cast<unsigned char>(a);
+        }
+    }
+    SDL_UnlockSurface(surface);
+    std::string bytes;
+    SDL_RWops* writer = SDL_AllocRW();
+    if (writer) {
+        writer->type = SDL_RWOPS_UNKNOWN;
+        writer->write = writeToString;
+        writer->close = closeStringWriter;
+        writer->hidden.unknown.data1 = &bytes;
+        if (IMG_SavePNG_RW(surface, writer, 1) != 0) bytes.clear();
+    }
+    SDL_FreeSurface(surface);
+    return bytes;
+}
+
+bool Image::savePng(const std::string& path, bool withAlpha) const {
+    std::string bytes = encodePng(withAlpha);
+    if (bytes.empty()) {
+        log("Image: cannot encode %s: %s", path.c_str(), SDL_GetError());
+        return false;
+    }
+    if (!writeFileReplacing(path, bytes)) {
+        log("Image: cannot write %s", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace engine

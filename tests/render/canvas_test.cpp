@@ -1,0 +1,263 @@
+#include "engine/render/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/base/log.h"
+
+namespace engine {
+namespace {
+
+Image solidImage(int w, int h, std::uint32_t color) {
+    Image image(w, h);
+    image.fill(color);
+    return image;
+}
+
+// The target pixel under an engine point (y up).
+std::uint32_t pixelAt(const Image& image, Point p) {
+    return image.pixel(static_cast<int>(std::floor(p.x)),
+                       image.height() - 1 - static_cast<int>(std::floor(p.y)));
+}
+
+void expectNear(int actual, int expected, int tolerance, const char* what) {
+    EXPECT_LE(std::abs(actual - expected), tolerance)
+        << what << ": " << actual << " vs " << expected;
+}
+
+TEST(Canvas, OpaqueSpriteRotatedThirtyDegreesCoversExactlyItsShape) {
+    Image target(100, 100);
+    Canvas canvas(target);
+    Image sprite = solidImage(20, 40, argb(255, 255, 0, 0));
+    // Anchored at its centre, placed at (50, 50), turned 30 degrees clockwise.
+    AffineTransform toTarget = AffineTransform::translation(50, 50)
+                                   .after(AffineTransform::rotation(30))
+                                   .after(AffineTransform::translation(-10, -20));
+    canvas.drawImage(sprite, toTarget);
+
+    struct Case {
+        Point local;
+        bool inside;
+    };
+    const Case cases[] = {
+        {{10, 20}, true},     {{2, 2}, true},       {{18, 38}, true},     {{2, 38}, true},
+        {{18, 2}, true},      {{10, 1.5f}, true},   {{-2.5f, 20}, false}, {{22.5f, 20}, false},
+        {{10, -2.5f}, false}, {{10, 42.5f}, false}, {{-2, -2}, false},    {{22, 42}, false},
+    };
+    for (const Case& c : cases) {
+        Point p = toTarget.apply(c.local);
+        std::uint32_t px = pixelAt(target, p);
+        if (c.inside) {
+            EXPECT_EQ(px, argb(255, 255, 0, 0)) << "local " << c.local.x << "," << c.local.y;
+        } else {
+            EXPECT_EQ(px, 0u) << "local " << c.local.x << "," << c.local.y;
+        }
+    }
+    // The top of the turned sprite leans right: its top-centre edge lies right of the centre.
+    Point topCentre = toTarget.apply({10, 39});
+    EXPECT_GT(topCentre.x, 55.0f);
+}
+
+TEST(Canvas, OpacityHalfOverWhiteGivesTheBlendedValue) {
+    Image target = solidImage(8, 8, argb(255, 255, 255, 255));
+    Canvas canvas(target);
+    Image red = solidImage(4, 4, argb(255, 255, 0, 0));
+    canvas.drawImage(red, AffineTransform::translation(2, 2), 128);
+    std::uint32_t p = target.pixel(3, 3);
+    // white × (1 − 128/255) + red × 128/255
+    expectNear(alphaOf(p), 255, 0, "alpha");
+    expectNear(redOf(p), 255, 1, "red");
+    expectNear(greenOf(p), 127, 1, "green");
+    expectNear(blueOf(p), 127, 1, "blue");
+    EXPECT_EQ(target.pixel(0, 0), argb(255, 255, 255, 255));
+}
+
+TEST(Canvas, EraseWithAlphaOnlyMaskHalvesAlphaAndKeepsColour) {
+    const std::uint32_t start = argb(255, 200, 100, 50);
+    Image target = solidImage(6, 6, start);
+    Canvas canvas(target);
+    Image mask = solidImage(2, 2, argb(128, 128, 128, 128));
+    canvas.setColorMask(kColorMaskAlphaOnly);
+    canvas.drawImage(mask, AffineTransform::translation(2, 2), 255, kBlendErase);
+    std::uint32_t once = target.pixel(2, 2);
+    expectNear(alphaOf(once), 128, 1, "alpha after one erase");
+    canvas.drawImage(mask, AffineTransform::translation(2, 2), 255, kBlendErase);
+    std::uint32_t twice = target.pixel(3, 3);
+    expectNear(alphaOf(twice), 64, 1, "alpha after two erases");
+    for (std::uint32_t p : {once, twice}) {
+        EXPECT_EQ(redOf(p), 200);
+        EXPECT_EQ(greenOf(p), 100);
+        EXPECT_EQ(blueOf(p), 50);
+    }
+    EXPECT_EQ(target.pixel(0, 0), start);
+    EXPECT_EQ(target.pixel(4, 4), start);
+    EXPECT_TRUE(target.colorKeptUnderAlpha());
+}
+
+TEST(Canvas, EraseWithAllChannelsScalesColourToo) {
+    Image target = solidImage(4, 4, argb(255, 200, 100, 50));
+    Canvas canvas(target);
+    Image mask = solidImage(4, 4, argb(255, 255, 255, 255));
+    canvas.drawImage(mask, AffineTransform::identity(), 255, kBlendErase);
+    EXPECT_EQ(target.pixel(1, 1), 0u);
+    EXPECT_FALSE(target.colorKeptUnderAlpha());
+}
+
+TEST(Canvas, ErasedPartsOfAPictureThatKeptItsColourDrawNothing) {
+    Image layer = solidImage(4, 4, argb(255, 255, 0, 0));
+    {
+        Canvas layerCanvas(layer);
+        layerCanvas.setColorMask(kColorMaskAlphaOnly);
+        Image opaque = solidImage(2, 4, argb(255, 255, 255, 255));
+        Image half = solidImage(2, 4, argb(128, 128, 128, 128));
+        layerCanvas.drawImage(opaque, AffineTransform::identity(), 255, kBlendErase);
+        layerCanvas.drawImage(half, AffineTransform::translation(2, 0), 255, kBlendErase);
+    }
+    ASSERT_EQ(redOf(layer.pixel(0, 0)), 255); // The colour stayed under the erased alpha.
+    for (BlendFunc blend : {BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, kBlendNormal}) {
+        Image screen = solidImage(4, 4, argb(255, 0, 0, 255));
+        Canvas canvas(screen);
+        canvas.drawImage(layer, AffineTransform::identity(), 255, blend);
+        EXPECT_EQ(screen.pixel(0, 1), argb(255, 0, 0, 255)) << "fully erased half";
+        std::uint32_t p = screen.pixel(3, 1);
+        expectNear(redOf(p), 127, 1, "red of the half-erased half");
+        expectNear(blueOf(p), 128, 1, "blue of the half-erased half");
+        expectNear(alphaOf(p), 255, 1, "alpha of the half-erased half");
+    }
+}
+
+TEST(Canvas, ClearToTransparentLeavesEveryPixelTransparent) {
+    Image target = solidImage(5, 3, argb(255, 10, 20, 30));
+    Canvas canvas(target);
+    canvas.clear(0, 0, 0, 0);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(target.pixel(x, y), 0u);
+}
+
+TEST(Canvas, ClearUsesPremultipliedColourAndStaysInsideTheClip) {
+    Image target(4, 4);
+    Canvas canvas(target);
+    canvas.setClip(Rect(0, 0, 2, 2)); // Lower-left quarter: rows 2 and 3 from the top.
+    canvas.clear(1, 0, 0, 0.5f);
+    EXPECT_EQ(target.pixel(0, 3), argb(128, 128, 0, 0));
+    EXPECT_EQ(target.pixel(1, 2), argb(128, 128, 0, 0));
+    EXPECT_EQ(target.pixel(2, 3), 0u);
+    EXPECT_EQ(target.pixel(0, 1), 0u);
+}
+
+TEST(Canvas, LowerHalfSourceRectFillsOnlyTheLowerHalf) {
+    Image target(10, 10);
+    Canvas canvas(target);
+    Image bar(10, 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            bar.setPixel(x, y, argb(255, 0, static_cast<std::uint8_t>(y * 20), 0));
+    Rect lowerHalf(0, 0, 10, 5);
+    canvas.drawImage(bar, AffineTransform::identity(), 255, kBlendNormal, &lowerHalf);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            if (y < 5) {
+                EXPECT_EQ(target.pixel(x, y), 0u) << x << "," << y;
+            } else {
+                EXPECT_EQ(target.pixel(x, y), bar.pixel(x, y)) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(Canvas, IntegerTranslationCopiesPixelsExactly) {
+    Image picture(7, 5);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            std::uint8_t a = static_cast<std::uint8_t>(seed >> 24);
+            auto c = [&](int shift) {
+                return static_cast<std::uint8_t>(((seed >> shift) & 0xFF) * a / 255);
+            };
+            picture.setPixel(x, y, argb(a, c(0), c(8), c(16)));
+        }
+    }
+    picture.setPixel(0, 0, argb(255, 1, 2, 3));
+    Image target(20, 20);
+    Canvas canvas(target);
+    canvas.drawImage(picture, AffineTransform::translation(3, 4));
+    // Engine y 4 is the bottom of the picture: its top row lands at target row 20 - 4 - 5.
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            EXPECT_EQ(target.pixel(3 + x, 11 + y), picture.pixel(x, y));
+    EXPECT_EQ(target.pixel(2, 11), 0u);
+    EXPECT_EQ(target.pixel(3, 10), 0u);
+}
+
+TEST(Canvas, ScaledPictureCoversItsScaledRectangle) {
+    Image target(40, 40);
+    Canvas canvas(target);
+    Image picture = solidImage(10, 10, argb(255, 0, 255, 0));
+    canvas.drawImage(picture,
+                     AffineTransform::translation(5, 5).after(AffineTransform::scale(2, 3)));
+    EXPECT_EQ(pixelAt(target, {15, 20}), argb(255, 0, 255, 0));
+    EXPECT_EQ(pixelAt(target, {6, 6}), argb(255, 0, 255, 0));
+    EXPECT_EQ(pixelAt(target, {24, 34}), argb(255, 0, 255, 0));
+    EXPECT_EQ(pixelAt(target, {26, 20}), 0u);
+    EXPECT_EQ(pixelAt(target, {15, 36}), 0u);
+}
+
+TEST(Canvas, ClipRestrictsDrawing) {
+    Image target(10, 10);
+    Canvas canvas(target);
+    canvas.setClip(Rect(0, 5, 10, 5)); // Upper half in engine coordinates.
+    Image picture = solidImage(10, 10, argb(255, 255, 255, 255));
+    canvas.drawImage(picture, AffineTransform::identity());
+    EXPECT_EQ(target.pixel(5, 2), argb(255, 255, 255, 255));
+    EXPECT_EQ(target.pixel(5, 7), 0u);
+    canvas.resetClip();
+    canvas.drawImage(picture, AffineTransform::identity());
+    EXPECT_EQ(target.pixel(5, 7), argb(255, 255, 255, 255));
+}
+
+TEST(Canvas, UnsupportedBlendIsLoggedOnceAndDrawnAsNormal) {
+    LogCapture capture;
+    Image target(4, 4);
+    Canvas canvas(target);
+    Image picture = solidImage(4, 4, argb(255, 9, 9, 9));
+    BlendFunc odd{GL_ONE, GL_ONE};
+    canvas.drawImage(picture, AffineTransform::identity(), 255, odd);
+    canvas.drawImage(picture, AffineTransform::identity(), 255, odd);
+    EXPECT_EQ(target.pixel(1, 1), argb(255, 9, 9, 9));
+    int lines = 0;
+    for (const std::string& line : capture.lines())
+        if (line.find("blend (0x1, 0x1)") != std::string::npos) ++lines;
+    EXPECT_EQ(lines, 1);
+}
+
+TEST(Canvas, FillRectFillsAxisAlignedAndTurnedRectangles) {
+    Image target(60, 60);
+    Canvas canvas(target);
+    canvas.fillRect(Rect(0, 0, 10, 10), AffineTransform::translation(5, 5), argb(255, 0, 0, 255));
+    EXPECT_EQ(pixelAt(target, {5.5f, 5.5f}), argb(255, 0, 0, 255));
+    EXPECT_EQ(pixelAt(target, {14.5f, 14.5f}), argb(255, 0, 0, 255));
+    EXPECT_EQ(pixelAt(target, {15.5f, 10}), 0u);
+
+    AffineTransform turned = AffineTransform::translation(40, 40)
+                                 .after(AffineTransform::rotation(45))
+                                 .after(AffineTransform::translation(-5, -5));
+    canvas.fillRect(Rect(0, 0, 10, 10), turned, argb(255, 255, 0, 0), 255);
+    EXPECT_EQ(pixelAt(target, {40, 40}), argb(255, 255, 0, 0));
+    EXPECT_EQ(pixelAt(target, {40, 44}), argb(255, 255, 0, 0)); // Inside the diamond's top tip.
+    EXPECT_EQ(pixelAt(target, {45.5f, 45.5f}), 0u);             // The square's corner, cut away.
+}
+
+TEST(Canvas, AlphaOnlyColourMaskKeepsColoursOfNormalDraws) {
+    Image target = solidImage(4, 4, argb(100, 100, 0, 0));
+    Canvas canvas(target);
+    canvas.setColorMask(kColorMaskAlphaOnly);
+    canvas.fillRect(Rect(0, 0, 4, 4), AffineTransform::identity(), argb(255, 0, 255, 0));
+    EXPECT_EQ(target.pixel(2, 2), argb(255, 100, 0, 0));
+}
+
+} // namespace
+} // namespace engine

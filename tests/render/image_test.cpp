@@ -1,0 +1,131 @@
+#include "engine/render/image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/base/log.h"
+
+namespace engine {
+namespace {
+
+std::string tempPath(const std::string& name) {
+    return (std::filesystem::temp_directory_path() /
+            ("boltwick_render_" + std::to_string(getpid()) + "_" + name))
+        .string();
+}
+
+TEST(Image, PngWrittenAndReadBackKeepsSizeAndColours) {
+    Image image(5, 3);
+    image.fill(argb(255, 10, 200, 30));
+    image.setPixel(0, 0, argb(255, 255, 0, 0));
+    image.setPixel(4, 2, argb(128, 64, 0, 128)); // Premultiplied: straight (127, 0, 255).
+    image.setPixel(2, 1, 0);
+    std::string path = tempPath("roundtrip.png");
+    ASSERT_TRUE(image.savePng(path));
+    Image back = Image::loadFile(path);
+    ASSERT_EQ(back.width(), 5);
+    ASSERT_EQ(back.height(), 3);
+    EXPECT_EQ(back.pixel(0, 0), argb(255, 255, 0, 0));
+    EXPECT_EQ(back.pixel(1, 1), argb(255, 10, 200, 30));
+    EXPECT_EQ(back.pixel(2, 1), 0u);
+    std::uint32_t half = back.pixel(4, 2);
+    EXPECT_EQ(alphaOf(half), 128);
+    EXPECT_NEAR(redOf(half), 64, 1);
+    EXPECT_EQ(greenOf(half), 0);
+    EXPECT_NEAR(blueOf(half), 128, 1);
+    std::filesystem::remove(path);
+}
+
+TEST(Image, PngWithoutAlphaIsOpaque) {
+    Image image(2, 2);
+    image.fill(argb(128, 64, 64, 64));
+    std::string path = tempPath("opaque.png");
+    ASSERT_TRUE(image.savePng(path, false));
+    Image back = Image::loadFile(path);
+    ASSERT_EQ(back.width(), 2);
+    EXPECT_EQ(back.pixel(1, 1), argb(255, 64, 64, 64));
+    std::filesystem::remove(path);
+}
+
+TEST(Image, SavingIntoAMissingDirectoryFailsAndLogs) {
+    LogCapture capture;
+    Image image(2, 2);
+    EXPECT_FALSE(image.savePng("/nonexistent-dir-for-boltwick/x.png"));
+    EXPECT_FALSE(capture.lines().empty());
+}
+
+// A PNG signature and header chunk claiming the given size, with no pixel data behind it.
+std::string pngHeader(std::uint32_t w, std::uint32_t h) {
+    std::string s = "\x89PNG\r\n\x1a\n";
+    s += std::string("\0\0\0\x0dIHDR", 8);
+    for (std::uint32_t v : {w, h})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            s.push_back(static_cast<char>((v >> shift) & 0xFF));
+    s += std::string("\x08\x06\0\0\0", 5);
+    return s;
+}
+
+TEST(Image, OversizedPictureIsRefusedFromItsHeader) {
+    LogCapture capture;
+    std::string bytes = pngHeader(100000, 100000);
+    Image image = Image::decode(bytes.data(), bytes.size(), "huge.png");
+    EXPECT_TRUE(image.empty());
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_NE(capture.lines()[0].find("too large"), std::string::npos);
+}
+
+TEST(Image, CapAppliesToTheGivenLimit) {
+    Image small(8, 8);
+    small.fill(argb(255, 1, 2, 3));
+    std::string bytes = small.encodePng();
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_TRUE(Image::decode(bytes.data(), bytes.size(), "small", 63).empty());
+    Image ok = Image::decode(bytes.data(), bytes.size(), "small", 64);
+    ASSERT_EQ(ok.width(), 8);
+    EXPECT_EQ(ok.pixel(7, 7), argb(255, 1, 2, 3));
+}
+
+TEST(Image, GarbageAndTruncatedDataDecodeToEmpty) {
+    LogCapture capture;
+    const std::string cases[] = {"", "hello, not a picture", pngHeader(4, 4),
+                                 std::string("\xff\xd8\xff\xe0\0\x10JFIF", 10)};
+    for (const std::string& bytes : cases)
+        EXPECT_TRUE(Image::decode(bytes.data(), bytes.size(), "bad").empty()) << bytes.size();
+    EXPECT_GE(capture.lines().size(), 4u);
+}
+
+TEST(Image, ReadSizeKnowsTheCommonFormats) {
+    std::int64_t w = 0, h = 0;
+    std::string png = pngHeader(640, 480);
+    ASSERT_TRUE(Image::readSize(png.data(), png.size(), w, h));
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    std::string gif = std::string("GIF89a\x20\x03\x58\x02", 10);
+    ASSERT_TRUE(Image::readSize(gif.data(), gif.size(), w, h));
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    std::string jpeg =
+        std::string("\xff\xd8\xff\xe0\0\x04\0\0\xff\xc0\0\x11\x08\x01\xe0\x02\x80\x03", 18);
+    ASSERT_TRUE(Image::readSize(jpeg.data(), jpeg.size(), w, h));
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    EXPECT_FALSE(Image::readSize("abc", 3, w, h));
+}
+
+TEST(Image, OutOfRangeAccessIsHarmless) {
+    Image image(2, 2);
+    image.setPixel(5, 5, 0xFFFFFFFFu);
+    image.setPixel(-1, 0, 0xFFFFFFFFu);
+    EXPECT_EQ(image.pixel(5, 5), 0u);
+    EXPECT_EQ(image.pixel(-1, 0), 0u);
+    EXPECT_EQ(image.pixel(1, 1), 0u);
+    EXPECT_TRUE(Image(0, 5).empty());
+    EXPECT_TRUE(Image(-3, 5).empty());
+}
+
+} // namespace
+} // namespace engine
