@@ -1,0 +1,59 @@
+// The final screen: the robot the player built, standing on its ring, with buttons to save a
+// picture of it, share one, and start on the next robot.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "engine/base/geometry.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/menu.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
+#include "game/core/host_bridge.h"
+#include "game/core/settings.h"
+#include "game/maker/body_parts.h"
+#include "game/maker/robot_assembly.h"
+
+namespace engine {
+class RenderTexture;
+}
+
+namespace game {
+
+class FinalScreen : public engine::Layer {
+public:
+    static engine::Scene* scene();
+    static FinalScreen* create();
+    ~FinalScreen() override;
+
+    bool init() override;
+
+    void saveClick();
+    void fbClick();
+    void nextClick();
+    void onBackKey() override;
+    void callAdd();
+
+    // Saved pictures are named with this prefix and the stored counter.
+    static constexpr const char* kScreenShotPrefix = "screen_shot_";
+    // The one picture that sharing overwrites each time.
+    static constexpr const char* kSharePicture = "picture.png";
+
+private:
+    FinalScreen() = default;
+
+    // Draws the running scene without the buttons into a window-sized picture and hands it to
+    // `saveAndSend` together with the "width" and "height" parameters.
+    template <typename SaveAndSend>
+    void takePicture(SaveAndSend saveAndSend);
+
+    engine::Size windowSize_;
+    Settings* settings_ = nullptr;
+    engine::Menu* buttonMenu_ = nullptr;
+    engine::Sprite* ring_ = nullptr;
+    std::array<int, kBodyPartCount> choices_{};
+    RobotParts robot_;
+};
+
+}  // namespace game

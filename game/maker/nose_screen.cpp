@@ -1,0 +1,373 @@
+#include "game/maker/nose_screen.h"
+
+#include "engine/actions/actions.h"
+#include "engine/base/log.h"
+#include "engine/core/director.h"
+#include "engine/core/transition.h"
+#include "engine/services/audio_engine.h"
+#include "engine/services/settings_store.h"
+#include "game/core/helping.h"
+#include "game/core/host_bridge.h"
+#include "game/core/host_messages.h"
+#include "game/core/screen_layer.h"
+#include "game/core/utils.h"
+#include "game/maker/final_screen.h"
+
+namespace game {
+
+namespace {
+
+using engine::Point;
+
+constexpr const char* kBackgroundImage = "making-bg.png";
+constexpr const char* kRingImage = "ring.png";
+constexpr const char* kTableImage = "making-table.png";
+constexpr const char* kDialButtonImage = "Emty-Butt.png";
+constexpr const char* kDialDiscImage = "Emty-Butt2.png";
+constexpr const char* kNextNormal = "Next-button-1.png";
+constexpr const char* kNextSelected = "Next-button-2.png";
+constexpr const char* kMachineImage = "Cutter-1.png";
+constexpr const char* kBladeImage = "Cutter-2.png";
+constexpr const char* kPopupImage = "Popup.png";
+constexpr const char* kDialSound = "ToolmenueUI.mp3";
+constexpr const char* kButtonSound = "playButton.mp3";
+constexpr const char* kCutSound = "Polish.mp3";
+
+constexpr Point kRingPoint{384, 122.88f};
+constexpr Point kDialHiddenPoint{-153.6f, 788.48f};
+constexpr Point kDialShownPoint{0.768f, 788.48f};
+constexpr Point kNextPoint{99.84f, 225.28f};
+constexpr Point kPopupPoint{368.64f, 563.2f};
+constexpr float kMachineStartX = 921.6f;
+constexpr float kMachineInX = 576;
+constexpr float kMachineWorkX = 629.76f;
+constexpr Point kBladePosition{0.002f, 0.05f};
+constexpr Point kBladeAnchor{0.52f, 0.485f};
+
+// Menus and the popup sit under the machine and over the robot.
+constexpr int kControlMenuZ = 2;
+constexpr int kDialDiscZ = 1;
+constexpr int kMachineZ = 5;
+constexpr int kPopupZ = 3;
+constexpr int kSettingsZ = 27;
+
+// The named handlers, by BodyPart, so every flow that is shared can still enter through them.
+using Handler = void (NoseScreen::*)();
+using Selection = void (NoseScreen::*)(engine::Ref*);
+constexpr std::array<Handler, kBodyPartCount> kPartButtons = {
+    &NoseScreen::noseClicked,  &NoseScreen::headClicked,  &NoseScreen::eyesClicked,
+    &NoseScreen::chestClicked, &NoseScreen::handsClicked, &NoseScreen::legsClicked};
+constexpr std::array<Handler, kBodyPartCount> kPopups = {
+    &NoseScreen::nosePopup,  &NoseScreen::headPopup,  &NoseScreen::eyesPopup,
+    &NoseScreen::chestPopup, &NoseScreen::handsPopup, &NoseScreen::legsPopup};
+constexpr std::array<Selection, kBodyPartCount> kSelections = {
+    &NoseScreen::noseSelection,  &NoseScreen::headSelection,  &NoseScreen::eyesSelection,
+    &NoseScreen::chestSelection, &NoseScreen::handsSelection, &NoseScreen::legsSelection};
+constexpr std::array<const char*, kBodyPartCount> kPopupKeys = {
+    "nosePopup", "headPopup", "eyesPopup", "chestPopup", "handsPopup", "legsPopup"};
+
+Point design(Point p) { return Utils::makeMultiresolutionPoints(p); }
+Point design(float x, float y) { return design(Point(x, y)); }
+
+Point fractionOf(engine::Node* node, Point fraction) {
+    engine::Size size = node->getContentSize();
+    return {size.width * fraction.x, size.height * fraction.y};
+}
+
+engine::Sprite* scaledSprite(const char* image) {
+    engine::Sprite* sprite = engine::Sprite::create(image);
+    if (sprite) Utils::makeMultiResolution(sprite);
+    return sprite;
+}
+
+}  // namespace
+
+engine::Scene* NoseScreen::scene() { return sceneWithLayer<NoseScreen>(); }
+
+NoseScreen* NoseScreen::create() { return createScreenLayer<NoseScreen>(); }
+
+NoseScreen::~NoseScreen() { removeAllChildrenWithCleanup(true); }
+
+bool NoseScreen::init() {
+    if (!engine::Layer::init()) return false;
+    setBackKeyEnabled(true);
+    startFlurry(screens::kNoseScreen);
+
+    windowSize_ = engine::Director::shared().getWinSize();
+    dialBusy_ = false;
+    machineBusy_ = false;
+    inWork_.fill(false);
+
+    settings_ = Settings::create();
+    if (settings_) addChild(settings_, kSettingsZ);
+
+    choices_ = readBodyPartChoices();
+
+    if (engine::Sprite* background = engine::Sprite::create(kBackgroundImage)) {
+        Utils::makeFullSize(background);
+        background->setPosition(windowSize_.width / 2, windowSize_.height / 2);
+        addChild(background, 0);
+    }
+
+    // The invisible ring places the robot where it stood on the workshop's ring.
+    ringAnchor_ = scaledSprite(kRingImage);
+    if (ringAnchor_) {
+        addChild(ringAnchor_, 1);
+        ringAnchor_->setPosition(design(kRingPoint));
+        ringAnchor_->setOpacity(0);
+    } else {
+        engine::log("NoseScreen: no \"%s\", the robot cannot be placed", kRingImage);
+    }
+
+    table_ = scaledSprite(kTableImage);
+    if (table_) addChild(table_, 0);
+
+    if (ringAnchor_) robot_ = assembleRobot(this, ringAnchor_, choices_, kChestBuildFactor, true, 0);
+    if (table_ && ringAnchor_ && robot_.part(BodyPart::Chest)) {
+        table_->setPosition(ringAnchor_->getPositionX(),
+                            ringAnchor_->getPositionY() + ringAnchor_->boundingBox().size.height +
+                                robot_.part(BodyPart::Chest)->boundingBox().size.height);
+    }
+
+    dialButton_ = engine::MenuItemImage::create(kDialButtonImage, kDialButtonImage,
+                                                [this](engine::Ref*) { menuClicked(); });
+    nextButton_ = engine::MenuItemImage::create(kNextNormal, kNextSelected,
+                                                [this](engine::Ref*) { nextScene(); });
+    std::vector<engine::MenuItem*> controls;
+    if (dialButton_) {
+        Utils::makeMultiResolution(dialButton_);
+        controls.push_back(dialButton_);
+    }
+    if (nextButton_) {
+        Utils::makeMultiResolution(nextButton_);
+        controls.push_back(nextButton_);
+    }
+    controlMenu_ = engine::Menu::createWithItems(controls);
+
+    // The dial button turns out of view beyond the left edge, then swings back in.
+    if (dialButton_) {
+        dialButton_->runAction(engine::RotateBy::create(0.5f, 180));
+        dialButton_->setAnchorPoint({0, 0.5f});
+        dialButton_->setPosition(design(kDialHiddenPoint));
+    }
+    if (nextButton_) nextButton_->setPosition(design(kNextPoint));
+    controlMenu_->setPosition(0, 0);
+    addChild(controlMenu_, kControlMenuZ);
+
+    scheduleOnce([this](float) { circleRotation(); }, 0.5f, "circleRotation");
+
+    dialDisc_ = scaledSprite(kDialDiscImage);
+    if (dialDisc_) {
+        addChild(dialDisc_, kDialDiscZ);
+        dialDisc_->setPosition(design(kDialHiddenPoint));
+        dialDisc_->runAction(engine::RotateBy::create(0.5f, 180));
+    }
+
+    setTouchEnabled(false);
+
+    scheduleOnce([this](float) { inmobiDelay(); }, 10.0f, "inmobiDelay");
+    scheduleOnce([this](float) { callAdd(); }, 0.8f, "callAdd");
+    return true;
+}
+
+void NoseScreen::circleRotation() {
+    if (!dialButton_) return;
+    dialButton_->setPosition(design(kDialShownPoint));
+    dialButton_->runAction(engine::RotateBy::create(0.5f, 180));
+}
+
+void NoseScreen::menuClicked() {
+    helping::playSounds(kDialSound);
+    if (dialBusy_) return;
+    engine::AudioEngine::shared().playEffect(kButtonSound);
+    dialBusy_ = true;
+    if (!dialDisc_) return;
+
+    dialDisc_->setAnchorPoint({0, 0.5f});
+    dialDisc_->setPosition(design(kDialShownPoint));
+    dialDisc_->runAction(engine::RotateBy::create(0.5f, -180));
+
+    // Every accepted press lays a fresh set of buttons over the earlier ones.
+    std::vector<engine::MenuItem*> buttons;
+    for (const BodyPartInfo& info : kBodyParts) {
+        Handler handler = kPartButtons[bodyPartIndex(info.part)];
+        auto* button = engine::MenuItemImage::create(info.buttonNormal, info.buttonSelected,
+                                                     [this, handler](engine::Ref*) {
+                                                         (this->*handler)();
+                                                     });
+        if (!button) continue;
+        button->setPosition(fractionOf(dialDisc_, info.buttonPosition));
+        buttons.push_back(button);
+    }
+    partButtonMenu_ = engine::Menu::createWithItems(buttons);
+    dialDisc_->addChild(partButtonMenu_, -1);
+    partButtonMenu_->setPosition(0, 0);
+
+    scheduleOnce([this](float) { menuMakeFalse(); }, 0.5f, "menuMakeFalse");
+}
+
+void NoseScreen::menuMakeFalse() { dialBusy_ = false; }
+
+void NoseScreen::partClicked(BodyPart part) {
+    setTouchEnabled(true);
+    if (machineBusy_) return;
+    engine::AudioEngine::shared().playEffect(kButtonSound);
+    machineBusy_ = true;
+    inWork_[bodyPartIndex(part)] = true;
+
+    const BodyPartInfo& info = bodyPartInfo(part);
+    machine_ = scaledSprite(kMachineImage);
+    if (!machine_) {
+        engine::log("NoseScreen: no \"%s\", nothing can be cut", kMachineImage);
+        return;
+    }
+    machine_->setPosition(design(kMachineStartX, info.machineStartY));
+    blade_ = engine::Sprite::create(kBladeImage);
+    if (blade_) {
+        blade_->setPosition(fractionOf(machine_, kBladePosition));
+        blade_->setAnchorPoint(kBladeAnchor);
+        machine_->addChild(blade_);
+    }
+    addChild(machine_, kMachineZ);
+    machine_->runAction(engine::Sequence::create(
+        {engine::MoveTo::create(0.2f, design(kMachineInX, info.machineWorkY)),
+         engine::MoveTo::create(0.05f, design(kMachineWorkX, info.machineWorkY))}));
+    if (blade_) {
+        blade_->runAction(engine::RepeatForever::create(engine::RotateBy::create(0.35f, 359)));
+    }
+}
+
+bool NoseScreen::partInWork(BodyPart& part) const {
+    for (const BodyPartInfo& info : kBodyParts) {
+        if (inWork_[bodyPartIndex(info.part)]) {
+            part = info.part;
+            return true;
+        }
+    }
+    return false;
+}
+
+void NoseScreen::onTouchesBegan(const std::vector<engine::Touch*>&) {}
+
+void NoseScreen::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
+    if (touches.empty()) return;
+    Point location = touches.front()->getLocation();
+    BodyPart part;
+    if (!partInWork(part)) return;
+    if (!machine_ || !helping::ifContainPoint(machine_, convertToNodeSpace(location))) return;
+
+    // The machine keeps to its row and follows the finger sideways only.
+    machine_->setPosition(location.x, machine_->getPositionY());
+
+    engine::Sprite* target = part == BodyPart::Eyes ? robot_.part(part) : robot_.marker(part);
+    if (!blade_ || !target || !target->getParent()) return;
+    if (!helping::childToChildCollision(machine_, blade_, target->getParent(), target)) return;
+
+    setTouchEnabled(false);
+    engine::AudioEngine::shared().playEffect(kCutSound);
+    scheduleOnce([this](float) { machineStopActions(); }, 0.2f, "machineStopActions");
+
+    engine::Sprite* sprite = robot_.part(part);
+    if (part == BodyPart::Chest) {
+        if (robot_.chestDial) robot_.chestDial->setVisible(false);
+        sprite->setOpacity(0);
+    } else {
+        float factor = bodyPartInfo(part).dropFactor;
+        sprite->runAction(engine::MoveTo::create(
+            1.5f, Point(sprite->getPositionX(), sprite->getPositionY() * factor)));
+    }
+}
+
+void NoseScreen::machineStopActions() {
+    if (blade_) blade_->stopAllActions();
+    scheduleOnce([this](float) { machineGoesOut(); }, 1.0f, "machineGoesOut");
+    engine::AudioEngine::shared().stopAllEffects();
+}
+
+void NoseScreen::machineGoesOut() {
+    if (machine_) {
+        machine_->runAction(engine::MoveTo::create(
+            1.0f, Point(machine_->getPositionX() * 10, machine_->getPositionY())));
+    }
+    setTouchEnabled(false);
+    BodyPart part;
+    if (!partInWork(part)) return;
+    inWork_[bodyPartIndex(part)] = false;
+    schedulePopup(part);
+}
+
+void NoseScreen::schedulePopup(BodyPart part) {
+    Handler popup = kPopups[bodyPartIndex(part)];
+    scheduleOnce([this, popup](float) { (this->*popup)(); }, 0.4f, kPopupKeys[bodyPartIndex(part)]);
+}
+
+void NoseScreen::partPopup(BodyPart part) {
+    setTouchEnabled(true);
+    if (part == BodyPart::Chest && robot_.chestDial) robot_.chestDial->setVisible(true);
+    if (partButtonMenu_) partButtonMenu_->setEnabled(false);
+    if (controlMenu_) controlMenu_->setEnabled(false);
+
+    partPopup_ = scaledSprite(kPopupImage);
+    if (!partPopup_) {
+        engine::log("NoseScreen: no \"%s\", the variants cannot be offered", kPopupImage);
+        return;
+    }
+    partPopup_->setPosition(design(kPopupPoint));
+
+    const BodyPartInfo& info = bodyPartInfo(part);
+    Selection selection = kSelections[bodyPartIndex(part)];
+    std::vector<engine::MenuItem*> items;
+    for (int variant = 1; variant <= kVariantCount; ++variant) {
+        const char* picture = info.popupPictures[variant - 1];
+        auto* item = engine::MenuItemImage::create(
+            picture, picture, [this, selection](engine::Ref* sender) { (this->*selection)(sender); });
+        if (!item) continue;
+        item->setTag(variant);
+        item->setPosition(fractionOf(partPopup_, info.popupPositions[variant - 1]));
+        items.push_back(item);
+    }
+    popupMenu_ = engine::Menu::createWithItems(items);
+    popupMenu_->setPosition(0, 0);
+    partPopup_->addChild(popupMenu_);
+    addChild(partPopup_, kPopupZ);
+}
+
+void NoseScreen::partSelection(BodyPart part, engine::Ref* sender) {
+    auto* item = static_cast<engine::Node*>(sender);
+    int choice = item->getTag();
+    choices_[bodyPartIndex(part)] = choice;
+    engine::SettingsStore::shared().setInt(bodyPartInfo(part).key, choice);
+
+    if (partPopup_) partPopup_->setVisible(false);
+    if (partButtonMenu_) partButtonMenu_->setEnabled(true);
+    if (controlMenu_) controlMenu_->setEnabled(true);
+
+    // Undo the drop of the cut and show the chosen picture on the same sprite.
+    if (engine::Sprite* sprite = robot_.part(part)) {
+        if (part == BodyPart::Chest) {
+            sprite->setPosition(chestPositionOnRing(ringAnchor_, sprite, kChestReplaceFactor));
+        } else if (engine::Node* parent = sprite->getParent()) {
+            sprite->setPosition(partPositionInParent(part, parent));
+        }
+        sprite->setTexture(bodyPartImage(part, choice));
+        if (part == BodyPart::Chest) sprite->setOpacity(255);
+    }
+    machineBusy_ = false;
+}
+
+void NoseScreen::nextScene() {
+    engine::AudioEngine::shared().playEffect(kButtonSound);
+    unscheduleAllCallbacks();
+    finishFlurry(screens::kNoseScreen);
+    HostBridge::shared().send(messages::kHideAdmob);
+    engine::Director::shared().replaceScene(
+        engine::TransitionFade::create(1.5f, FinalScreen::scene()));
+}
+
+void NoseScreen::onBackKey() { backToMainMenu(screens::kNoseScreen); }
+
+void NoseScreen::inmobiDelay() { HostBridge::shared().send(messages::kCallAdmob); }
+
+void NoseScreen::callAdd() { HostBridge::shared().send(messages::kCallLeadBoltDirectDeal); }
+
+}  // namespace game
