@@ -203,15 +203,27 @@ std::string SettingsStore::getString(const std::string& key) {
     return read(key, Type::String, v) ? std::get<std::string>(std::move(v)) : std::string();
 }
 
-void SettingsStore::setBool(const std::string& key, bool value) { write(key, Type::Bool, value); }
+void SettingsStore::setBool(const std::string& key, bool value) {
+    write(key, Type::Bool, value);
+    if (observer_) observer_({key, value, false});
+}
 
-void SettingsStore::setInt(const std::string& key, int value) { write(key, Type::Int, value); }
+void SettingsStore::setInt(const std::string& key, int value) {
+    write(key, Type::Int, value);
+    if (observer_) observer_({key, value, false});
+}
 
 void SettingsStore::setString(const std::string& key, const std::string& value) {
     write(key, Type::String, value);
+    if (observer_) observer_({key, value, false});
 }
 
 void SettingsStore::flush() {
+    flushLocked();
+    if (observer_) observer_({"", false, true});
+}
+
+void SettingsStore::flushLocked() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!db_) return;
     // A checkpoint under synchronous=FULL syncs the journal and then the database file itself.

@@ -2,6 +2,7 @@
 // Every write is committed at once; reads take no default and yield false, 0 or "" when absent.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <variant>
@@ -56,6 +57,16 @@ public:
     // Every key with its value, in key order.
     std::vector<SettingsEntry> entries();
 
+    // Told of every write and flush after it happened, in order, so tests can check what was
+    // stored and when it was flushed. One observer at a time; an empty function stops it.
+    struct Change {
+        std::string key;  // Empty for a flush.
+        SettingsValue value;
+        bool flush = false;
+    };
+    using Observer = std::function<void(const Change&)>;
+    void setObserver(Observer observer) { observer_ = std::move(observer); }
+
 private:
     enum class Type { Bool = 0, Int = 1, String = 2 };
 
@@ -64,6 +75,7 @@ private:
     void finalizeStatements();
     void ensureOpen();
     void write(const std::string& key, Type type, const SettingsValue& value);
+    void flushLocked();
     bool read(const std::string& key, Type type, SettingsValue& out);
     void moveAside(const std::string& path);
 
@@ -73,6 +85,7 @@ private:
     sqlite3_stmt* upsertStmt_ = nullptr;
     sqlite3_stmt* allStmt_ = nullptr;
     std::string path_;
+    Observer observer_;
 };
 
 }  // namespace engine
