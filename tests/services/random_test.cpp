@@ -1,0 +1,35 @@
+#include "engine/services/random.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+TEST(RandomSource, AReplacedGeneratorIsUsedUntilReset) {
+    auto& random = engine::RandomSource::shared();
+    std::uint32_t next = 10;
+    random.setGenerator([&] { return next++; });
+    EXPECT_EQ(random.next32(), 10u);
+    EXPECT_EQ(random.next32(), 11u);
+    EXPECT_EQ(random.uniform(4), 12u % 4);
+    random.reset();
+    std::set<std::uint32_t> seen;
+    for (int i = 0; i < 16; ++i) seen.insert(random.next32());
+    EXPECT_GT(seen.size(), 8u) << "the system generator repeats itself";
+}
+
+TEST(RandomSource, UniformStaysBelowItsBoundAndSkipsBiasedValues) {
+    auto& random = engine::RandomSource::shared();
+    // 0 lies below the rejection threshold for bound 3 (2^32 mod 3 == 1), so it is skipped.
+    std::uint32_t values[] = {0u, 7u};
+    int i = 0;
+    random.setGenerator([&] { return values[i++ % 2]; });
+    EXPECT_EQ(random.uniform(3), 7u % 3);
+    EXPECT_EQ(random.uniform(0), 0u);
+    EXPECT_EQ(random.uniform(1), 0u);
+    random.reset();
+    for (int n = 0; n < 100; ++n) EXPECT_LT(random.uniform(5), 5u);
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+#include "engine/services/settings_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "engine/base/log.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kWriterEnv = "BOLTWICK_STORE_WRITER";
+
+// When this test binary is started as the writer child, it writes forever and reports each
+// write that returned on stdout; the parent kills it at a random moment.
+[[maybe_unused]] const bool writerChild = [] {
+    const char* path = std::getenv(kWriterEnv);
+    if (!path) return false;
+    engine::SettingsStore store;
+    if (!store.open(path)) std::_Exit(3);
+    int first = std::atoi(std::getenv("BOLTWICK_STORE_FIRST"));
+    for (int i = first;; ++i) {
+        std::string key = "key" + std::to_string(i);
+        if (i % 3 == 0) store.setInt(key, i);
+        if (i % 3 == 1) store.setString(key, "value " + std::to_string(i));
+        if (i % 3 == 2) store.setBool(key, true);
+        std::string line = std::to_string(i) + "\n";
+        if (::write(STDOUT_FILENO, line.data(), line.size()) < 0) std::_Exit(4);
+    }
+}();
+
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/boltwick-store-XXXXXX";
+        path_ = ::mkdtemp(pattern);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+TEST(SettingsStore, RoundTripsTheThreeTypesAndKeepsThemAcrossAReopen) {
+    TempDir dir;
+    {
+        engine::SettingsStore store;
+        ASSERT_TRUE(store.open(dir.file("settings.sqlite")));
+        store.setBool("sound", true);
+        store.setInt("RobotSelect", 3);
+        store.setInt("negative", -42);
+        store.setString("cp_app_name", "Robots$Dinos");
+        store.setString("quote", "it's \"quoted\"; DROP TABLE settings; --");
+        EXPECT_TRUE(store.getBool("sound"));
+        EXPECT_EQ(store.getInt("RobotSelect"), 3);
+        store.setInt("RobotSelect", 4);
+        EXPECT_EQ(store.getInt("RobotSelect"), 4);
+    }
+    engine::SettingsStore reopened;
+    ASSERT_TRUE(reopened.open(dir.file("settings.sqlite")));
+    EXPECT_TRUE(reopened.getBool("sound"));
+    EXPECT_EQ(reopened.getInt("RobotSelect"), 4);
+    EXPECT_EQ(reopened.getInt("negative"), -42);
+    EXPECT_EQ(reopened.getString("cp_app_name"), "Robots$Dinos");
+    EXPECT_EQ(reopened.getString("quote"), "it's \"quoted\"; DROP TABLE settings; --");
+    std::vector<engine::SettingsEntry> expected = {
+        {"RobotSelect", 4},
+        {"cp_app_name", std::string("Robots$Dinos")},
+        {"negative", -42},
+        {"quote", std::string("it's \"quoted\"; DROP TABLE settings; --")},
+        {"sound", true},
+    };
+    EXPECT_EQ(reopened.entries(), expected);
+}
+
+TEST(SettingsStore, AbsentKeysAndKeysOfAnotherTypeReadAsFalseZeroAndEmpty) {
+    TempDir dir;
+    engine::SettingsStore store;
+    ASSERT_TRUE(store.open(dir.file("settings.sqlite")));
+    EXPECT_FALSE(store.getBool("isFirst"));
+    EXPECT_EQ(store.getInt("screen_shot_number"), 0);
+    EXPECT_EQ(store.getString("UUID"), "");
+
+    store.setInt("number", 7);
+    store.setString("text", "1");
+    store.setBool("flag", true);
+    EXPECT_FALSE(store.getBool("number"));
+    EXPECT_EQ(store.getString("number"), "");
+    EXPECT_FALSE(store.getBool("text"));
+    EXPECT_EQ(store.getInt("text"), 0);
+    EXPECT_EQ(store.getInt("flag"), 0);
+    EXPECT_EQ(store.getString("flag"), "");
+
+    // Writing with a new type replaces the key's type as well as its value.
+    store.setString("number", "seven");
+    EXPECT_EQ(store.getInt("number"), 0);
+    EXPECT_EQ(store.getString("number"), "seven");
+}
+
+TEST(SettingsStore, ACorruptFileIsMovedAsideAndTheStoreStartsEmpty) {
+    TempDir dir;
+    std::string path = dir.file("settings.sqlite");
+    std::string garbage(8192, '\x5a');
+    garbage.replace(0, 16, "not a database!!");
+    std::ofstream(path, std::ios::binary) << garbage;
+
+    engine::LogCapture capture;
+    engine::SettingsStore store;
+    EXPECT_TRUE(store.open(path));
+    EXPECT_EQ(store.entries().size(), 0u);
+    store.setInt("RobotSelect", 2);
+    EXPECT_EQ(store.getInt("RobotSelect"), 2);
+
+    std::string aside;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("settings.sqlite.corrupt-", 0) == 0) aside = entry.path().string();
+    }
+    ASSERT_FALSE(aside.empty()) << "the damaged file was not kept";
+    std::ifstream kept(aside, std::ios::binary);
+    std::string keptBytes((std::istreambuf_iterator<char>(kept)), {});
+    EXPECT_EQ(keptBytes, garbage);
+    bool logged = false;
+    for (const auto& line : capture.lines()) logged |= line.find(aside) != std::string::npos;
+    EXPECT_TRUE(logged) << "no log line says where the damaged file went";
+}
+
+TEST(SettingsStore, ATruncatedDatabaseIsMovedAsideToo) {
+    TempDir dir;
+    std::string path = dir.file("settings.sqlite");
+    {
+        engine::SettingsStore store;
+        ASSERT_TRUE(store.open(path));
+        for (int i = 0; i < 500; ++i) store.setString("key" + std::to_string(i), std::string(200, 'x'));
+        store.flush();
+    }
+    fs::resize_file(path, fs::file_size(path) / 2);
+    fs::remove(path + "-wal");
+    engine::LogCapture capture;
+    engine::SettingsStore store;
+    EXPECT_TRUE(store.open(path));
+    EXPECT_EQ(store.getString("key1"), "");
+    store.setBool("sound", true);
+    EXPECT_TRUE(store.getBool("sound"));
+}
+
+TEST(SettingsStore, FlushKeepsEveryWriteInTheMainFile) {
+    TempDir dir;
+    std::string path = dir.file("settings.sqlite");
+    engine::SettingsStore store;
+    ASSERT_TRUE(store.open(path));
+    store.setInt("RobotSelect", 1);
+    store.flush();
+    // After the checkpoint the main file alone holds the data.
+    fs::copy_file(path, dir.file("copy.sqlite"));
+    engine::SettingsStore copy;
+    ASSERT_TRUE(copy.open(dir.file("copy.sqlite")));
+    EXPECT_EQ(copy.getInt("RobotSelect"), 1);
+}
+
+struct WriterRun {
+    pid_t pid = -1;
+    int out = -1;
+};
+
+WriterRun startWriter(const std::string& path, int first) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::string writerVar = std::string(kWriterEnv) + "=" + path;
+    std::string firstVar = "BOLTWICK_STORE_FIRST=" + std::to_string(first);
+    char* env[] = {writerVar.data(), firstVar.data(), nullptr};
+    char* argv[] = {const_cast<char*>("/proc/self/exe"), nullptr};
+    WriterRun run;
+    if (::posix_spawn(&run.pid, "/proc/self/exe", &actions, nullptr, argv, env) != 0) run.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    run.out = fds[0];
+    return run;
+}
+
+TEST(SettingsStore, AWriterKilledAtRandomMomentsLosesNoReportedWrite) {
+    TempDir dir;
+    std::string path = dir.file("settings.sqlite");
+    std::mt19937 random(std::random_device{}());
+    int next = 0;
+    for (int round = 0; round < 24; ++round) {
+        WriterRun run = startWriter(path, next);
+        ASSERT_GT(run.pid, 0);
+        // Kill after a random number of reported writes, sometimes at once.
+        int wanted = std::uniform_int_distribution<int>(0, 300)(random);
+        int lastReported = next - 1;
+        std::string pending;
+        char buffer[256];
+        while (lastReported - next + 1 < wanted) {
+            ssize_t n = ::read(run.out, buffer, sizeof buffer);
+            if (n <= 0) break;
+            pending.append(buffer, static_cast<size_t>(n));
+            size_t nl;
+            while ((nl = pending.find('\n')) != std::string::npos) {
+                lastReported = std::stoi(pending.substr(0, nl));
+                pending.erase(0, nl + 1);
+            }
+        }
+        ::kill(run.pid, SIGKILL);
+        int status = 0;
+        ::waitpid(run.pid, &status, 0);
+        // Reports already in the pipe when the kill came are writes that returned as well.
+        ssize_t n;
+        while ((n = ::read(run.out, buffer, sizeof buffer)) > 0) pending.append(buffer, static_cast<size_t>(n));
+        size_t nl;
+        while ((nl = pending.find('\n')) != std::string::npos) {
+            lastReported = std::stoi(pending.substr(0, nl));
+            pending.erase(0, nl + 1);
+        }
+        ::close(run.out);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself in round " << round;
+
+        engine::SettingsStore store;
+        ASSERT_TRUE(store.open(path)) << "round " << round;
+        for (int i = 0; i <= lastReported; ++i) {
+            std::string key = "key" + std::to_string(i);
+            switch (i % 3) {
+                case 0: ASSERT_EQ(store.getInt(key), i) << key << " in round " << round; break;
+                case 1: ASSERT_EQ(store.getString(key), "value " + std::to_string(i)) << key; break;
+                default: ASSERT_TRUE(store.getBool(key)) << key << " in round " << round; break;
+            }
+        }
+        store.close();
+        next = lastReported + 1;
+    }
+    EXPECT_GT(next, 0);
+}
+
+}  // namespace
