@@ -25,6 +25,7 @@ class FinalScreen : public engine::Layer {
 public:
     static engine::Scene* scene();
     static FinalScreen* create();
+    FinalScreen() = default;
     ~FinalScreen() override;
 
     bool init() override;
@@ -41,7 +42,6 @@ public:
     static constexpr const char* kSharePicture = "picture.png";
 
 private:
-    FinalScreen() = default;
 
     // Draws the running scene without the buttons into a window-sized picture and hands it to
     // `saveAndSend` together with the "width" and "height" parameters.

@@ -8,7 +8,7 @@
 #include "engine/base/geometry.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/menu.h"
-#include "engine/scene/menu_item.h"
+#include "engine/scene/menu_item_image.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "game/core/settings.h"
@@ -21,6 +21,7 @@ class NoseScreen : public engine::Layer {
 public:
     static engine::Scene* scene();
     static NoseScreen* create();
+    NoseScreen() = default;
     ~NoseScreen() override;
 
     bool init() override;
@@ -67,7 +68,6 @@ public:
     static constexpr float kChestReplaceFactor = 1.292f;
 
 private:
-    NoseScreen() = default;
 
     // The flows every part shares; the named handlers above enter them.
     void partClicked(BodyPart part);
