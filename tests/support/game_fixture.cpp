@@ -1,0 +1,154 @@
+#include "tests/support/game_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "engine/base/log.h"
+#include "engine/services/audio_engine.h"
+#include "engine/services/files.h"
+#include "game/app/native_entry.h"
+#include "game/core/host_bridge.h"
+
+namespace {
+
+GameDriver::Options driverOptions(const GameFixture::Options& options) {
+    GameDriver::Options driver;
+    driver.windowSize = options.windowSize;
+    driver.echoLog = options.echoLog;
+    // The fixture's own members must exist before the game boots.
+    driver.bootNow = false;
+    return driver;
+}
+
+std::string makeTempDir() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "boltwick-game-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        engine::log("GameFixture: cannot make a temporary directory");
+        return {};
+    }
+    return pattern + "/";
+}
+
+} // namespace
+
+GameFixture::GameFixture(engine::Size windowSize) : GameFixture(Options{windowSize, false, {}}) {}
+
+GameFixture::GameFixture(const Options& options)
+    : GameDriver(driverOptions(options)), fixtureOptions_(options) {
+    dataDir_ = makeTempDir();
+    previousWritablePath_ = engine::FileUtils::shared().writablePath();
+    engine::FileUtils::shared().setWritablePath(dataDir_);
+    onPause = [] { game::appPause(); };
+    onResume = [] { game::appResume(); };
+    boot();
+}
+
+GameFixture::~GameFixture() {
+    engine::Director::shared().reset();
+    store().setObserver({});
+    store().close();
+    game::HostBridge::shared().setTransport(nullptr);
+    game::HostBridge::shared().clearCallbacks();
+    engine::AudioEngine::shared().setBackend(nullptr);
+    if (!previousWritablePath_.empty()) {
+        engine::FileUtils::shared().setWritablePath(previousWritablePath_);
+    }
+    std::error_code ignored;
+    if (!dataDir_.empty()) std::filesystem::remove_all(dataDir_, ignored);
+}
+
+void GameFixture::installRecorders() {
+    auto transport = std::make_unique<host::RecordingTransport>(
+        [] { return engine::Director::shared().totalTime(); });
+    transport_ = transport.get();
+    game::HostBridge::shared().setTransport(std::move(transport));
+    game::HostBridge::shared().clearCallbacks();
+
+    auto audio = std::make_unique<engine::RecordingAudioBackend>(
+        [] { return engine::Director::shared().totalTime(); });
+    audio_ = audio.get();
+    engine::AudioEngine::shared().setBackend(std::move(audio));
+    // Installing a backend hands it the current volume; that is set-up, not the game's doing.
+    audio_->takeCalls();
+
+    changes_.clear();
+    store().setObserver([this](const engine::SettingsStore::Change& c) { changes_.push_back(c); });
+}
+
+void GameFixture::boot() {
+    store().setObserver({});
+    store().open(storePath());
+    if (fixtureOptions_.beforeLaunch) fixtureOptions_.beforeLaunch(store());
+    installRecorders();
+    game::rendererInit(static_cast<int>(options_.windowSize.width),
+                       static_cast<int>(options_.windowSize.height));
+}
+
+void GameFixture::relaunch() {
+    engine::Director::shared().reset();
+    store().setObserver({});
+    store().close();
+    fixtureOptions_.beforeLaunch = {};
+    boot();
+}
+
+void GameFixture::recreateSurface() {
+    game::rendererInit(static_cast<int>(options_.windowSize.width),
+                       static_cast<int>(options_.windowSize.height));
+}
+
+const std::vector<host::HostMessage>& GameFixture::messages() const {
+    return transport_->messages();
+}
+
+std::vector<host::HostMessage> GameFixture::takeMessages() {
+    return transport_->takeMessages();
+}
+
+std::vector<std::string> GameFixture::messageNames() const {
+    return transport_->names();
+}
+
+std::vector<host::HostMessage> GameFixture::messagesNamed(const std::string& name) const {
+    std::vector<host::HostMessage> result;
+    for (const auto& m : transport_->messages()) {
+        if (m.name == name) result.push_back(m);
+    }
+    return result;
+}
+
+const std::vector<engine::AudioCall>& GameFixture::sounds() const {
+    return audio_->calls();
+}
+
+std::vector<engine::AudioCall> GameFixture::takeSounds() {
+    return audio_->takeCalls();
+}
+
+std::vector<std::string> GameFixture::effectsPlayed() const {
+    std::vector<std::string> files;
+    for (const auto& call : audio_->calls()) {
+        if (call.op == "playEffect" && call.file) files.push_back(*call.file);
+    }
+    return files;
+}
+
+bool GameFixture::wroteKey(const std::string& key) const {
+    for (const auto& c : changes_) {
+        if (!c.flush && c.key == key) return true;
+    }
+    return false;
+}
+
+int GameFixture::flushCount() const {
+    int n = 0;
+    for (const auto& c : changes_)
+        n += c.flush ? 1 : 0;
+    return n;
+}
+
+bool GameFixture::saveFrame(const std::string& path) const {
+    return frame().savePng(path);
+}
