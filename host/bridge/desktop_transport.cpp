@@ -116,6 +116,22 @@ std::string jsonString(const std::string& s) {
     return out + "\"";
 }
 
+// Outside text goes into a log line with its control characters made visible, so a crafted
+// name cannot forge further lines.
+std::string printable(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c < 0x20 || c == 0x7F) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\x%02x", c);
+            out += buffer;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 DesktopTransport::DesktopTransport() : DesktopTransport(Options{}) {}
@@ -186,7 +202,7 @@ void DesktopTransport::deliver(const std::string& name,
         engine::MainThreadQueue::shared().post(
             [packageName = options_.packageName] { answerDeviceInformation(packageName); });
     } else {
-        engine::log("Host: unknown message \"%s\"", name.c_str());
+        engine::log("Host: unknown message \"%s\"", printable(name).c_str());
     }
 }
 
@@ -236,7 +252,8 @@ bool DesktopTransport::copyPicture(const std::string& fileName) {
 void DesktopTransport::saveInPhotoGallery(const std::optional<game::HostParams>& params) {
     std::string fileName = param(params, msg::kFileName);
     if (!isPlainFileName(fileName)) {
-        engine::log("Photos: refused to save \"%s\": not a plain file name", fileName.c_str());
+        engine::log("Photos: refused to save \"%s\": not a plain file name",
+                    printable(fileName).c_str());
         return;
     }
     copyPicture(fileName);
@@ -252,7 +269,7 @@ void DesktopTransport::openCrossPromoteApp(const std::optional<game::HostParams>
     std::string url = param(params, msg::kAppUrl);
     if (!isWebAddress(url)) {
         engine::log("Store: refused to open \"%s\": only http and https addresses are opened",
-                    url.c_str());
+                    printable(url).c_str());
         return;
     }
     if (options_.launcher("xdg-open", {url}))
