@@ -1,0 +1,152 @@
+#include "game/workshop/cell_robot.h"
+
+#include "engine/actions/actions.h"
+#include "engine/base/log.h"
+#include "game/core/helping.h"
+#include "game/core/host_messages.h"
+#include "game/core/screen_layer.h"
+#include "game/core/utils.h"
+#include "game/workshop/hammer_robot.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kCompartment = "cell-black-space.png";
+constexpr const char* kLidFormat = "cell%d.png";
+constexpr const char* kBatteryCell = "Cell.png";
+constexpr const char* kBatteryHelp = "battery-help.png";
+constexpr const char* kCurrent = "current.png";
+constexpr const char* kLidSound = "panelopenclose.mp3";
+constexpr const char* kFitSound = "cellFit.mp3";
+constexpr const char* kEnergySound = "energizedTrim.mp3";
+constexpr float kLidSeconds = 0.2f;
+constexpr float kCurrentFadeSeconds = 0.2f;
+
+}  // namespace
+
+const StationDescription CellRobot::kDescription = {
+    .screenName = screens::kCellRobot,
+    .tool = StationTool::Battery,
+    .dialStart = DialStart::SwingsIn,
+    .tray = TrayMode::Toggles,
+    .trayStartsIn = false,
+    .robotImageFormat = "Character-dirty-%d.png",
+    .damage = {.dirt = true, .dents = true, .screws = true, .rust = true, .chestDial = true},
+    .playsScreenChange = true,
+    .adMessage = messages::kCallAdmob,
+    .adTiming = AdTiming::SentAtBuild,
+    .adDelay = 0,
+    .hideAdmobAtHandOver = true,
+    .nextScene = &HammerRobot::scene,
+};
+
+engine::Scene* CellRobot::scene() { return sceneWithLayer<CellRobot>(); }
+
+CellRobot* CellRobot::create() { return createScreenLayer<CellRobot>(); }
+
+CellRobot::CellRobot() : Station(kDescription) {}
+
+void CellRobot::createStationElements() {
+    compartment_ = makeSprite(kCompartment);
+    Utils::makeMultiResolution(compartment_);
+    addChild(compartment_, 3);
+
+    engine::log("cell%d", robotIndex_);
+    compartmentLid_ = makeSprite(formatName(kLidFormat, robotIndex_));
+    Utils::makeMultiResolution(compartmentLid_);
+    addChild(compartmentLid_, 4);
+
+    batteryCell_ = makeSprite(kBatteryCell);
+    Utils::makeMultiResolution(batteryCell_);
+    addChild(batteryCell_, 3);
+    batteryCell_->setVisible(false);
+
+    batteryHelp_ = makeSprite(kBatteryHelp);
+    Utils::makeMultiResolution(batteryHelp_);
+    addChild(batteryHelp_, 3);
+    batteryHelp_->setVisible(false);
+}
+
+engine::Point CellRobot::lidClosedPosition() const {
+    return {robotImage_->getPositionX() - 0.08f * compartmentLid_->boundingBox().size.width,
+            robotImage_->getPositionY() + 0.088f * robotImage_->boundingBox().size.height};
+}
+
+engine::Point CellRobot::lidOpenPosition() const {
+    return {robotImage_->getPositionX() - 0.08f * compartmentLid_->boundingBox().size.width,
+            robotImage_->getPositionY() + 0.055f * robotImage_->boundingBox().size.height};
+}
+
+void CellRobot::positionStationElements() {
+    compartmentLid_->setPosition(lidClosedPosition());
+    compartment_->setPosition(
+        robotImage_->getPositionX() - 0.068f * compartmentLid_->boundingBox().size.width,
+        robotImage_->getPositionY() + 0.088f * robotImage_->boundingBox().size.height);
+}
+
+void CellRobot::onDialTapped() { engine::log("cell created %d", cellTaken_ ? 1 : 0); }
+
+void CellRobot::onTrayMovedOut() {
+    if (!cellTaken_) return;
+    batteryCell_->setVisible(false);
+    batteryHelp_->setVisible(false);
+    cellTaken_ = false;
+}
+
+void CellRobot::cellClicked() {
+    if (cellTaken_ || !trayIn_) return;
+    setTouchEnabled(true);
+    batteryCell_->setPosition(designPoint(kTrayIn));
+    batteryHelp_->setPosition(designPoint(kHelpPosition));
+    batteryCell_->setVisible(true);
+    batteryHelp_->setVisible(true);
+    cellTaken_ = true;
+}
+
+void CellRobot::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
+    if (touches.empty()) return;
+    engine::Point location = touches.front()->getLocation();
+    if (!helping::ifContainPoint(batteryCell_, location)) return;
+    compartmentLid_->runAction(engine::MoveTo::create(kLidSeconds, lidOpenPosition()));
+    helping::playSounds(kLidSound);
+    draggedSprite_ = batteryCell_;
+}
+
+void CellRobot::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
+    if (touches.empty()) return;
+    engine::Point location = touches.front()->getLocation();
+    if (draggedSprite_ != batteryCell_ || cellFitted_) return;
+    batteryCell_->setPosition(location);
+    if (helping::ifContainPoint(batteryCell_, compartment_->getPosition())) cellToPostion();
+}
+
+void CellRobot::onTouchesEnded(const std::vector<engine::Touch*>&) {}
+
+void CellRobot::cellToPostion() {
+    helping::playSounds(kFitSound);
+    setTouchEnabled(false);
+    batteryCell_->setPosition(lidClosedPosition());
+    cellFitted_ = true;
+    scheduleOnce([this](float) { slotBackToPosition(); }, 0.5f, "slotBackToPosition");
+}
+
+void CellRobot::slotBackToPosition() {
+    helping::playSounds(kLidSound);
+    compartmentLid_->runAction(engine::MoveTo::create(kLidSeconds, lidClosedPosition()));
+    scheduleOnce([this](float) { energyVisiblity(); }, 0.25f, "energyVisiblity");
+    scheduleOnce([this](float) { energyInvisible(); }, 1.0f, "energyInvisible");
+}
+
+void CellRobot::energyVisiblity() {
+    helping::playSounds(kEnergySound);
+    current_ = makeSprite(kCurrent);
+    robotImage_->addChild(current_);
+    engine::Size robot = robotImage_->getContentSize();
+    current_->setPosition(0.48f * robot.width, 1.0f * robot.height);
+    current_->runAction(engine::FadeIn::create(kCurrentFadeSeconds));
+}
+
+void CellRobot::energyInvisible() { replace(); }
+
+}  // namespace game
