@@ -112,6 +112,7 @@ void GxMaskSpa::setMask(engine::Sprite* mask) {
 
 void GxMaskSpa::setMaksedSprite(engine::Node* /*node*/) {
     if (renderTexture_) removeChild(renderTexture_, true);
+    renderTexture_ = nullptr;
     engine::Size win = engine::Director::shared().getWinSize();
     winWidth_ = win.width;
     winHeight_ = win.height;
@@ -141,8 +142,15 @@ void GxMaskSpa::maskWithoutClear2() { drawPass(renderTexture2_, Pass::KeepConten
 void GxMaskSpa::reDrawMask2() { drawPass(renderTexture2_, Pass::MaskOnly); }
 
 void GxMaskSpa::removeAllObjectOfMaksing() {
-    if (renderTexture_ && renderTexture_->getParent()) removeChild(renderTexture_, true);
-    if (renderTexture2_ && renderTexture2_->getParent()) removeChild(renderTexture2_, true);
+    // The node's children hold the only references, so the pointers are dropped with them.
+    if (renderTexture_ && renderTexture_->getParent()) {
+        removeChild(renderTexture_, true);
+        renderTexture_ = nullptr;
+    }
+    if (renderTexture2_ && renderTexture2_->getParent()) {
+        removeChild(renderTexture2_, true);
+        renderTexture2_ = nullptr;
+    }
 }
 
 }  // namespace game

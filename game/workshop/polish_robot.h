@@ -1,0 +1,76 @@
+// The polish station: the clean robot lies under a picture of the dirty one, and the polisher
+// wipes the dirt away while a small body figure ticks off the eleven regions it has reached.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/actions/action.h"
+#include "engine/base/geometry.h"
+#include "engine/base/ref.h"
+#include "engine/core/touch.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
+#include "game/workshop/gx_mask_spa.h"
+#include "game/workshop/station.h"
+
+namespace game {
+
+class PolishRobot : public Station {
+public:
+    static constexpr int kRegionCount = 11;
+
+    // A body region: where its hit zone lies and its two looks on the body figure.
+    struct Region {
+        const char* name;
+        engine::Point hitZone;  // design point
+        const char* toDoPicture;
+        const char* donePicture;
+    };
+    // In the order in which the zones are tested.
+    static const std::array<Region, kRegionCount>& regions();
+
+    static engine::Scene* scene();
+    static PolishRobot* create();
+    PolishRobot();
+    ~PolishRobot() override;
+
+    void changeMaskingImage(const std::string& name);
+    // The station's tool handler: takes the polisher out once and shows the body figure.
+    void polishClicked();
+    void onTouchesBegan(const std::vector<engine::Touch*>& touches) override;
+    void onTouchesMoved(const std::vector<engine::Touch*>& touches) override;
+    void onTouchesEnded(const std::vector<engine::Touch*>& touches) override;
+    void contHit();
+    void polishMoveOut();
+    void menuClose();
+
+    int polishedCount() const { return polishedCount_; }
+    GxMaskSpa* dirtOverlay() const { return dirtOverlay_; }
+
+protected:
+    void toolHandler() override { polishClicked(); }
+    void createStationElements() override;
+    void positionStationElements() override;
+    void afterDialOpen() override;
+
+private:
+    void layOutBodyFigure();
+
+    std::array<engine::Sprite*, kRegionCount> hitZones_{};
+    std::array<engine::Sprite*, kRegionCount> regionMarkers_{};
+    engine::Sprite* polisher_ = nullptr;
+    engine::Sprite* polishingDisc_ = nullptr;
+    engine::RefPtr<engine::Action> spinAction_;
+    engine::Sprite* polishHelp_ = nullptr;
+    engine::Sprite* eraser_ = nullptr;
+    engine::Sprite* dirtPicture_ = nullptr;
+    GxMaskSpa* dirtOverlay_ = nullptr;
+    engine::Sprite* draggedSprite_ = nullptr;
+    engine::Point hitPoint_;
+    int polishedCount_ = 0;
+    bool polisherTaken_ = false;
+};
+
+}  // namespace game

@@ -1,0 +1,248 @@
+#include "game/workshop/gx_mask_spa.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/render/blend.h"
+#include "engine/render/image.h"
+#include "engine/render/texture.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
+#include "tests/support/game_driver.h"
+
+namespace {
+
+using engine::Image;
+using engine::Point;
+using engine::RefPtr;
+using engine::Sprite;
+using engine::Texture;
+
+constexpr engine::Size kWindow{64, 48};
+
+RefPtr<Texture> solidTexture(int w, int h, std::uint32_t premultipliedArgb) {
+    Image image(w, h);
+    image.fill(premultipliedArgb);
+    return Texture::fromImage(std::move(image));
+}
+
+// A sprite in no scene, centred on `centre`; the caller keeps the texture alive.
+Sprite* looseSprite(Texture* texture, Point centre) {
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    sprite->setPosition(centre);
+    return sprite;
+}
+
+// The texture's pixel under a window point (rows of an Image are counted from the top).
+std::uint32_t pixelAt(const Image& image, float x, float y) {
+    return image.pixel(static_cast<int>(x), image.height() - 1 - static_cast<int>(y));
+}
+
+struct MaskFixture : ::testing::Test {
+    GameDriver driver{kWindow};
+    RefPtr<Texture> red = solidTexture(16, 16, engine::argb(255, 255, 0, 0));
+    // Premultiplied black at alpha 128: half of whatever it is drawn over is rubbed away.
+    RefPtr<Texture> halfMask = solidTexture(8, 8, engine::argb(128, 0, 0, 0));
+    RefPtr<Texture> opaqueMask = solidTexture(8, 8, engine::argb(255, 0, 0, 0));
+};
+
+TEST_F(MaskFixture, TheRenderTextureCoversTheWindowAndTheBlendFactorsAreSet) {
+    Sprite* object = looseSprite(red.get(), {20, 20});
+    Sprite* mask = looseSprite(opaqueMask.get(), {-50, -50});
+    game::GxMaskSpa* node = game::GxMaskSpa::createMaskForObject(object, mask);
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->firstRenderTexture(), nullptr);
+    EXPECT_EQ(node->secondRenderTexture(), nullptr);
+    EXPECT_EQ(node->getChildrenCount(), 1u);
+    EXPECT_EQ(node->firstRenderTexture()->image().width(), 64);
+    EXPECT_EQ(node->firstRenderTexture()->image().height(), 48);
+    EXPECT_EQ(node->firstRenderTexture()->getPosition(), Point(32, 24));
+    EXPECT_EQ(mask->getBlendFunc(),
+              (engine::BlendFunc{engine::GL_ZERO, engine::GL_ONE_MINUS_SRC_ALPHA}));
+    EXPECT_EQ(node->getMaskedObject()->getBlendFunc(),
+              (engine::BlendFunc{engine::GL_SRC_ALPHA, engine::GL_ONE_MINUS_SRC_ALPHA}));
+    EXPECT_EQ(node->maskSprite(), mask);
+}
+
+TEST_F(MaskFixture, AfterMaskThePixelsOutsideTheObjectAreTransparent) {
+    Sprite* object = looseSprite(red.get(), {20, 20});
+    Sprite* mask = looseSprite(opaqueMask.get(), {-50, -50});
+    game::GxMaskSpa* node = game::GxMaskSpa::createMaskForObject(object, mask);
+    // Fill the texture first, so that only the clear of mask() can make the outside transparent.
+    node->maskWithClear(0, 0, 1, 1);
+    EXPECT_EQ(pixelAt(node->firstRenderTexture()->image(), 50, 40), engine::argb(255, 0, 0, 255));
+
+    node->mask();
+    const Image& image = node->firstRenderTexture()->image();
+    for (Point outside : {Point(2, 2), Point(50, 40), Point(29, 20), Point(20, 29)}) {
+        EXPECT_EQ(pixelAt(image, outside.x, outside.y), 0u) << outside.x << "," << outside.y;
+    }
+    EXPECT_EQ(pixelAt(image, 20, 20), engine::argb(255, 255, 0, 0));
+    EXPECT_EQ(pixelAt(image, 13, 13), engine::argb(255, 255, 0, 0));
+}
+
+TEST_F(MaskFixture, AHalfTransparentMaskHalvesTheAlphaAndTwiceLeavesAQuarter) {
+    Sprite* object = looseSprite(red.get(), {20, 20});
+    Sprite* mask = looseSprite(halfMask.get(), {20, 20});
+    game::GxMaskSpa* node = game::GxMaskSpa::createMaskForObject(object, mask);
+    node->mask();
+    const Image& image = node->firstRenderTexture()->image();
+    EXPECT_NEAR(engine::alphaOf(pixelAt(image, 20, 20)), 127.5, 1.0);
+    // Outside the mask, but on the object, nothing is erased.
+    EXPECT_EQ(engine::alphaOf(pixelAt(image, 13, 13)), 255);
+
+    node->reDrawMask();
+    EXPECT_NEAR(engine::alphaOf(pixelAt(image, 20, 20)), 63.75, 1.0);
+    EXPECT_EQ(engine::alphaOf(pixelAt(image, 13, 13)), 255);
+    // Only alpha is written while the mask is drawn: the colour stays under the lowered alpha.
+    EXPECT_EQ(engine::redOf(pixelAt(image, 20, 20)), 255);
+}
+
+TEST_F(MaskFixture, AnOpaqueMaskErasesCompletelyAndTheScreenShowsNothingThere) {
+    Sprite* object = looseSprite(red.get(), {20, 20});
+    Sprite* mask = looseSprite(opaqueMask.get(), {20, 20});
+    game::GxMaskSpa* node = game::GxMaskSpa::createMaskForObject(object, mask);
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(node);
+    driver.runScene(scene);
+    node->mask();
+    EXPECT_EQ(engine::alphaOf(pixelAt(node->firstRenderTexture()->image(), 20, 20)), 0);
+
+    Image frame = driver.frame();
+    // The erased colour stays in the texture but must not show.
+    EXPECT_EQ(engine::redOf(pixelAt(frame, 20, 20)), 0);
+    EXPECT_EQ(engine::redOf(pixelAt(frame, 13, 13)), 255);
+    EXPECT_EQ(engine::redOf(pixelAt(frame, 40, 40)), 0);
+}
+
+TEST_F(MaskFixture, ReDrawMaskOnAClearedTextureWithoutObjectChangesNothing) {
+    Sprite* object = looseSprite(red.get(), {20, 20});
+    object->setVisible(false);
+    Sprite* mask = looseSprite(halfMask.get(), {20, 20});
+    game::GxMaskSpa* node = game::GxMaskSpa::createMaskForObject(object, mask);
+    node->mask();
+    Image before = node->firstRenderTexture()->image();
+    node->reDrawMask();
+    node->reDrawMask();
+    const Image& after = node->firstRenderTexture()->image();
+    ASSERT_EQ(after.width(), before.width());
+    for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x) ASSERT_EQ(after.pixel(x, y), 0u) << x << "," << y;
+    }
+}
+
+TEST_F(MaskFixture, MaskWithoutClearDrawsTheObjectOverTheOldContent) {
+    Sprite* object = looseSprite(red.get(), {20, 20});
+    Sprite* mask = looseSprite(opaqueMask.get(), {40, 30});
+    game::GxMaskSpa* node = game::GxMaskSpa::createMaskForObject(object, mask);
+    node->maskWithClear(0, 0, 1, 1);
+    object->setPosition(44, 30);
+    node->maskWithoutClear();
+    const Image& image = node->firstRenderTexture()->image();
+    EXPECT_EQ(pixelAt(image, 20, 20), engine::argb(255, 0, 0, 255));  // old content stays
+    EXPECT_EQ(pixelAt(image, 50, 30), engine::argb(255, 255, 0, 0));  // object drawn over it
+    EXPECT_EQ(engine::alphaOf(pixelAt(image, 38, 30)), 0);            // and erased by the mask
+}
+
+TEST_F(MaskFixture, AnObjectInNoSceneIsDrawnAtItsOwnPositionAndThroughItsParents) {
+    Sprite* object = looseSprite(red.get(), {40, 10});
+    object->setScale(0.5f);
+    Sprite* mask = looseSprite(opaqueMask.get(), {-50, -50});
+    game::GxMaskSpa* node = game::GxMaskSpa::createMaskForObject(object, mask);
+    node->mask();
+    const Image& image = node->firstRenderTexture()->image();
+    EXPECT_EQ(pixelAt(image, 40, 10), engine::argb(255, 255, 0, 0));
+    EXPECT_EQ(pixelAt(image, 45, 10), 0u);  // half of 16 wide: 36..44
+    EXPECT_EQ(pixelAt(image, 20, 20), 0u);
+
+    // A mask sprite that is a child of a node outside any scene goes through that parent.
+    engine::Node* holder = engine::Node::create();
+    holder->retain();
+    holder->setPosition(30, 5);
+    Sprite* childMask = looseSprite(opaqueMask.get(), {10, 5});
+    holder->addChild(childMask);
+    node->setMask(childMask);
+    node->reDrawMask();
+    EXPECT_EQ(engine::alphaOf(pixelAt(image, 40, 10)), 0);
+    EXPECT_EQ(engine::alphaOf(pixelAt(image, 37, 8)), 0);
+    holder->release();
+}
+
+TEST_F(MaskFixture, SetObjectAndSetMaskKeepTheirOwnReferences) {
+    Sprite* object = looseSprite(red.get(), {20, 20});
+    Sprite* mask = looseSprite(opaqueMask.get(), {-50, -50});
+    game::GxMaskSpa* node = game::GxMaskSpa::createMaskForObject(object, mask);
+    std::uint32_t objectRefs = object->referenceCount();
+    std::uint32_t maskRefs = mask->referenceCount();
+    node->setObject(object);
+    node->setMask(mask);
+    EXPECT_EQ(object->referenceCount(), objectRefs + 1);
+    EXPECT_EQ(mask->referenceCount(), maskRefs + 1);
+    // Setting the same ones again does not pile up references.
+    node->setObject(object);
+    node->setMask(mask);
+    EXPECT_EQ(object->referenceCount(), objectRefs + 1);
+    EXPECT_EQ(mask->referenceCount(), maskRefs + 1);
+}
+
+TEST_F(MaskFixture, RemoveAllWithoutASecondTextureRemovesTheFirstOnly) {
+    Sprite* object = looseSprite(red.get(), {20, 20});
+    Sprite* mask = looseSprite(opaqueMask.get(), {-50, -50});
+    game::GxMaskSpa* node = game::GxMaskSpa::createMaskForObject(object, mask);
+    engine::Node* other = engine::Node::create();
+    node->addChild(other);
+    ASSERT_EQ(node->getChildrenCount(), 2u);
+    node->removeAllObjectOfMaksing();
+    ASSERT_EQ(node->getChildrenCount(), 1u);
+    EXPECT_EQ(node->getChildren()[0], other);
+    EXPECT_EQ(node->firstRenderTexture(), nullptr);
+    // Passes on a node without textures do nothing.
+    node->mask();
+    node->reDrawMask2();
+}
+
+TEST_F(MaskFixture, TheSecondTextureLiesBeneathTheFirstAndIsRemovedToo) {
+    Sprite* object = looseSprite(red.get(), {20, 20});
+    Sprite* mask = looseSprite(halfMask.get(), {20, 20});
+    game::GxMaskSpa* node = game::GxMaskSpa::createMaskForObject(object, mask);
+    RefPtr<Texture> blue = solidTexture(16, 16, engine::argb(255, 0, 0, 255));
+    Sprite* second = looseSprite(blue.get(), {40, 30});
+    node->initWithObject2(second);
+    ASSERT_NE(node->secondRenderTexture(), nullptr);
+    EXPECT_EQ(node->secondRenderTexture()->getLocalZOrder(), -1);
+    EXPECT_EQ(node->getChildren().front(), node->secondRenderTexture());
+    EXPECT_EQ(node->secondRenderTexture()->getPosition(), Point(32, 24));
+
+    node->maskWithClear2(0, 0, 0, 0);
+    const Image& image2 = node->secondRenderTexture()->image();
+    EXPECT_EQ(pixelAt(image2, 40, 30), engine::argb(255, 0, 0, 255));
+    EXPECT_NEAR(engine::alphaOf(pixelAt(image2, 20, 20)), 0, 0.5);  // the old object is gone
+    node->reDrawMask2();
+    node->maskWithoutClear2();
+    EXPECT_EQ(pixelAt(image2, 40, 30), engine::argb(255, 0, 0, 255));
+    // The first texture was never drawn.
+    EXPECT_EQ(pixelAt(node->firstRenderTexture()->image(), 40, 30), 0u);
+
+    node->removeAllObjectOfMaksing();
+    EXPECT_EQ(node->getChildrenCount(), 0u);
+}
+
+TEST_F(MaskFixture, SetMaksedSpriteRebuildsTheFirstTextureAndKeepsObjectAndMask) {
+    Sprite* object = looseSprite(red.get(), {20, 20});
+    Sprite* mask = looseSprite(opaqueMask.get(), {-50, -50});
+    game::GxMaskSpa* node = game::GxMaskSpa::createMaskForObject(object, mask);
+    node->mask();
+    engine::RenderTexture* old = node->firstRenderTexture();
+    old->retain();
+    node->setMaksedSprite(nullptr);
+    ASSERT_NE(node->firstRenderTexture(), nullptr);
+    EXPECT_NE(node->firstRenderTexture(), old);
+    EXPECT_EQ(old->getParent(), nullptr);
+    old->release();
+    EXPECT_EQ(node->getChildrenCount(), 1u);
+    EXPECT_EQ(pixelAt(node->firstRenderTexture()->image(), 20, 20), 0u);
+    node->mask();
+    EXPECT_EQ(pixelAt(node->firstRenderTexture()->image(), 20, 20), engine::argb(255, 255, 0, 0));
+    EXPECT_EQ(node->maskSprite(), mask);
+}
+
+}  // namespace
