@@ -5,6 +5,7 @@
 #include "game/core/host_messages.h"
 #include "game/core/screen_layer.h"
 #include "game/core/utils.h"
+#include "game/workshop/plas_robot.h"
 
 namespace game {
 
@@ -37,8 +38,7 @@ const StationDescription OilRobot::kDescription = {
     .adTiming = AdTiming::PopupAfterBuild,
     .adDelay = 1.8f,
     .hideAdmobAtHandOver = false,
-    // TODO: the pliers and screws station, once it exists.
-    .nextScene = nullptr,
+    .nextScene = &PlasRobot::scene,
 };
 
 engine::Scene* OilRobot::scene() { return sceneWithLayer<OilRobot>(); }

@@ -40,21 +40,20 @@ constexpr engine::Point kIndicatorPlaces[PlasRobot::kScrewCount] = {
     {0.32f, 0.76f}, {0.64f, 0.76f}, {0.11f, 0.65f}, {0.3f, 0.59f},
     {0.73f, 0.55f}, {0.92f, 0.45f}, {0.69f, 0.43f}, {0.2f, 0.18f}};
 
-const StationDescription kPlasDescription{
-    screens::kPlasRobot,
-    StationTool::Pliers,
-    DialStart::AlreadyOpen,
-    TrayMode::SlidesInOnly,
-    /*trayStartsIn=*/true,
-    "Character-dirty-%d.png",
-    DamageSets{/*dirt=*/false, /*dents=*/false, /*screws=*/true, /*rust=*/false,
-               /*chestDial=*/true},
-    /*playsScreenChange=*/false,
-    /*adMessage=*/nullptr,
-    AdTiming::None,
-    /*adDelay=*/0.0f,
-    /*hideAdmobAtHandOver=*/false,
-    &PolishRobot::scene,
+const StationDescription kPlasDescription = {
+    .screenName = screens::kPlasRobot,
+    .tool = StationTool::Pliers,
+    .dialStart = DialStart::AlreadyOpen,
+    .tray = TrayMode::SlidesInOnly,
+    .trayStartsIn = true,
+    .robotImageFormat = "Character-dirty-%d.png",
+    .damage = {.dirt = false, .dents = false, .screws = true, .rust = false, .chestDial = true},
+    .playsScreenChange = false,
+    .adMessage = nullptr,
+    .adTiming = AdTiming::None,
+    .adDelay = 0.0f,
+    .hideAdmobAtHandOver = false,
+    .nextScene = &PolishRobot::scene,
 };
 
 }  // namespace

@@ -79,20 +79,21 @@ float markerShrink(RegionIndex region) {
     return region == kLeftLowerLeg || region == kRightLowerLeg ? 1.9f : 1.5f;
 }
 
-const StationDescription kPolishDescription{
-    screens::kPolishRobot,
-    StationTool::Polish,
-    DialStart::AlreadyOpen,
-    TrayMode::None,
-    /*trayStartsIn=*/false,
-    "Character-clean-%d.png",
-    DamageSets{},
-    /*playsScreenChange=*/false,
-    messages::kShowCharBoast,
-    AdTiming::CallAddAfterBuild,
-    /*adDelay=*/1.8f,
-    /*hideAdmobAtHandOver=*/false,
-    &CleanRobot::scene,
+// The robot is shown clean; its dirt is the masked picture laid over it, not damage overlays.
+const StationDescription kPolishDescription = {
+    .screenName = screens::kPolishRobot,
+    .tool = StationTool::Polish,
+    .dialStart = DialStart::AlreadyOpen,
+    .tray = TrayMode::None,
+    .trayStartsIn = false,
+    .robotImageFormat = "Character-clean-%d.png",
+    .damage = {},
+    .playsScreenChange = false,
+    .adMessage = messages::kShowCharBoast,
+    .adTiming = AdTiming::CallAddAfterBuild,
+    .adDelay = 1.8f,
+    .hideAdmobAtHandOver = false,
+    .nextScene = &CleanRobot::scene,
 };
 
 }  // namespace
