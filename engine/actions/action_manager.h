@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/actions/action.h"
 #include "engine/base/ref.h"
 
 namespace engine {

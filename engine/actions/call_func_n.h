@@ -19,7 +19,6 @@ private:
         : FiniteTimeAction(0), function_(std::move(function)) {}
 
     std::function<void(Node*)> function_;
-    bool called_ = false;
 };
 
 }  // namespace engine

@@ -9,6 +9,8 @@
 #include "engine/base/geometry.h"
 #include "engine/base/ref.h"
 #include "engine/core/touch.h"
+#include "engine/scene/menu.h"
+#include "engine/scene/menu_item.h"
 
 namespace engine {
 

@@ -38,8 +38,8 @@ public:
     // Attaches a view of the window size. Game drivers launch the application here.
     virtual void boot();
 
-    // Runs `scene` as the first scene, or replaces the running one at once (no transition):
-    // after this call `scene` is the running scene and has entered.
+    // Runs `scene` as the first scene, or replaces the running one without a transition and runs
+    // one tick so the switch takes effect: after this call `scene` is running and has entered.
     void runScene(engine::Scene* scene);
 
     void tick();

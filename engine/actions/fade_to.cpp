@@ -1,0 +1,26 @@
+#include "engine/actions/fade_to.h"
+
+#include <cmath>
+
+#include "engine/scene/node.h"
+
+namespace engine {
+
+FadeTo* FadeTo::create(float duration, std::uint8_t opacity) {
+    auto* action = new FadeTo(duration, opacity);
+    action->autorelease();
+    return action;
+}
+
+void FadeTo::startWithTarget(Node* target) {
+    FiniteTimeAction::startWithTarget(target);
+    start_ = target->getOpacity();
+}
+
+void FadeTo::update(float t) {
+    if (!target_) return;
+    float value = static_cast<float>(start_) + (static_cast<float>(end_) - start_) * t;
+    target_->setOpacity(static_cast<std::uint8_t>(std::lround(value)));
+}
+
+}  // namespace engine

@@ -1,0 +1,19 @@
+#include "engine/actions/progress_from_to.h"
+
+#include "engine/scene/progress_timer.h"
+
+namespace engine {
+
+ProgressFromTo* ProgressFromTo::create(float duration, float fromPercentage, float toPercentage) {
+    auto* action = new ProgressFromTo(duration, fromPercentage, toPercentage);
+    action->autorelease();
+    return action;
+}
+
+void ProgressFromTo::update(float t) {
+    if (auto* timer = dynamic_cast<ProgressTimer*>(target_)) {
+        timer->setPercentage(t >= 1 ? to_ : from_ + (to_ - from_) * t);
+    }
+}
+
+}  // namespace engine

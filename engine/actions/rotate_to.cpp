@@ -1,0 +1,31 @@
+#include "engine/actions/rotate_to.h"
+
+#include <cmath>
+
+#include "engine/scene/node.h"
+
+namespace engine {
+
+RotateTo* RotateTo::create(float duration, float degrees) {
+    auto* action = new RotateTo(duration, degrees);
+    action->autorelease();
+    return action;
+}
+
+void RotateTo::startWithTarget(Node* target) {
+    FiniteTimeAction::startWithTarget(target);
+    start_ = target->getRotation();
+    // The short way round: the turn is at most half a circle either way.
+    float diff = std::fmod(end_ - start_, 360.0f);
+    if (diff > 180) diff -= 360;
+    if (diff < -180) diff += 360;
+    delta_ = diff;
+}
+
+void RotateTo::update(float t) {
+    if (!target_) return;
+    // The exact target angle at the end, so later turns start from the asked-for value.
+    target_->setRotation(t >= 1 ? start_ + delta_ : start_ + delta_ * t);
+}
+
+}  // namespace engine

@@ -1,0 +1,223 @@
+#include "engine/core/director.h"
+
+#include "engine/base/log.h"
+#include "engine/base/work_queue.h"
+#include "engine/core/notification_center.h"
+#include "engine/core/transition_scene.h"
+#include "engine/render/canvas.h"
+#include "engine/render/texture.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/scene.h"
+
+namespace engine {
+
+Director& Director::shared() {
+    // Never destroyed: nodes released during static destruction still reach it safely.
+    static Director* director = new Director;
+    return *director;
+}
+
+void Director::setView(Size frameSize) {
+    winSize_ = frameSize;
+    hasView_ = true;
+    dirty_ = true;
+}
+
+Scene* Director::getActiveScene() const {
+    if (switchPending_) return nullptr;
+    if (auto* transition = dynamic_cast<TransitionScene*>(running_.get())) {
+        return transition->getInScene();
+    }
+    return running_.get();
+}
+
+bool Director::isInTransition() const {
+    return dynamic_cast<TransitionScene*>(running_.get()) != nullptr;
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) {
+        logAt(LogLevel::Error, "runWithScene: no scene");
+        return;
+    }
+    if (running_ || switchPending_) {
+        replaceScene(scene);
+        return;
+    }
+    running_ = scene;
+    input_.clear();
+    scene->onEnter();
+    dirty_ = true;
+}
+
+void Director::leaveScene(Scene* scene) {
+    if (!scene) return;
+    if (auto* transition = dynamic_cast<TransitionScene*>(scene)) {
+        // Leaving a transition leaves its incoming scene, which is the one that was running.
+        if (Scene* in = transition->getInScene(); in && in->isRunning()) in->onExit();
+        return;
+    }
+    if (scene->isRunning()) scene->onExit();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) {
+        logAt(LogLevel::Error, "replaceScene: no scene");
+        return;
+    }
+    if (!switchPending_) {
+        // The running scene is left now, so nothing of it acts again, even later in this tick.
+        input_.clear();
+        leaveScene(running_.get());
+    }
+    pending_ = scene;
+    switchPending_ = true;
+    dirty_ = true;
+}
+
+void Director::finishTransition() {
+    auto* transition = dynamic_cast<TransitionScene*>(running_.get());
+    if (!transition) return;
+    RefPtr<Scene> keep = running_;
+    if (Scene* out = transition->getOutScene()) out->cleanup();
+    running_ = transition->finish();
+    dirty_ = true;
+}
+
+void Director::applyPendingScene() {
+    if (auto* transition = dynamic_cast<TransitionScene*>(running_.get())) {
+        if (!switchPending_) {
+            transition->advanceTime(kTickSeconds);
+            dirty_ = true;
+            if (transition->isFinished()) finishTransition();
+        }
+    }
+    if (!switchPending_) return;
+    RefPtr<Scene> next = std::move(pending_);
+    switchPending_ = false;
+    RefPtr<Scene> old = running_;
+    if (auto* transition = dynamic_cast<TransitionScene*>(old.get())) {
+        // A replace during a transition ends it at once; its incoming scene is what is left.
+        if (Scene* out = transition->getOutScene()) out->cleanup();
+        old = transition->finish();
+    }
+    input_.clear();
+    if (auto* transition = dynamic_cast<TransitionScene*>(next.get())) {
+        running_ = next;
+        transition->start(old.get());
+    } else {
+        if (old) old->cleanup();
+        running_ = next;
+        next->onEnter();
+    }
+    dirty_ = true;
+}
+
+void Director::startAnimation() {
+    animating_ = true;
+    dirty_ = true;
+}
+
+void Director::tick() {
+    if (!animating_) return;
+    MainThreadQueue::shared().runPending();
+    scheduler_.update(static_cast<float>(kTickSeconds));
+    actionManager_.update(static_cast<float>(kTickSeconds));
+    applyPendingScene();
+    ++ticks_;
+    AutoreleasePool::shared().drain();
+}
+
+void Director::advance(double seconds) {
+    if (!animating_) return;
+    double now = totalTime();
+    if (targetTime_ < now) targetTime_ = now;
+    targetTime_ += seconds;
+    while (animating_ && totalTime() + Scheduler::kEpsilon < targetTime_) tick();
+}
+
+void Director::drawFrame(Canvas& canvas) {
+    canvas.resetClip();
+    canvas.setColorMask(kColorMaskAll);
+    canvas.clear(0, 0, 0, 1);
+    if (running_) running_->visit(canvas, AffineTransform::identity());
+    dirty_ = false;
+}
+
+void Director::reloadRenderingResources() {
+    TextureCache::shared().reloadAll();
+    ++renderingGeneration_;
+    dirty_ = true;
+}
+
+void Director::handleTouchesBegan(const std::vector<std::pair<int, Point>>& touches) {
+    if (isInTransition() || switchPending_ || !running_) return;
+    input_.touchesBegan(running_.get(), touches);
+}
+
+void Director::handleTouchesMoved(const std::vector<std::pair<int, Point>>& touches) {
+    if (isInTransition() || switchPending_ || !running_) return;
+    input_.touchesMoved(running_.get(), touches);
+}
+
+void Director::handleTouchesEnded(const std::vector<std::pair<int, Point>>& touches) {
+    if (isInTransition() || switchPending_ || !running_) return;
+    input_.touchesEnded(running_.get(), touches);
+}
+
+void Director::handleTouchesCancelled(const std::vector<std::pair<int, Point>>& touches) {
+    if (isInTransition() || switchPending_ || !running_) return;
+    input_.touchesCancelled(running_.get(), touches);
+}
+
+void Director::handleBackKey() {
+    if (isInTransition() || switchPending_ || !running_) return;
+    input_.backKey(running_.get());
+}
+
+void Director::noteStrayCallback(const char* kind, const Node* node) {
+    ++strayCallbacks_;
+    logAt(LogLevel::Error, "assertion failed: %s delivered to a node that is %s (%p)", kind,
+          node && node->isCleanedUp() ? "cleaned up" : "not running", static_cast<const void*>(node));
+}
+
+bool Director::mayCallBack(const char* kind, const Node* node) {
+    if (!node) return true;
+    if (node->isRunning() && !node->isCleanedUp()) return true;
+    noteStrayCallback(kind, node);
+    return false;
+}
+
+void Director::reset() {
+    input_.clear();
+    RefPtr<Scene> running = std::move(running_);
+    RefPtr<Scene> pending = std::move(pending_);
+    switchPending_ = false;
+    if (running) {
+        leaveScene(running.get());
+        if (auto* transition = dynamic_cast<TransitionScene*>(running.get())) {
+            if (Scene* out = transition->getOutScene()) out->cleanup();
+            RefPtr<Scene> in = transition->finish();
+            if (in) in->cleanup();
+        }
+        running->cleanup();
+    }
+    if (pending) pending->cleanup();
+    running.reset();
+    pending.reset();
+    scheduler_.removeAll();
+    actionManager_.removeAll();
+    MainThreadQueue::shared().clear();
+    NotificationCenter::shared().clear();
+    AutoreleasePool::shared().drain();
+    hasView_ = false;
+    winSize_ = {};
+    ended_ = false;
+    animating_ = true;
+    dirty_ = true;
+    ticks_ = 0;
+    targetTime_ = 0;
+    strayCallbacks_ = 0;
+}
+
+}  // namespace engine

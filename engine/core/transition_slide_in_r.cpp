@@ -1,0 +1,27 @@
+#include "engine/core/transition_slide_in_r.h"
+
+namespace engine {
+
+TransitionSlideInR* TransitionSlideInR::create(float duration, Scene* scene) {
+    auto* transition = new TransitionSlideInR;
+    if (!transition->initWithDuration(duration, scene)) {
+        delete transition;
+        return nullptr;
+    }
+    transition->autorelease();
+    return transition;
+}
+
+float TransitionSlideInR::incomingOffset() const {
+    return getContentSize().width * (1 - getProgress());
+}
+
+void TransitionSlideInR::visit(Canvas& canvas, const AffineTransform& parentToTarget) {
+    if (outScene_) outScene_->visit(canvas, parentToTarget);
+    if (inScene_) {
+        inScene_->visit(canvas,
+                        parentToTarget.after(AffineTransform::translation(incomingOffset(), 0)));
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#include "engine/scene/menu_item.h"
+
+namespace engine {
+
+MenuItem* MenuItem::create(Callback callback) {
+    auto* item = new MenuItem;
+    if (!item->initWithCallback(std::move(callback))) {
+        delete item;
+        return nullptr;
+    }
+    item->autorelease();
+    return item;
+}
+
+MenuItem::MenuItem() { setAnchorPoint({0.5f, 0.5f}); }
+
+bool MenuItem::initWithCallback(Callback callback) {
+    if (!Node::init()) return false;
+    callback_ = std::move(callback);
+    return true;
+}
+
+void MenuItem::setEnabled(bool enabled) {
+    enabled_ = enabled;
+    markFrameDirty();
+}
+
+void MenuItem::selected() {
+    selected_ = true;
+    markFrameDirty();
+}
+
+void MenuItem::unselected() {
+    selected_ = false;
+    markFrameDirty();
+}
+
+void MenuItem::activate() {
+    if (!enabled_ || !callback_) return;
+    RefPtr<MenuItem> keep(this);
+    // A copy: the callback may replace this item's callback or drop the item.
+    Callback callback = callback_;
+    callback(this);
+}
+
+bool MenuItem::containsWorldPoint(Point world) const {
+    Point local = convertToNodeSpace(world);
+    Size size = getContentSize();
+    return Rect(0, 0, size.width, size.height).containsPoint(local);
+}
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#include "engine/scene/progress_timer.h"
+
+#include <algorithm>
+
+#include "engine/render/canvas.h"
+
+namespace engine {
+
+ProgressTimer* ProgressTimer::create(Sprite* sprite) {
+    if (!sprite) return nullptr;
+    auto* timer = new ProgressTimer;
+    timer->sprite_ = sprite;
+    timer->setAnchorPoint({0.5f, 0.5f});
+    timer->setContentSize(sprite->getContentSize());
+    timer->autorelease();
+    return timer;
+}
+
+void ProgressTimer::setMidpoint(Point midpoint) {
+    midpoint_ = {std::clamp(midpoint.x, 0.0f, 1.0f), std::clamp(midpoint.y, 0.0f, 1.0f)};
+    markFrameDirty();
+}
+
+void ProgressTimer::setBarChangeRate(Point rate) {
+    barChangeRate_ = {std::clamp(rate.x, 0.0f, 1.0f), std::clamp(rate.y, 0.0f, 1.0f)};
+    markFrameDirty();
+}
+
+void ProgressTimer::setPercentage(float percentage) {
+    float clamped = std::clamp(percentage, 0.0f, 100.0f);
+    if (clamped == percentage_) return;
+    percentage_ = clamped;
+    markFrameDirty();
+}
+
+Rect ProgressTimer::filledRect() const {
+    float alpha = percentage_ / 100.0f;
+    Size size = getContentSize();
+    // Per axis: a rate of 0 keeps the whole extent, a rate of 1 shows the fraction alpha,
+    // placed so that the midpoint stays where the bar grows from.
+    auto extent = [&](float rate, float mid, float length, float& from, float& to) {
+        float shown = 1 - (1 - alpha) * rate;
+        from = mid * (1 - shown) * length;
+        to = from + shown * length;
+    };
+    float x0, x1, y0, y1;
+    extent(barChangeRate_.x, midpoint_.x, size.width, x0, x1);
+    extent(barChangeRate_.y, midpoint_.y, size.height, y0, y1);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void ProgressTimer::draw(Canvas& canvas, const AffineTransform& nodeToTarget) {
+    if (!sprite_ || !sprite_->getTexture()) return;
+    Rect filled = filledRect();
+    if (filled.isEmpty()) return;
+    const Image& image = sprite_->getTexture()->image();
+    Rect rect = sprite_->getTextureRect();
+    Size size = getContentSize();
+    if (size.width <= 0 || size.height <= 0) return;
+    // The picture's rectangle is stretched over the content size (they are equal unless the
+    // content size was changed), and only the filled part of it is drawn.
+    float sx = rect.size.width / size.width, sy = rect.size.height / size.height;
+    Rect source(rect.origin.x + filled.origin.x * sx, rect.origin.y + filled.origin.y * sy,
+                filled.size.width * sx, filled.size.height * sy);
+    AffineTransform toTarget = nodeToTarget.after(AffineTransform::scale(1 / sx, 1 / sy))
+                                   .after(AffineTransform::translation(-rect.origin.x, -rect.origin.y));
+    auto opacity = static_cast<std::uint8_t>(getOpacity() * sprite_->getOpacity() / 255);
+    canvas.drawImage(image, toTarget, opacity, sprite_->getBlendFunc(), &source);
+}
+
+}  // namespace engine

@@ -1,0 +1,81 @@
+#include "engine/scene/render_texture.h"
+
+#include "engine/base/log.h"
+#include "engine/services/files.h"
+
+namespace engine {
+
+RenderTexture* RenderTexture::create(int width, int height) {
+    auto* rt = new RenderTexture;
+    if (!rt->initWithSize(width, height)) {
+        delete rt;
+        return nullptr;
+    }
+    rt->autorelease();
+    return rt;
+}
+
+bool RenderTexture::initWithSize(int width, int height) {
+    if (!Node::init()) return false;
+    if (width <= 0 || height <= 0) {
+        logAt(LogLevel::Error, "render texture of %d x %d refused", width, height);
+        return false;
+    }
+    texture_ = Texture::fromImage(Image(width, height), "render texture");
+    canvas_ = std::make_unique<Canvas>(texture_->mutableImage());
+    sprite_ = Sprite::createWithTexture(texture_.get());
+    if (!sprite_) return false;
+    addChild(sprite_);
+    return true;
+}
+
+void RenderTexture::begin() {
+    if (drawing_) logAt(LogLevel::Warning, "render texture: begin() inside a pass");
+    drawing_ = true;
+    canvas_->resetClip();
+    canvas_->setColorMask(kColorMaskAll);
+}
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a) {
+    begin();
+    canvas_->clear(r, g, b, a);
+}
+
+void RenderTexture::end() {
+    if (!drawing_) logAt(LogLevel::Warning, "render texture: end() without begin()");
+    drawing_ = false;
+    canvas_->setColorMask(kColorMaskAll);
+    texture_->markChanged();
+    markFrameDirty();
+}
+
+void RenderTexture::visitNode(Node* node) {
+    if (!node) return;
+    if (!drawing_) {
+        logAt(LogLevel::Warning, "render texture: a node drawn outside begin()/end() is ignored");
+        return;
+    }
+    Node* parent = node->getParent();
+    AffineTransform parentToWorld =
+        parent ? parent->nodeToWorldTransform() : AffineTransform::identity();
+    node->visit(*canvas_, parentToWorld);
+}
+
+void RenderTexture::setColorMask(ColorMask mask) { canvas_->setColorMask(mask); }
+
+bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha) const {
+    // The name comes from the game, but it must never reach outside the writable directory.
+    if (fileName.empty() || fileName.find('/') != std::string::npos ||
+        fileName.find('\\') != std::string::npos || fileName == "." || fileName == "..") {
+        logAt(LogLevel::Error, "render texture: file name \"%s\" refused", fileName.c_str());
+        return false;
+    }
+    std::string path = FileUtils::shared().writablePath() + fileName;
+    if (!texture_->image().savePng(path, withAlpha)) {
+        logAt(LogLevel::Error, "render texture: could not save %s", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

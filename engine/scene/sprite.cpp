@@ -1,0 +1,82 @@
+#include "engine/scene/sprite.h"
+
+#include "engine/render/canvas.h"
+
+namespace engine {
+
+Sprite* Sprite::create() {
+    auto* sprite = new Sprite;
+    sprite->setAnchorPoint({0.5f, 0.5f});
+    sprite->autorelease();
+    return sprite;
+}
+
+Sprite* Sprite::create(const std::string& file) {
+    return createWithTexture(TextureCache::shared().textureForFile(file));
+}
+
+Sprite* Sprite::createWithTexture(Texture* texture) {
+    if (!texture) return nullptr;
+    auto* sprite = new Sprite;
+    if (!sprite->initWithTexture(texture)) {
+        delete sprite;
+        return nullptr;
+    }
+    sprite->autorelease();
+    return sprite;
+}
+
+bool Sprite::initWithTexture(Texture* texture) {
+    if (!Node::init() || !texture) return false;
+    setAnchorPoint({0.5f, 0.5f});
+    setTexture(texture);
+    return true;
+}
+
+void Sprite::setTexture(Texture* texture) {
+    if (!texture) return;
+    bool first = !texture_;
+    texture_ = texture;
+    if (first) setTextureRect(Rect(0, 0, texture->size().width, texture->size().height));
+    markFrameDirty();
+}
+
+void Sprite::setTexture(const std::string& file) {
+    if (Texture* texture = TextureCache::shared().textureForFile(file)) setTexture(texture);
+}
+
+std::string Sprite::getTextureName() const { return texture_ ? texture_->name() : std::string(); }
+
+void Sprite::setTextureRect(const Rect& rect) {
+    textureRect_ = rect;
+    setContentSize(rect.size);
+    markFrameDirty();
+}
+
+void Sprite::setBlendFunc(BlendFunc blend) {
+    blend_ = blend;
+    markFrameDirty();
+}
+
+void Sprite::setFlippedY(bool flipped) {
+    flippedY_ = flipped;
+    markFrameDirty();
+}
+
+void Sprite::draw(Canvas& canvas, const AffineTransform& nodeToTarget) {
+    if (!texture_ || texture_->image().empty() || textureRect_.isEmpty()) return;
+    // Texel (x, y) of the rectangle lands at local (x - rect.x, y - rect.y).
+    AffineTransform toTarget = nodeToTarget;
+    if (flippedY_) {
+        toTarget = toTarget.after(AffineTransform::translation(0, textureRect_.size.height))
+                       .after(AffineTransform::scale(1, -1));
+    }
+    toTarget = toTarget.after(
+        AffineTransform::translation(-textureRect_.origin.x, -textureRect_.origin.y));
+    const Image& image = texture_->image();
+    bool whole = textureRect_ == Rect(0, 0, static_cast<float>(image.width()),
+                                      static_cast<float>(image.height()));
+    canvas.drawImage(image, toTarget, getOpacity(), blend_, whole ? nullptr : &textureRect_);
+}
+
+}  // namespace engine
