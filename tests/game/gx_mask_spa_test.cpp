@@ -138,7 +138,8 @@ TEST_F(MaskFixture, MaskWithoutClearDrawsTheObjectOverTheOldContent) {
     object->setPosition(44, 30);
     node->maskWithoutClear();
     const Image& image = node->firstRenderTexture()->image();
-    EXPECT_EQ(pixelAt(image, 20, 20), engine::argb(255, 0, 0, 255));  // old content stays
+    EXPECT_EQ(pixelAt(image, 5, 40), engine::argb(255, 0, 0, 255));    // the clear colour stays
+    EXPECT_EQ(pixelAt(image, 20, 20), engine::argb(255, 255, 0, 0));  // and so does the old object
     EXPECT_EQ(pixelAt(image, 50, 30), engine::argb(255, 255, 0, 0));  // object drawn over it
     EXPECT_EQ(engine::alphaOf(pixelAt(image, 38, 30)), 0);            // and erased by the mask
 }
