@@ -76,19 +76,18 @@ struct PixelMap {
                 edge(std::max(ya, yb))};
     }
     pixman_transform_t inversePixman() const {
-        double inv = 1.0 / det();
-        double ia = d * inv, ib = -b * inv, ic = -c * inv, id = a * inv;
-        double itx = -(ia * tx + ic * ty), ity = -(ib * tx + id * ty);
+        pixman_f_transform_t forward;
+        pixman_f_transform_init_identity(&forward);
+        forward.m[0][0] = a;
+        forward.m[0][1] = c;
+        forward.m[0][2] = tx;
+        forward.m[1][0] = b;
+        forward.m[1][1] = d;
+        forward.m[1][2] = ty;
+        pixman_f_transform_t inverse;
+        pixman_f_transform_invert(&inverse, &forward);
         pixman_transform_t t;
-        t.matrix[0][0] = pixman_double_to_fixed(ia);
-        t.matrix[0][1] = pixman_double_to_fixed(ic);
-        t.matrix[0][2] = pixman_double_to_fixed(itx);
-        t.matrix[1][0] = pixman_double_to_fixed(ib);
-        t.matrix[1][1] = pixman_double_to_fixed(id);
-        t.matrix[1][2] = pixman_double_to_fixed(ity);
-        t.matrix[2][0] = 0;
-        t.matrix[2][1] = 0;
-        t.matrix[2][2] = pixman_fixed_1;
+        pixman_transform_from_pixman_f_transform(&t, &inverse);
         return t;
     }
 };
@@ -279,8 +278,7 @@ void Canvas::resetClip() {
 }
 
 void Canvas::clear(float r, float g, float b, float a) {
-    if (target_.empty()) return;
-    impl_->targetImage(target_);
+    if (target_.empty() || !impl_->targetImage(target_)) return;
     auto channel = [](float v) {
         return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
     };
@@ -291,13 +289,14 @@ void Canvas::clear(float r, float g, float b, float a) {
     PixelRect area = impl_->drawableArea();
     if (area.empty()) return;
     std::uint32_t bits = writeBits(colorMask_);
-    for (int y = area.y0; y < area.y1; ++y) {
-        std::uint32_t* row = target_.row(y);
-        if (bits == 0xFFFFFFFFu) {
-            std::fill(row + area.x0, row + area.x1, color);
-        } else {
-            for (int x = area.x0; x < area.x1; ++x)
-                row[x] = (row[x] & ~bits) | (color & bits);
+    if (bits == 0xFFFFFFFFu) {
+        pixman_color_t pc = pixmanColor(color);
+        pixman_box32_t box{area.x0, area.y0, area.x1, area.y1};
+        pixman_image_fill_boxes(PIXMAN_OP_SRC, impl_->target, &pc, 1, &box);
+    } else {
+        for (int y = area.y0; y < area.y1; ++y) {
+            std::uint32_t* row = target_.row(y);
+            for (int x = area.x0; x < area.x1; ++x) row[x] = (row[x] & ~bits) | (color & bits);
         }
     }
     bool whole =
