@@ -1,12 +1,15 @@
 #include "host/bridge/recording_transport.h"
 
+#include "engine/core/director.h"
+
 namespace host {
 
 RecordingTransport::RecordingTransport(std::function<double()> clock) : clock_(std::move(clock)) {}
 
 void RecordingTransport::deliver(const std::string& name,
                                  const std::optional<game::HostParams>& params) {
-    messages_.push_back({name, params, clock_ ? clock_() : 0.0});
+    double time = clock_ ? clock_() : engine::Director::shared().totalTime();
+    messages_.push_back({name, params, time});
 }
 
 std::vector<HostMessage> RecordingTransport::takeMessages() {
