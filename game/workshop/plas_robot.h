@@ -30,6 +30,8 @@ public:
     void touchProperty();
     void plasMoveOut();
 
+    int takenCount() const { return takenCount_; }
+
     static constexpr int kScrewCount = 8;
     static constexpr int kFirstScrewNumber = 2;
 

@@ -1,0 +1,280 @@
+#include "game/workshop/plas_robot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/scene/sprite.h"
+#include "game/core/host_messages.h"
+#include "game/core/utils.h"
+#include "game/menus/hello_world.h"
+#include "game/workshop/polish_robot.h"
+#include "tests/game/workshop_play.h"
+
+namespace {
+
+using engine::Node;
+using engine::Point;
+using namespace workshop_play;
+
+std::string screwPicture(int number) { return "screw" + std::to_string(number) + ".png"; }
+
+// The station with the pliers taken out, and the nodes a finger aims at.
+struct PliersBench {
+    GameFixture& game;
+    game::PlasRobot* station = nullptr;
+    Node* pliers = nullptr;
+    Node* tip = nullptr;
+    std::vector<Node*> screws;  // screws[0] is "screw2.png"
+    std::vector<Node*> indicators;
+
+    PliersBench(GameFixture& g, int robot) : game(g) {
+        station = openStation<game::PlasRobot>(game, robot);
+        // The screws on the robot, before any dropped screw shares their pictures.
+        for (int n = 2; n <= 9; ++n) screws.push_back(need(game, screwPicture(n)));
+        game.tapNode(need(game, "Pelass-1.png"));
+        pliers = need(game, "Pelass.png");
+        tip = need(game, "black_container.png");
+        indicators = game.find("indicator.png");
+    }
+
+    bool pulled(Node* screw) const { return game.worldCenter(screw).x < 0; }
+    int pulledCount() const {
+        return static_cast<int>(std::count_if(screws.begin(), screws.end(),
+                                              [this](Node* s) { return pulled(s); }));
+    }
+    Point fingerOnto(Node* screw) const {
+        return fingerFor(game, pliers, tip, game.worldCenter(screw));
+    }
+};
+
+class PliersStation : public ::testing::TestWithParam<int> {};
+
+TEST_P(PliersStation, OpensWithTheToolDialOpenTheTrayOnScreenAndTheScrewsTaggedTwoToNine) {
+    GameFixture game;
+    auto* station = openStation<game::PlasRobot>(game, GetParam());
+    ASSERT_NE(station, nullptr);
+    auto sent = game.takeMessages();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].name, game::messages::kStartFlurry);
+    EXPECT_EQ(screenNameOf(sent[0]), game::screens::kPlasRobot);
+    for (int n = 2; n <= 9; ++n) EXPECT_EQ(need(game, screwPicture(n))->getTag(), n);
+    Node* tray = need(game, "tray.png");
+    EXPECT_EQ(tray->getPosition(), game::Utils::makeMultiresolutionPoints({122.88f, 153.6f}));
+    // The pliers item is live on the open disc; the other tools are dimmed.
+    EXPECT_TRUE(game.isVisibleInTree(need(game, "Pelass-1.png")));
+    EXPECT_EQ(need(game, "Polish-1.png")->getOpacity(), 155);
+    EXPECT_EQ(game.findOne("Pelass.png"), nullptr);
+    EXPECT_FALSE(station->isTouchEnabled());
+    // This station sends nothing of its own.
+    game.advance(5.0);
+    EXPECT_TRUE(game.takeMessages().empty());
+}
+
+TEST_P(PliersStation, TakingThePliersSpinsEightIndicatorsAndASecondTapChangesNothing) {
+    GameFixture game;
+    PliersBench bench(game, GetParam());
+    ASSERT_EQ(bench.indicators.size(), 8u);
+    EXPECT_TRUE(bench.station->isTouchEnabled());
+    EXPECT_NE(need(game, "plass-help.png"), nullptr);
+    float before = bench.indicators[0]->getRotation();
+    game.advance(2.5);
+    EXPECT_NEAR(bench.indicators[0]->getRotation() - before, 90.0f, 1.0f);
+
+    game.tapNode(need(game, "Pelass-1.png"));
+    EXPECT_EQ(game.find("Pelass.png").size(), 1u);
+    EXPECT_EQ(game.find("indicator.png").size(), 8u);
+    EXPECT_EQ(game.find("plass-help.png").size(), 1u);
+}
+
+TEST_P(PliersStation, DraggingBeforeThePliersWereGrabbedMovesNothing) {
+    GameFixture game;
+    PliersBench bench(game, GetParam());
+    Point start = game.worldCenter(bench.pliers);
+    // A drag that begins off the pliers never makes them the dragged sprite.
+    Point away = start + Point(0, game.worldBox(bench.pliers).size.height);
+    game.drag({away, away + Point(60, 60)}, 0.2);
+    EXPECT_EQ(game.worldCenter(bench.pliers), start);
+    // Once grabbed, the pliers follow any later drag, wherever it begins.
+    game.drag({start, start + Point(5, 5)}, 0.1);
+    game.drag({away, away + Point(10, 0)}, 0.1);
+    EXPECT_EQ(game.worldCenter(bench.pliers), away + Point(10, 0));
+}
+
+// Each pull takes the screw away at once, drops it on the tray 0.5 s later and gives the finger
+// back another 0.5 s after that; the eighth drop sends the pliers off and hands over 0.52 s on.
+void pullAllInOrder(GameFixture& game, PliersBench& bench, const std::vector<int>& order) {
+    int pulls = 0;
+    for (int number : order) {
+        Node* screw = bench.screws[number - 2];
+        if (bench.pulled(screw)) continue;
+        int countBefore = bench.station->takenCount();
+        int pulledBefore = bench.pulledCount();
+        game.log().clear();
+        game.takeSounds();
+        stroke(game, bench.pliers, bench.fingerOnto(screw));
+        ASSERT_TRUE(bench.pulled(screw)) << "screw " << number;
+        int pulledNow = bench.pulledCount() - pulledBefore;
+        ++pulls;
+        EXPECT_FALSE(game.isVisibleInTree(bench.indicators[number - 2]));
+        EXPECT_FALSE(bench.station->isTouchEnabled());
+        EXPECT_EQ(static_cast<engine::Sprite*>(bench.pliers)->getTextureName().rfind("tool", 0),
+                  0u);
+
+        // The stroke's move came just before one tick; the drop comes 0.5 s after the move.
+        int ticks = ticksUntil(
+            game, [&] { return bench.station->takenCount() > countBefore; }, 2.0);
+        EXPECT_EQ(ticks + 1, ticksFor(0.5)) << "screw " << number;
+        EXPECT_EQ(bench.station->takenCount(), countBefore + pulledNow);
+        EXPECT_TRUE(game.log().contains("activity " + std::to_string(countBefore + 1)));
+        EXPECT_EQ(static_cast<engine::Sprite*>(bench.pliers)->getTextureName(), "Pelass.png");
+        auto effects = game.effectsPlayed();
+        EXPECT_EQ(std::count(effects.begin(), effects.end(), "screwDropSel.mp3"), pulledNow);
+        if (bench.station->takenCount() == 8) return;
+
+        EXPECT_FALSE(bench.station->isTouchEnabled());
+        game.advance(ticksFor(0.5) * kTick - kTick / 2);
+        EXPECT_FALSE(bench.station->isTouchEnabled());
+        game.tick();
+        EXPECT_TRUE(bench.station->isTouchEnabled());
+        // Let the pliers arrive where they carry the screws to.
+        game.advance(0.5);
+    }
+}
+
+class PliersOrders : public ::testing::TestWithParam<std::tuple<int, std::vector<int>>> {};
+
+TEST_P(PliersOrders, EightPullsInAnyOrderDropTheScrewsOnTheTrayAndHandOverToThePolishStation) {
+    auto [robot, order] = GetParam();
+    GameFixture game;
+    PliersBench bench(game, robot);
+    game.takeMessages();
+    pullAllInOrder(game, bench, order);
+    ASSERT_EQ(bench.station->takenCount(), 8);
+    EXPECT_EQ(bench.pulledCount(), 8);
+    EXPECT_FALSE(bench.station->isTouchEnabled());
+
+    // All eight dropped screws lie on one point of the tray.
+    Node* tray = need(game, "tray.png");
+    int onTray = 0;
+    for (int n = 2; n <= 9; ++n) {
+        for (Node* s : game.find(screwPicture(n))) {
+            if (s->getParent() != bench.station) continue;
+            ++onTray;
+            EXPECT_FLOAT_EQ(s->getPositionX(), tray->getPositionX());
+            EXPECT_GT(s->getPositionY(), tray->getPositionY());
+        }
+    }
+    EXPECT_EQ(onTray, 8);
+
+    // The pliers leave to the left over 0.5 s; the hand-over follows 0.52 s after the drop.
+    Point at = bench.pliers->getPosition();
+    int ticks = ticksUntil(game, [&] { return !isRunning(bench.station); }, 2.0);
+    EXPECT_EQ(ticks, ticksFor(0.52));
+    EXPECT_FLOAT_EQ(bench.pliers->getPositionX(), -at.x);
+    auto sent = game.takeMessages();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].name, game::messages::kFinishFlurry);
+    EXPECT_EQ(screenNameOf(sent[0]), game::screens::kPlasRobot);
+    EXPECT_EQ(sent[1].name, game::messages::kStartFlurry);
+    EXPECT_EQ(screenNameOf(sent[1]), game::screens::kPolishRobot);
+    EXPECT_NE(game.screen<game::PolishRobot>(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RobotsAndOrders, PliersOrders,
+    ::testing::Combine(::testing::Values(1, 2, 3, 4),
+                       ::testing::Values(std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9},
+                                         std::vector<int>{9, 8, 7, 6, 5, 4, 3, 2},
+                                         std::vector<int>{6, 2, 9, 4, 7, 3, 8, 5})));
+
+TEST_P(PliersStation, MovesWhileAScrewIsCarriedPullNothing) {
+    GameFixture game;
+    PliersBench bench(game, GetParam());
+    stroke(game, bench.pliers, bench.fingerOnto(bench.screws[0]));
+    ASSERT_TRUE(bench.pulled(bench.screws[0]));
+    // The next screw is right under the finger, but touches are off until 1.0 s after the hit.
+    game.advance(0.3);
+    stroke(game, bench.pliers, bench.fingerOnto(bench.screws[7]));
+    game.advance(0.4);
+    stroke(game, bench.pliers, bench.fingerOnto(bench.screws[7]));
+    EXPECT_FALSE(bench.pulled(bench.screws[7]));
+    game.advance(0.5);
+    EXPECT_EQ(bench.station->takenCount(), 1);
+    stroke(game, bench.pliers, bench.fingerOnto(bench.screws[7]));
+    EXPECT_TRUE(bench.pulled(bench.screws[7]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Robots, PliersStation, ::testing::Values(1, 2, 3, 4));
+
+// With the pliers snapped onto screw `a`, whether the tip's rectangle meets screw `b`'s: the
+// rule the station tests, computed from the nodes' boxes.
+bool snappedTipMeets(GameFixture& game, PliersBench& bench, Node* a, Node* b) {
+    Node* robot = a->getParent();
+    Point onWindow = robot->convertToWorldSpace(a->getPosition());
+    engine::Rect box = bench.pliers->boundingBox();
+    Point snapped(onWindow.x - 0.5f * box.size.width + game::Utils::getWidth(5),
+                  onWindow.y - 0.5f * box.size.height + game::Utils::getHeight(20));
+    Point tipOffset = game.worldCenter(bench.tip) - game.worldCenter(bench.pliers);
+    engine::Rect tipRect(snapped + tipOffset, bench.tip->boundingBox().size);
+    engine::Rect screwRect(robot->convertToWorldSpace(b->getPosition()), b->boundingBox().size);
+    return tipRect.intersectsRect(screwRect);
+}
+
+TEST(PliersStationPairs, TwoScrewsUnderTheTipInOneMoveAreBothPulledAndBothDropsShowTheSecond) {
+    int pairsTried = 0;
+    for (int robot = 1; robot <= 4 && pairsTried == 0; ++robot) {
+        GameFixture game;
+        PliersBench bench(game, robot);
+        for (int a = 0; a < 8 && pairsTried == 0; ++a) {
+            for (int b = a + 1; b < 8 && pairsTried == 0; ++b) {
+                if (!snappedTipMeets(game, bench, bench.screws[a], bench.screws[b])) continue;
+                ++pairsTried;
+                stroke(game, bench.pliers, bench.fingerOnto(bench.screws[a]));
+                EXPECT_TRUE(bench.pulled(bench.screws[a]));
+                EXPECT_TRUE(bench.pulled(bench.screws[b]));
+                game.advance(0.5);
+                EXPECT_EQ(bench.station->takenCount(), bench.pulledCount());
+                EXPECT_GE(bench.station->takenCount(), 2);
+                int secondNumber = b + 2;
+                int dropped = 0;
+                for (Node* s : game.find(screwPicture(secondNumber))) {
+                    if (s->getParent() == bench.station) ++dropped;
+                }
+                EXPECT_EQ(dropped, bench.pulledCount() == 2 ? 2 : dropped);
+                EXPECT_GE(dropped, 1);
+            }
+        }
+    }
+    if (pairsTried == 0) {
+        GTEST_SKIP() << "no two screws of any robot lie close enough for one snap to reach both";
+    }
+}
+
+TEST(PliersStationLeaving, BackKeyDuringTheFinishLeavesForTheMainMenuWithoutHandOver) {
+    GameFixture game;
+    PliersBench bench(game, 2);
+    pullAllInOrder(game, bench, {2, 3, 4, 5, 6, 7, 8, 9});
+    ASSERT_EQ(bench.station->takenCount(), 8);
+    game.takeMessages();
+    game.backKey();
+    game.advance(3.0);
+    auto sent = game.takeMessages();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent[0].name, game::messages::kFinishFlurry);
+    EXPECT_EQ(screenNameOf(sent[0]), game::screens::kPlasRobot);
+    EXPECT_EQ(sent[1].name, game::messages::kHideAdmob);
+    EXPECT_EQ(sent[2].name, game::messages::kCallLeadBoltDialog);
+    for (const auto& m : sent) {
+        EXPECT_NE(screenNameOf(m), game::screens::kPolishRobot) << m.name;
+        if (m.name == game::messages::kFinishFlurry) {
+            EXPECT_EQ(screenNameOf(m), game::screens::kPlasRobot);
+        }
+    }
+    EXPECT_EQ(game.screen<game::PolishRobot>(), nullptr);
+    EXPECT_NE(game.screen<game::HelloWorld>(), nullptr);
+}
+
+}  // namespace

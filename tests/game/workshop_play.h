@@ -1,0 +1,86 @@
+// Plays the workshop stations the way a finger would, for the station tests and the whole run:
+// every touch point is computed from the world boxes of the nodes found by picture name.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/geometry.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene.h"
+#include "game/app/settings_keys.h"
+#include "game/core/host_messages.h"
+#include "tests/support/game_fixture.h"
+
+namespace workshop_play {
+
+inline constexpr double kTick = 1.0 / 60.0;
+
+// The node showing `picture`, failing the test when there is none.
+inline engine::Node* need(GameFixture& game, const std::string& picture) {
+    engine::Node* node = game.findOne(picture);
+    EXPECT_NE(node, nullptr) << "no node shows " << picture;
+    return node;
+}
+
+// Opens a station directly, with `robot` chosen, as the station before it would hand over.
+template <typename T>
+T* openStation(GameFixture& game, int robot) {
+    game.store().setInt(game::keys::kRobotSelect, robot);
+    game.takeMessages();
+    game.takeSounds();
+    game.runScene(T::scene());
+    return game.screen<T>();
+}
+
+// Where the finger has to be so that `marker` (a child of the dragged `tool`, whose centre
+// follows the finger) lands with its centre on `target`'s centre.
+inline engine::Point fingerFor(GameFixture& game, engine::Node* tool, engine::Node* marker,
+                               engine::Point target) {
+    engine::Point toolAt = game.worldCenter(tool);
+    engine::Point markerAt = game.worldCenter(marker);
+    return toolAt + (target - markerAt);
+}
+
+// One fast stroke: the finger lands on the tool, jumps to `to` in one move event, and lifts.
+inline void stroke(GameFixture& game, engine::Node* tool, engine::Point to, bool release = true) {
+    game.drag({game.worldCenter(tool), to}, kTick, release);
+}
+
+// Ticks until `done` holds; the number of ticks it took, or -1 after `maxSeconds`.
+inline int ticksUntil(GameFixture& game, const std::function<bool()>& done, double maxSeconds) {
+    int ticks = 0;
+    while (!done()) {
+        if (ticks * kTick > maxSeconds) return -1;
+        game.tick();
+        ++ticks;
+    }
+    return ticks;
+}
+
+// The number of ticks the engine's scheduler needs for a delay: the first tick whose total
+// crosses it.
+inline int ticksFor(double seconds) {
+    return static_cast<int>(std::ceil(seconds / kTick - 1e-6));
+}
+
+inline bool isRunning(engine::Node* layer) { return layer && layer->isRunning(); }
+
+// The messages' names only.
+inline std::vector<std::string> names(const std::vector<host::HostMessage>& messages) {
+    std::vector<std::string> out;
+    for (const auto& m : messages) out.push_back(m.name);
+    return out;
+}
+
+inline std::string screenNameOf(const host::HostMessage& message) {
+    if (!message.params) return {};
+    auto it = message.params->find(game::messages::kScreenName);
+    return it == message.params->end() ? std::string() : it->second;
+}
+
+}  // namespace workshop_play
