@@ -1,0 +1,248 @@
+#include "game/maker/final_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/director.h"
+#include "engine/render/image.h"
+#include "game/app/settings_keys.h"
+#include "game/core/host_messages.h"
+#include "game/maker/robot_assembly.h"
+#include "game/menus/hello_world.h"
+#include "game/menus/robot_selection.h"
+#include "tests/game/maker_play.h"
+
+namespace {
+
+using engine::Point;
+using game::BodyPart;
+namespace msg = game::messages;
+
+class FinalGame : public maker_play::MakerGame {
+public:
+    explicit FinalGame(bool sound = true) : MakerGame({768, 1024}, sound) {}
+
+    // Opens the final screen at once with these six choices (head, nose, eyes, chest, hands,
+    // legs).
+    game::FinalScreen* openWith(const std::array<int, 6>& variants) {
+        for (size_t i = 0; i < 6; ++i) store().setInt(game::keys::kBodyParts[i], variants[i]);
+        runScene(game::FinalScreen::scene());
+        takeMessages();
+        takeSounds();
+        return screen<game::FinalScreen>();
+    }
+
+    void tapSave() { tapNode(item("camra.png")); }
+    void tapShare() { tapNode(item("facebook.png")); }
+    void tapNextRobot() { tapNode(item("Next-Robot-button-1.png")); }
+
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dataDir())) {
+            std::string name = entry.path().filename().string();
+            if (name.ends_with(".png")) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+std::vector<std::string> effects(const std::vector<engine::AudioCall>& calls) {
+    std::vector<std::string> result;
+    for (const auto& c : calls) {
+        if (c.op == "playEffect" && c.file) result.push_back(*c.file);
+    }
+    return result;
+}
+
+// A pixel of a picture at a window point (y up).
+std::uint32_t pixelAt(const engine::Image& image, Point p) {
+    return image.pixel(static_cast<int>(p.x), image.height() - 1 - static_cast<int>(p.y));
+}
+
+TEST(FinalScreen, ShowsTheBuiltRobotOnItsVisibleRing) {
+    FinalGame game;
+    game.openWith({3, 1, 2, 4, 2, 3});
+    const std::pair<BodyPart, int> expected[] = {{BodyPart::Head, 3},  {BodyPart::Nose, 1},
+                                                 {BodyPart::Eyes, 2},  {BodyPart::Chest, 4},
+                                                 {BodyPart::Hands, 2}, {BodyPart::Legs, 3}};
+    for (auto [part, variant] : expected) {
+        engine::Sprite* sprite = game.sprite(game::bodyPartImage(part, variant));
+        ASSERT_NE(sprite, nullptr) << game::bodyPartImage(part, variant);
+        EXPECT_TRUE(game.isVisibleInTree(sprite));
+        if (part != BodyPart::Chest) {
+            EXPECT_EQ(sprite->getPosition(),
+                      game::partPositionInParent(part, sprite->getParent()));
+        }
+    }
+    engine::Sprite* ring = game.sprite("ring.png");
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->getOpacity(), 255);
+    EXPECT_FLOAT_EQ(ring->getPositionX(), 384 * 768.0f / 728);
+    engine::Sprite* chest = game.sprite(game::bodyPartImage(BodyPart::Chest, 4));
+    EXPECT_EQ(chest->getPosition(), game::chestPositionOnRing(ring, chest, 1.293f));
+    // No contact markers here; the chest dial lies over the head.
+    EXPECT_TRUE(game.sprites("collide.png").empty());
+    ASSERT_NE(game.chestDial(), nullptr);
+    EXPECT_EQ(game.chestDial()->getParent(), chest);
+    EXPECT_EQ(game.chestDial()->getLocalZOrder(), 4);
+}
+
+TEST(FinalScreen, OpensWithItsSessionAndOffersTheDialogAfterOnePointEightSeconds) {
+    FinalGame game;
+    game.runScene(game::FinalScreen::scene());
+    auto opened = game.takeMessages();
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened.back().name, msg::kStartFlurry);
+    EXPECT_EQ(opened.back().params->at(msg::kScreenName), game::screens::kFinalScreen);
+    game.advance(1.8 - 1.0 / 60);
+    EXPECT_TRUE(game.takeMessages().empty());
+    game.tick();
+    auto sent = game.takeMessages();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].name, msg::kCallLeadBoltDialog);
+    EXPECT_FALSE(sent[0].params.has_value());
+}
+
+TEST(FinalScreen, FirstSaveWritesAPictureOfTheRobotWithoutTheButtons) {
+    FinalGame game;
+    game.openWith({2, 2, 2, 2, 2, 2});
+    game.advance(0.5);
+    engine::Image live = game.frame();
+    game.tapSave();
+
+    EXPECT_EQ(game.store().getInt(game::keys::kScreenShotNumber), 1);
+    auto sent = game.takeMessages();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].name, msg::kSaveInPhotoGallery);
+    EXPECT_EQ(*sent[0].params, (game::HostParams{{msg::kWidth, "768"},
+                                                 {msg::kHeight, "1024"},
+                                                 {msg::kFileName, "screen_shot_0.png"}}));
+    EXPECT_EQ(game.files(), std::vector<std::string>{"screen_shot_0.png"});
+
+    engine::Image saved = engine::Image::loadFile(game.dataDir() + "screen_shot_0.png");
+    ASSERT_EQ(saved.width(), 768);
+    ASSERT_EQ(saved.height(), 1024);
+    // The buttons show on screen but not in the picture.
+    for (const char* button : {"camra.png", "facebook.png", "Next-Robot-button-1.png"}) {
+        Point centre = game.worldCenter(game.item(button));
+        EXPECT_NE(pixelAt(saved, centre), pixelAt(live, centre)) << button;
+        EXPECT_TRUE(game.isVisibleInTree(game.item(button))) << button;
+    }
+    // The robot and the settings button are in it, as on screen.
+    for (const std::string& image :
+         {game::bodyPartImage(BodyPart::Chest, 2), game::bodyPartImage(BodyPart::Head, 2),
+          std::string("Setting-button-1.png")}) {
+        engine::Node* node = game.findOne(image);
+        ASSERT_NE(node, nullptr) << image;
+        Point centre = game.worldCenter(node);
+        EXPECT_EQ(pixelAt(saved, centre), pixelAt(live, centre)) << image;
+        EXPECT_EQ(engine::alphaOf(pixelAt(saved, centre)), 255) << image;
+    }
+}
+
+TEST(FinalScreen, TwoSavesGiveTwoFilesAndTheCounterSurvivesARestart) {
+    FinalGame game;
+    game.openWith({1, 1, 1, 1, 1, 1});
+    game.tapSave();
+    game.tapSave();
+    EXPECT_EQ(game.files(), (std::vector<std::string>{"screen_shot_0.png", "screen_shot_1.png"}));
+    auto saves = game.messagesNamed(msg::kSaveInPhotoGallery);
+    ASSERT_EQ(saves.size(), 2u);
+    EXPECT_EQ(saves[1].params->at(msg::kFileName), "screen_shot_1.png");
+    EXPECT_EQ(game.store().getInt(game::keys::kScreenShotNumber), 2);
+
+    game.relaunch();
+    game.runScene(game::FinalScreen::scene());
+    game.tapSave();
+    EXPECT_EQ(game.messagesNamed(msg::kSaveInPhotoGallery).back().params->at(msg::kFileName),
+              "screen_shot_2.png");
+}
+
+TEST(FinalScreen, TwoSharesOverwriteOnePicture) {
+    FinalGame game;
+    game.openWith({1, 1, 1, 1, 1, 1});
+    game.tapShare();
+    auto first = std::filesystem::last_write_time(game.dataDir() + "picture.png");
+    game.tapShare();
+    EXPECT_EQ(game.files(), std::vector<std::string>{"picture.png"});
+    EXPECT_GE(std::filesystem::last_write_time(game.dataDir() + "picture.png"), first);
+    auto shares = game.takeMessages();
+    ASSERT_EQ(shares.size(), 2u);
+    for (const auto& share : shares) {
+        EXPECT_EQ(share.name, msg::kCallFaceBookFromGameScreen);
+        EXPECT_EQ(*share.params,
+                  (game::HostParams{{msg::kWidth, "768"}, {msg::kHeight, "1024"}}));
+    }
+    EXPECT_FALSE(game.wroteKey(game::keys::kScreenShotNumber));
+    engine::Image saved = engine::Image::loadFile(game.dataDir() + "picture.png");
+    EXPECT_EQ(saved.width(), 768);
+    EXPECT_EQ(saved.height(), 1024);
+}
+
+TEST(FinalScreen, PictureSizeAndParametersFollowTheWindow) {
+    GameFixture game({720, 1280});
+    game.runScene(game::FinalScreen::scene());
+    game.takeMessages();
+    for (engine::Node* node : game.find("camra.png")) {
+        if (dynamic_cast<engine::MenuItemImage*>(node)) {
+            game.tapNode(node);
+            break;
+        }
+    }
+    auto saves = game.messagesNamed(msg::kSaveInPhotoGallery);
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].params->at(msg::kWidth), "720");
+    EXPECT_EQ(saves[0].params->at(msg::kHeight), "1280");
+    engine::Image saved = engine::Image::loadFile(game.dataDir() + "screen_shot_0.png");
+    EXPECT_EQ(saved.width(), 720);
+    EXPECT_EQ(saved.height(), 1280);
+}
+
+TEST(FinalScreen, ButtonsPlayTheirSoundEvenWithSoundOffAndTheBackKeyNone) {
+    FinalGame game(false);
+    game.openWith({1, 1, 1, 1, 1, 1});
+    game.tapSave();
+    game.tapShare();
+    EXPECT_EQ(effects(game.takeSounds()),
+              (std::vector<std::string>{"playButton.mp3", "playButton.mp3"}));
+    game.takeMessages();
+    game.backKey();
+    EXPECT_TRUE(effects(game.takeSounds()).empty());
+    auto sent = game.takeMessages();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].name, msg::kFinishFlurry);
+    EXPECT_EQ(sent[0].params->at(msg::kScreenName), game::screens::kFinalScreen);
+    EXPECT_EQ(sent[1].name, msg::kHideAdmob);
+    EXPECT_EQ(sent[2].name, msg::kCallLeadBoltDialog);
+    game.advance(1.0);
+    EXPECT_NE(game.screen<game::HelloWorld>(), nullptr);
+}
+
+TEST(FinalScreen, NextRobotSlidesToRobotSelection) {
+    FinalGame game(false);
+    game.openWith({1, 1, 1, 1, 1, 1});
+    game.tapNextRobot();
+    EXPECT_EQ(effects(game.takeSounds()), std::vector<std::string>{"playButton.mp3"});
+    auto sent = game.takeMessages();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0].name, msg::kFinishFlurry);
+    EXPECT_EQ(sent[0].params->at(msg::kScreenName), game::screens::kFinalScreen);
+    // Robot selection opens its own session next; nothing comes in between.
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[1].name, msg::kStartFlurry);
+    EXPECT_EQ(sent[1].params->at(msg::kScreenName), game::screens::kRobotSelection);
+    EXPECT_TRUE(engine::Director::shared().isInTransition() ||
+                engine::Director::shared().getActiveScene() == nullptr);
+    game.advance(1.0);
+    EXPECT_FALSE(engine::Director::shared().isInTransition());
+    EXPECT_NE(game.screen<game::RobotSelection>(), nullptr);
+    // The dialog offer of the final screen never comes once it was left.
+    game.advance(2.0);
+    for (const auto& m : game.takeMessages()) EXPECT_NE(m.name, msg::kCallLeadBoltDialog);
+}
+
+}  // namespace

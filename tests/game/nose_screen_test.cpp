@@ -1,0 +1,445 @@
+#include "game/maker/nose_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/core/director.h"
+#include "game/app/settings_keys.h"
+#include "game/core/host_messages.h"
+#include "game/core/utils.h"
+#include "game/maker/body_parts.h"
+#include "game/maker/final_screen.h"
+#include "game/maker/robot_assembly.h"
+#include "game/menus/hello_world.h"
+#include "tests/game/maker_play.h"
+
+namespace {
+
+using engine::Point;
+using game::BodyPart;
+using maker_play::MakerGame;
+
+std::vector<std::string> names(const std::vector<host::HostMessage>& messages) {
+    std::vector<std::string> result;
+    for (const auto& m : messages) result.push_back(m.name);
+    return result;
+}
+
+std::vector<std::string> effects(const std::vector<engine::AudioCall>& calls) {
+    std::vector<std::string> result;
+    for (const auto& c : calls) {
+        if (c.op == "playEffect" && c.file) result.push_back(*c.file);
+    }
+    return result;
+}
+
+const BodyPart kAllParts[] = {BodyPart::Nose,  BodyPart::Head,  BodyPart::Eyes,
+                              BodyPart::Chest, BodyPart::Hands, BodyPart::Legs};
+
+TEST(NoseScreen, OpensWithTheStoredRobotAndItsTimedMessages) {
+    MakerGame game;
+    game.runScene(game::NoseScreen::scene());
+    std::vector<std::string> sent = names(game.takeMessages());
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), game::messages::kStartFlurry);
+
+    for (BodyPart part : kAllParts) {
+        engine::Sprite* sprite = game.part(part);
+        ASSERT_NE(sprite, nullptr) << game::bodyPartInfo(part).key;
+        EXPECT_TRUE(game.isVisibleInTree(sprite));
+    }
+    // The ring only places the robot.
+    ASSERT_NE(game.sprite("ring.png"), nullptr);
+    EXPECT_EQ(game.sprite("ring.png")->getOpacity(), 0);
+    EXPECT_FALSE(game.screen<game::NoseScreen>()->isTouchEnabled());
+
+    game.advance(0.8);
+    auto sent08 = game.takeMessages();
+    ASSERT_EQ(names(sent08), std::vector<std::string>{game::messages::kCallLeadBoltDirectDeal});
+    EXPECT_FALSE(sent08[0].params.has_value());
+    game.advance(9.2 - 1.0 / 60);
+    EXPECT_TRUE(game.takeMessages().empty());
+    game.tick();
+    auto sent10 = game.takeMessages();
+    ASSERT_EQ(names(sent10), std::vector<std::string>{game::messages::kCallAdmob});
+    EXPECT_FALSE(sent10[0].params.has_value());
+}
+
+TEST(NoseScreen, TheRobotStandsOnTheRingAsTheAssemblyTableSays) {
+    MakerGame game;
+    game.open(2);
+    engine::Sprite* ring = game.sprite("ring.png");
+    engine::Sprite* chest = game.part(BodyPart::Chest);
+    ASSERT_TRUE(ring && chest);
+    Point expected = game::chestPositionOnRing(ring, chest, 1.293f);
+    EXPECT_FLOAT_EQ(chest->getPositionX(), expected.x);
+    EXPECT_FLOAT_EQ(chest->getPositionY(), expected.y);
+    EXPECT_EQ(chest->getLocalZOrder(), 2);
+    for (BodyPart part : kAllParts) {
+        if (part == BodyPart::Chest) continue;
+        const game::BodyPartInfo& info = game::bodyPartInfo(part);
+        engine::Sprite* sprite = game.part(part);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->getParent(), game.part(info.parent)) << info.key;
+        engine::Size parentSize = sprite->getParent()->getContentSize();
+        EXPECT_FLOAT_EQ(sprite->getPositionX(), parentSize.width * info.position.x) << info.key;
+        EXPECT_FLOAT_EQ(sprite->getPositionY(), parentSize.height * info.position.y) << info.key;
+        EXPECT_EQ(sprite->getLocalZOrder(), info.z) << info.key;
+        EXPECT_EQ(game.target(part) != nullptr, true) << info.key;
+    }
+    engine::Sprite* dial = game.chestDial();
+    ASSERT_NE(dial, nullptr);
+    EXPECT_EQ(dial->getParent(), chest);
+    EXPECT_FLOAT_EQ(dial->getPositionX(), chest->getContentSize().width * 0.49f);
+    EXPECT_FLOAT_EQ(dial->getPositionY(), chest->getContentSize().height * 0.75f);
+}
+
+TEST(NoseScreen, SecondDialPressWithinHalfASecondOnlyPlaysTheDialSound) {
+    MakerGame game;
+    game.open();
+    game.advance(1.0);
+    game.tapDial();
+    game.advance(0.2);
+    game.tapDial();
+    EXPECT_EQ(effects(game.takeSounds()),
+              (std::vector<std::string>{"ToolmenueUI.mp3", "playButton.mp3", "ToolmenueUI.mp3"}));
+    game.advance(0.5);
+    EXPECT_EQ(game.items("Head-1.png").size(), 1u);
+    EXPECT_FLOAT_EQ(game.sprite("Emty-Butt2.png")->getRotation(), 0.0f);
+
+    // Once the half second has passed, the press is accepted again.
+    game.tapDial();
+    EXPECT_EQ(effects(game.takeSounds()),
+              (std::vector<std::string>{"ToolmenueUI.mp3", "playButton.mp3"}));
+}
+
+TEST(NoseScreen, SilentDialStillPlaysTheButtonSound) {
+    MakerGame game({768, 1024}, false);
+    game.open();
+    game.advance(1.0);
+    game.tapDial();
+    EXPECT_EQ(effects(game.takeSounds()), std::vector<std::string>{"playButton.mp3"});
+}
+
+TEST(NoseScreen, EachAcceptedDialPressAddsSixButtonsAndPopupsDisableTheNewest) {
+    MakerGame game;
+    game.open();
+    game.advance(1.0);
+    for (int press = 1; press <= 3; ++press) {
+        game.tapDial();
+        game.advance(0.6);
+        for (BodyPart part : kAllParts) {
+            EXPECT_EQ(game.items(game::bodyPartInfo(part).buttonNormal).size(),
+                      static_cast<size_t>(press));
+        }
+    }
+    // Three half-turns back: the disc is open again.
+    EXPECT_FLOAT_EQ(game.sprite("Emty-Butt2.png")->getRotation(), -360.0f);
+
+    game.cutAndWaitForPopup(BodyPart::Head);
+    ASSERT_NE(game.popup(), nullptr);
+    auto sets = game.items("Head-1.png");
+    ASSERT_EQ(sets.size(), 3u);
+    auto* newest = dynamic_cast<engine::Menu*>(sets[2]->getParent());
+    ASSERT_NE(newest, nullptr);
+    EXPECT_FALSE(newest->isEnabled());
+    EXPECT_TRUE(dynamic_cast<engine::Menu*>(sets[0]->getParent())->isEnabled());
+    EXPECT_TRUE(dynamic_cast<engine::Menu*>(sets[1]->getParent())->isEnabled());
+
+    game.tapNode(game.variantItem(BodyPart::Head, 2));
+    EXPECT_TRUE(newest->isEnabled());
+}
+
+struct MachineRow {
+    BodyPart part;
+    float startY;
+    float workY;
+};
+
+class MachineRows : public ::testing::TestWithParam<engine::Size> {};
+
+TEST_P(MachineRows, EachMachineComesInFromTheRightIntoItsPartsRow) {
+    const MachineRow rows[] = {{BodyPart::Nose, 821.248f, 821.248f},
+                               {BodyPart::Head, 819.2f, 821.248f},
+                               {BodyPart::Eyes, 819.2f, 821.248f},
+                               {BodyPart::Chest, 716.8f, 716.8f},
+                               {BodyPart::Hands, 696.32f, 696.32f},
+                               {BodyPart::Legs, 532.48f, 532.48f}};
+    for (const MachineRow& row : rows) {
+        MakerGame game(GetParam());
+        game.open();
+        game.openDial();
+        game.takeSounds();
+        game.tapNode(game.partButton(row.part));
+        engine::Sprite* machine = game.machine();
+        ASSERT_NE(machine, nullptr);
+        EXPECT_FLOAT_EQ(machine->getPositionX(), game::Utils::getWidth(921.6f));
+        EXPECT_FLOAT_EQ(machine->getPositionY(), game::Utils::getHeight(row.startY));
+        EXPECT_EQ(machine->getLocalZOrder(), 5);
+        EXPECT_TRUE(game.screen<game::NoseScreen>()->isTouchEnabled());
+        EXPECT_EQ(effects(game.takeSounds()), std::vector<std::string>{"playButton.mp3"});
+
+        game.advance(0.2);
+        EXPECT_NEAR(machine->getPositionX(), game::Utils::getWidth(576), 1e-3);
+        EXPECT_NEAR(machine->getPositionY(), game::Utils::getHeight(row.workY), 1e-3);
+        game.advance(0.05);
+        EXPECT_FLOAT_EQ(machine->getPositionX(), game::Utils::getWidth(629.76f));
+        EXPECT_FLOAT_EQ(machine->getPositionY(), game::Utils::getHeight(row.workY));
+        EXPECT_GT(game.blade()->getNumberOfRunningActions(), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, MachineRows,
+                         ::testing::Values(engine::Size{768, 1024}, engine::Size{720, 1280}));
+
+TEST(NoseScreen, HeadAndEyesMachinesStartAt819AndSettleAt821OnTheDesignWindow) {
+    for (BodyPart part : {BodyPart::Head, BodyPart::Eyes}) {
+        MakerGame game;
+        game.open();
+        game.openDial();
+        game.tapNode(game.partButton(part));
+        EXPECT_FLOAT_EQ(game.machine()->getPositionY(), 819.2f);
+        game.advance(0.25);
+        EXPECT_FLOAT_EQ(game.machine()->getPositionY(), 821.248f);
+    }
+}
+
+TEST(NoseScreen, MachineFollowsTheFingerSidewaysOnlyAndOnlyWhenTouchedOnIt) {
+    MakerGame game;
+    game.open();
+    game.openDial();
+    game.bringMachine(BodyPart::Legs);
+    engine::Sprite* machine = game.machine();
+    Point rest = machine->getPosition();
+
+    // A finger moving outside the machine changes nothing.
+    engine::Rect box = game.worldBox(machine);
+    Point outside(box.minX() - 40, box.minY() - 40);
+    game.drag({outside, outside + Point(-30, 0)}, 0.2);
+    EXPECT_EQ(machine->getPosition(), rest);
+
+    // On the machine, a diagonal move only moves it sideways.
+    game.drag({rest, rest + Point(-20, 15)}, 0.1);
+    EXPECT_FLOAT_EQ(machine->getPositionX(), rest.x - 20);
+    EXPECT_FLOAT_EQ(machine->getPositionY(), rest.y);
+}
+
+TEST(NoseScreen, PartButtonWhileTheMachineIsBusyOnlySwitchesTouchesOn) {
+    MakerGame game;
+    game.open();
+    game.openDial();
+    game.bringMachine(BodyPart::Head);
+    game.cut(BodyPart::Head);
+    auto* screen = game.screen<game::NoseScreen>();
+    ASSERT_FALSE(screen->isTouchEnabled());
+    game.takeSounds();
+
+    game.tapNode(game.partButton(BodyPart::Legs));
+    EXPECT_TRUE(screen->isTouchEnabled());
+    EXPECT_TRUE(effects(game.takeSounds()).empty());
+    EXPECT_EQ(game.sprites("Cutter-1.png").size(), 1u);
+
+    // The head's popup still follows, not the legs'.
+    game.advance(1.7);
+    EXPECT_NE(game.variantItem(BodyPart::Head, 1), nullptr);
+    EXPECT_EQ(game.variantItem(BodyPart::Legs, 1), nullptr);
+}
+
+TEST(NoseScreen, CuttingTheChestHidesOnlyTheChestImageAndItsDial) {
+    MakerGame game;
+    game.open();
+    game.openDial();
+    game.bringMachine(BodyPart::Chest);
+    std::vector<Point> before;
+    for (BodyPart part : kAllParts) before.push_back(game.part(part)->getPosition());
+    game.cut(BodyPart::Chest);
+    EXPECT_EQ(effects(game.takeSounds()).back(), "Polish.mp3");
+    game.advance(1.5);
+
+    EXPECT_EQ(game.part(BodyPart::Chest)->getOpacity(), 0);
+    EXPECT_FALSE(game.chestDial()->isVisible());
+    for (size_t i = 0; i < std::size(kAllParts); ++i) {
+        BodyPart part = kAllParts[i];
+        EXPECT_EQ(game.part(part)->getPosition(), before[i]) << game::bodyPartInfo(part).key;
+        if (part == BodyPart::Chest) continue;
+        EXPECT_EQ(game.part(part)->getOpacity(), 255);
+        EXPECT_TRUE(game.isVisibleInTree(game.part(part)));
+    }
+}
+
+TEST(NoseScreen, TheCutPartDropsAwayAndTheMachineLeaves) {
+    MakerGame game;
+    game.open();
+    game.openDial();
+    game.bringMachine(BodyPart::Legs);
+    engine::Sprite* legs = game.part(BodyPart::Legs);
+    Point rest = legs->getPosition();
+    game.cut(BodyPart::Legs);
+    EXPECT_FALSE(game.screen<game::NoseScreen>()->isTouchEnabled());
+    Point cutAt = game.machine()->getPosition();
+
+    // The blade stops 0.2 s after the contact; the machine waits until 1.2 s.
+    game.advance(1.1);
+    EXPECT_EQ(game.blade()->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(game.machine()->getPosition(), cutAt);
+    bool stopped = false;
+    for (const auto& call : game.takeSounds()) stopped = stopped || call.op == "stopAllEffects";
+    EXPECT_TRUE(stopped);
+    game.advance(0.4);
+    EXPECT_FLOAT_EQ(legs->getPositionX(), rest.x);
+    EXPECT_FLOAT_EQ(legs->getPositionY(), rest.y * 8);
+    game.advance(0.75);
+    EXPECT_NEAR(game.machine()->getPositionX(), cutAt.x * 10, 0.01);
+    EXPECT_FLOAT_EQ(game.machine()->getPositionY(), cutAt.y);
+}
+
+TEST(NoseScreen, EveryPartIsCutPickedAndPutBackForEveryVariant) {
+    MakerGame game;
+    game.open();
+    game.openDial();
+    for (BodyPart part : kAllParts) {
+        const game::BodyPartInfo& info = game::bodyPartInfo(part);
+        for (int variant = 1; variant <= game::kVariantCount; ++variant) {
+            SCOPED_TRACE(std::string(info.key) + " variant " + std::to_string(variant));
+            engine::Sprite* sprite = game.part(part);
+            ASSERT_NE(sprite, nullptr);
+            game.cutAndWaitForPopup(part);
+            ASSERT_NE(game.popup(), nullptr);
+            EXPECT_TRUE(game.isVisibleInTree(game.popup()));
+            for (int v = 1; v <= game::kVariantCount; ++v) {
+                engine::MenuItemImage* item = game.variantItem(part, v);
+                ASSERT_NE(item, nullptr);
+                EXPECT_EQ(item->getTag(), v);
+                engine::Size popupSize = game.popup()->getContentSize();
+                EXPECT_FLOAT_EQ(item->getPositionX(),
+                                popupSize.width * info.popupPositions[v - 1].x);
+                EXPECT_FLOAT_EQ(item->getPositionY(),
+                                popupSize.height * info.popupPositions[v - 1].y);
+            }
+
+            game.takeSounds();
+            game.tapNode(game.variantItem(part, variant));
+            EXPECT_TRUE(game.takeSounds().empty());
+            EXPECT_EQ(game.store().getInt(info.key), variant);
+            EXPECT_EQ(sprite->getTextureName(), game::bodyPartImage(part, variant));
+            EXPECT_EQ(sprite->getOpacity(), 255);
+            EXPECT_TRUE(game.isVisibleInTree(sprite));
+            EXPECT_FALSE(game.isVisibleInTree(game.popup()));
+            if (part == BodyPart::Chest) {
+                Point expected =
+                    game::chestPositionOnRing(game.sprite("ring.png"), sprite, 1.292f);
+                EXPECT_EQ(sprite->getPosition(), expected);
+            } else {
+                Point expected = game::partPositionInParent(part, sprite->getParent());
+                EXPECT_EQ(sprite->getPosition(), expected);
+            }
+        }
+    }
+    // The robot now shows variant 4 of every part, on screen.
+    for (BodyPart part : kAllParts) {
+        EXPECT_NE(game.sprite(game::bodyPartImage(part, 4)), nullptr);
+    }
+}
+
+TEST(NoseScreen, TheChestIsPutBackALittleLowerThanItWasBuilt) {
+    MakerGame game;
+    game.open();
+    engine::Sprite* chest = game.part(BodyPart::Chest);
+    float builtY = chest->getPositionY();
+    game.openDial();
+    game.cutAndWaitForPopup(BodyPart::Chest);
+    game.tapNode(game.variantItem(BodyPart::Chest, 1));
+    EXPECT_NEAR(builtY - chest->getPositionY(), 0.001f * chest->boundingBox().size.height, 1e-3);
+}
+
+TEST(NoseScreen, TheChestDialIsVisibleAgainWhenTheChestPopupOpens) {
+    MakerGame game;
+    game.open();
+    game.openDial();
+    game.bringMachine(BodyPart::Chest);
+    game.cut(BodyPart::Chest);
+    game.advance(1.55);
+    EXPECT_FALSE(game.chestDial()->isVisible());
+    EXPECT_EQ(game.popup(), nullptr);
+    game.advance(0.1);
+    ASSERT_NE(game.popup(), nullptr);
+    EXPECT_TRUE(game.chestDial()->isVisible());
+    EXPECT_EQ(game.part(BodyPart::Chest)->getOpacity(), 0);
+}
+
+TEST(NoseScreen, NothingButAVariantReactsWhileAPopupIsOpen) {
+    MakerGame game;
+    game.open();
+    game.openDial();
+    game.cutAndWaitForPopup(BodyPart::Nose);
+    ASSERT_NE(game.popup(), nullptr);
+    game.takeSounds();
+    game.takeMessages();
+
+    game.tapDial();
+    game.tapNext();
+    game.tapNode(game.partButton(BodyPart::Legs));
+    game.advance(2.0);
+    EXPECT_TRUE(effects(game.takeSounds()).empty());
+    EXPECT_TRUE(game.takeMessages().empty());
+    EXPECT_NE(game.screen<game::NoseScreen>(), nullptr);
+    EXPECT_EQ(game.sprites("Cutter-1.png").size(), 1u);
+    EXPECT_EQ(game.items("Nose-2.png").size(), 1u);
+
+    game.tapNode(game.variantItem(BodyPart::Nose, 3));
+    EXPECT_EQ(game.store().getInt(game::keys::kNose), 3);
+    // Idle again: a part button brings a new machine.
+    game.tapNode(game.partButton(BodyPart::Legs));
+    EXPECT_EQ(game.sprites("Cutter-1.png").size(), 2u);
+}
+
+TEST(NoseScreen, NextDuringACutCancelsThePendingStepsAndFadesToTheFinalScreen) {
+    MakerGame game;
+    auto* screen = game.open();
+    game.openDial();
+    game.bringMachine(BodyPart::Head);
+    game.cut(BodyPart::Head);
+    ASSERT_TRUE(screen->isScheduled("machineStopActions"));
+    game.takeSounds();
+    game.tapNext();
+    EXPECT_FALSE(screen->isScheduled("machineStopActions"));
+    EXPECT_FALSE(screen->isScheduled("inmobiDelay"));
+    EXPECT_EQ(effects(game.takeSounds()), std::vector<std::string>{"playButton.mp3"});
+    auto sent = game.takeMessages();
+    ASSERT_EQ(names(sent), (std::vector<std::string>{game::messages::kFinishFlurry,
+                                                     game::messages::kHideAdmob}));
+    EXPECT_EQ(sent[0].params->at(game::messages::kScreenName), game::screens::kNoseScreen);
+    EXPECT_FALSE(sent[1].params.has_value());
+
+    game.advance(1.5);
+    EXPECT_NE(game.screen<game::FinalScreen>(), nullptr);
+    EXPECT_FALSE(engine::Director::shared().isInTransition());
+    game.advance(10);
+    for (const auto& m : game.takeMessages()) {
+        EXPECT_NE(m.name, game::messages::kCallAdmob);
+        EXPECT_NE(m.name, game::messages::kCallLeadBoltDirectDeal);
+    }
+    EXPECT_EQ(engine::Director::shared().strayCallbackCount(), 0u);
+}
+
+TEST(NoseScreen, BackKeyLeavesForTheMainMenuWithoutASound) {
+    MakerGame game;
+    game.open();
+    game.openDial();
+    game.takeSounds();
+    game.takeMessages();
+    game.backKey();
+    auto sent = game.takeMessages();
+    ASSERT_EQ(names(sent),
+              (std::vector<std::string>{game::messages::kFinishFlurry, game::messages::kHideAdmob,
+                                        game::messages::kCallLeadBoltDialog}));
+    EXPECT_EQ(sent[0].params->at(game::messages::kScreenName), game::screens::kNoseScreen);
+    EXPECT_TRUE(effects(game.takeSounds()).empty());
+    game.advance(1.0);
+    EXPECT_NE(game.screen<game::HelloWorld>(), nullptr);
+}
+
+}  // namespace
