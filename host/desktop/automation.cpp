@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <istream>
 #include <ostream>
 #include <typeinfo>
@@ -201,6 +203,20 @@ int Automation::run(std::istream& in, std::ostream& out, bool stopAtFailure) {
         if (stopAtFailure && reply.rfind("{\"ok\":false", 0) == 0) return 1;
     }
     return 0;
+}
+
+int Automation::runMain(const Options& options, const std::string& scriptPath) {
+    std::ifstream script;
+    if (!scriptPath.empty()) {
+        script.open(scriptPath);
+        if (!script) {
+            engine::log("Automation: cannot read the script %s", scriptPath.c_str());
+            return 1;
+        }
+    }
+    Automation automation(options);
+    if (scriptPath.empty()) return automation.run(std::cin, std::cout, false);
+    return automation.run(script, std::cout, true);
 }
 
 engine::Node* Automation::sceneRoot() const {

@@ -45,6 +45,10 @@ public:
     // With `stopAtFailure` (a script), returns 1 at the first failed reply; else 0.
     int run(std::istream& in, std::ostream& out, bool stopAtFailure);
 
+    // The desktop binary's automation mode: commands from stdin, or from `scriptPath` when it is
+    // not empty; replies on stdout. Returns the process exit code.
+    static int runMain(const Options& options, const std::string& scriptPath);
+
 private:
     Json dispatch(const std::string& cmd, const Json& command);
     Json nodeJson(engine::Node* node, bool withChildren) const;

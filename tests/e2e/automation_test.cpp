@@ -1,0 +1,281 @@
+// Drives the real desktop binary through the automation protocol over a pipe.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "host/desktop/json.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::Json;
+
+std::string binaryPath() {
+    if (const char* path = std::getenv("BOLTWICK_BINARY")) return path;
+    // The test suites are built in <build>/tests, the game in <build>.
+    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "boltwick").string();
+}
+
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/boltwick-e2e-XXXXXX";
+        path_ = ::mkdtemp(pattern);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// One running binary with its stdin and stdout as pipes.
+class Game {
+public:
+    explicit Game(std::vector<std::string> args) {
+        int in[2], out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        std::string binary = binaryPath();
+        std::vector<char*> argv = {binary.data()};
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (::posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        toGame_ = in[1];
+        fromGame_ = out[0];
+        ::signal(SIGPIPE, SIG_IGN);
+    }
+    ~Game() {
+        if (toGame_ >= 0) ::close(toGame_);
+        if (pid_ > 0 && !exited_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (fromGame_ >= 0) ::close(fromGame_);
+    }
+    bool started() const { return pid_ > 0; }
+
+    // Sends one line and returns the reply line (empty when the game closed its output).
+    std::string sendLine(const std::string& line) {
+        std::string data = line + "\n";
+        if (::write(toGame_, data.data(), data.size()) != static_cast<ssize_t>(data.size()))
+            return {};
+        return readLine();
+    }
+    Json send(const std::string& line) {
+        std::string reply = sendLine(line);
+        std::optional<Json> parsed = Json::parse(reply);
+        EXPECT_TRUE(parsed && parsed->isObject()) << "reply is not a JSON object: " << reply;
+        EXPECT_TRUE(parsed && parsed->find("ok") && parsed->find("ok")->isBool()) << reply;
+        return parsed ? *parsed : Json::object();
+    }
+    Json send(const Json& command) { return send(command.dump()); }
+
+    std::string readLine() {
+        for (;;) {
+            size_t nl = buffered_.find('\n');
+            if (nl != std::string::npos) {
+                std::string line = buffered_.substr(0, nl);
+                buffered_.erase(0, nl + 1);
+                return line;
+            }
+            pollfd p{fromGame_, POLLIN, 0};
+            // Generous: a hung game fails the test instead of hanging the suite.
+            if (::poll(&p, 1, 60'000) <= 0) return {};
+            char chunk[65536];
+            ssize_t n = ::read(fromGame_, chunk, sizeof chunk);
+            if (n <= 0) return {};
+            buffered_.append(chunk, static_cast<size_t>(n));
+        }
+    }
+    // Waits for the process to end and returns its exit code (-1 if it was killed).
+    int wait() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Everything the game still writes until it closes its output.
+    std::string rest() {
+        std::string all = buffered_;
+        char chunk[4096];
+        ssize_t n;
+        while ((n = ::read(fromGame_, chunk, sizeof chunk)) > 0) all.append(chunk, static_cast<size_t>(n));
+        return all;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int toGame_ = -1;
+    int fromGame_ = -1;
+    bool exited_ = false;
+    std::string buffered_;
+};
+
+Json command(const char* cmd) {
+    Json c = Json::object();
+    c.set("cmd", cmd);
+    return c;
+}
+
+bool ok(const Json& reply) { return reply.find("ok") && reply.find("ok")->asBool(); }
+
+const Json* findMessage(const Json& reply, const std::string& name) {
+    for (const Json& m : reply.find("messages")->asArray()) {
+        if (m.find("name")->asString() == name) return &m;
+    }
+    return nullptr;
+}
+
+TEST(Automation, ATestDrivesTheRealBinaryFromLaunchToTheModeSelection) {
+    TempDir data;
+    Game game({"--headless", "--automation", "--window", "768x1024", "--data-dir", data.path()});
+    ASSERT_TRUE(game.started()) << binaryPath();
+
+    Json scene = game.send(R"({"cmd":"scene"})");
+    ASSERT_TRUE(ok(scene));
+    EXPECT_EQ(scene.find("scene")->asString(), "HelloWorld");
+
+    Json advanced = game.send(R"({"cmd":"advance","seconds":3})");
+    ASSERT_TRUE(ok(advanced));
+    EXPECT_NEAR(advanced.find("time")->asNumber(), 3.0, 1e-6);
+
+    Json messages = game.send(R"({"cmd":"messages"})");
+    const Json* start = findMessage(messages, "startFlurry");
+    ASSERT_NE(start, nullptr) << messages.dump();
+    EXPECT_EQ(start->find("params")->find("screenName")->asString(), "Boltwick Main Screen");
+    EXPECT_TRUE(game.send(R"({"cmd":"messages"})").find("messages")->asArray().empty())
+        << "messages are reported once";
+
+    Json store = game.send(R"({"cmd":"store"})");
+    ASSERT_TRUE(ok(store));
+    EXPECT_EQ(*store.find("store")->find("isFirst"), Json(true));
+    EXPECT_EQ(*store.find("store")->find("sound"), Json(true));
+
+    Json sounds = game.send(R"({"cmd":"sounds"})");
+    ASSERT_FALSE(sounds.find("sounds")->asArray().empty());
+    const Json& music = sounds.find("sounds")->asArray()[0];
+    EXPECT_EQ(music.find("op")->asString(), "playMusic");
+    EXPECT_EQ(music.find("file")->asString(), "backgroundSound.mp3");
+    EXPECT_TRUE(music.find("loop")->asBool());
+
+    Json found = game.send(R"({"cmd":"find","image":"Play-Butt-1.png"})");
+    ASSERT_TRUE(ok(found));
+    ASSERT_EQ(found.find("nodes")->asArray().size(), 1u) << found.dump();
+    const Json& play = found.find("nodes")->asArray()[0];
+    EXPECT_TRUE(play.find("visible")->asBool());
+    const auto& box = play.find("box")->asArray();
+    double x = box[0].asNumber() + box[2].asNumber() / 2, y = box[1].asNumber() + box[3].asNumber() / 2;
+    EXPECT_GT(box[2].asNumber(), 0);
+
+    Json tree = game.send(R"({"cmd":"tree"})");
+    ASSERT_TRUE(ok(tree));
+    EXPECT_EQ(tree.find("tree")->find("type")->asString(), "Scene");
+    EXPECT_FALSE(tree.find("tree")->find("children")->asArray().empty());
+
+    Json shot = game.send(Json(Json::Object{{"cmd", "screenshot"},
+                                            {"path", data.path() + "/shot.png"}}));
+    ASSERT_TRUE(ok(shot)) << shot.dump();
+    EXPECT_EQ(shot.find("width")->asNumber(), 768);
+    EXPECT_EQ(shot.find("height")->asNumber(), 1024);
+    std::ifstream png(data.path() + "/shot.png", std::ios::binary);
+    char signature[8] = {};
+    png.read(signature, 8);
+    EXPECT_EQ(std::string(signature, 8), "\x89PNG\r\n\x1a\n");
+
+    // A bad line, an unknown command and a missing field fail and change nothing.
+    for (const char* line : {"this is not json", "[1,2]", R"({"cmd":"fly"})", R"({"cmd":"advance"})",
+                             R"({"cmd":"tap","x":10})", R"({"cmd":"advance","seconds":"1"})"}) {
+        Json bad = game.send(line);
+        EXPECT_FALSE(ok(bad)) << line;
+        EXPECT_TRUE(bad.find("error") && bad.find("error")->isString()) << line;
+    }
+    EXPECT_NEAR(game.send(R"({"cmd":"advance","seconds":0})").find("time")->asNumber(), 3.0, 1e-6);
+
+    Json tapped = game.send(Json(Json::Object{{"cmd", "tap"}, {"x", x}, {"y", y}}));
+    ASSERT_TRUE(ok(tapped));
+    game.send(R"({"cmd":"advance","seconds":1.5})");
+    scene = game.send(R"({"cmd":"scene"})");
+    EXPECT_EQ(scene.find("scene")->asString(), "GameSelection") << scene.dump();
+    EXPECT_FALSE(scene.find("transition")->asBool());
+    messages = game.send(R"({"cmd":"messages"})");
+    const Json* next = findMessage(messages, "startFlurry");
+    ASSERT_NE(next, nullptr) << messages.dump();
+    EXPECT_EQ(next->find("params")->find("screenName")->asString(), "Boltwick GameSelection Screen");
+
+    ASSERT_TRUE(ok(game.send(R"({"cmd":"set","key":"RobotSelect","value":2})")));
+    ASSERT_TRUE(ok(game.send(R"({"cmd":"set","key":"cp_app_name","value":"Dinos"})")));
+    EXPECT_FALSE(ok(game.send(R"({"cmd":"set","key":"RobotSelect","value":2.5})")));
+    store = game.send(R"({"cmd":"store"})");
+    EXPECT_EQ(*store.find("store")->find("RobotSelect"), Json(2));
+    EXPECT_EQ(*store.find("store")->find("cp_app_name"), Json("Dinos"));
+
+    Json files = game.send(R"({"cmd":"files"})");
+    bool hasStore = false;
+    for (const Json& f : files.find("files")->asArray()) hasStore |= f.asString() == "settings.sqlite";
+    EXPECT_TRUE(hasStore) << files.dump();
+
+    Json called = game.send(R"({"cmd":"callback","name":"nobodyListens","data":{"a":"b"}})");
+    ASSERT_TRUE(ok(called));
+    EXPECT_FALSE(called.find("called")->asBool());
+    Json settled = game.send(R"({"cmd":"settle","timeout":1})");
+    ASSERT_TRUE(ok(settled));
+    EXPECT_EQ(settled.find("pending")->asNumber(), 0);
+
+    EXPECT_TRUE(ok(game.send(R"({"cmd":"quit"})")));
+    EXPECT_EQ(game.wait(), 0);
+}
+
+TEST(Automation, OnceTheGameHasEndedOnlyQuitIsAnswered) {
+    TempDir data;
+    Game game({"--headless", "--automation", "--data-dir", data.path()});
+    ASSERT_TRUE(game.started());
+    ASSERT_TRUE(ok(game.send(R"({"cmd":"advance","seconds":1})")));
+    ASSERT_TRUE(ok(game.send(R"({"cmd":"back"})")));
+    game.send(R"({"cmd":"advance","seconds":0.1})");
+    Json after = game.send(R"({"cmd":"scene"})");
+    EXPECT_FALSE(ok(after));
+    EXPECT_EQ(after.find("error")->asString(), "ended");
+    EXPECT_TRUE(ok(game.send(R"({"cmd":"quit"})")));
+    EXPECT_EQ(game.wait(), 0);
+}
+
+TEST(Automation, AScriptStopsWithExitCodeOneAtItsFirstFailedReply) {
+    TempDir data;
+    std::string script = data.path() + "/script.jsonl";
+    std::ofstream(script) << R"({"cmd":"advance","seconds":0.5})" << "\n\n"
+                          << R"({"cmd":"store"})" << "\n"
+                          << R"({"cmd":"find"})" << "\n"
+                          << R"({"cmd":"quit"})" << "\n";
+    Game game({"--headless", "--script", script, "--data-dir", data.path()});
+    ASSERT_TRUE(game.started());
+    EXPECT_EQ(game.wait(), 1);
+    std::string out = game.rest();
+    std::vector<std::string> lines;
+    for (size_t start = 0, nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
+        lines.push_back(out.substr(start, nl - start));
+    ASSERT_EQ(lines.size(), 3u) << out;
+    EXPECT_TRUE(ok(*Json::parse(lines[0])));
+    EXPECT_TRUE(ok(*Json::parse(lines[1])));
+    EXPECT_FALSE(ok(*Json::parse(lines[2])));
+}
+
+}  // namespace

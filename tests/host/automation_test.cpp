@@ -1,0 +1,139 @@
+#include "host/desktop/automation.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/base/log.h"
+#include "engine/core/director.h"
+#include "engine/services/settings_store.h"
+#include "game/core/host_bridge.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::Json;
+
+// The game booted in this process on a fresh data directory, driven line by line.
+class AutomationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/boltwick-automation-XXXXXX";
+        dir_ = ::mkdtemp(pattern);
+        host::Automation::Options options;
+        options.dataDir = dir_;
+        automation_ = std::make_unique<host::Automation>(options);
+    }
+    void TearDown() override {
+        automation_.reset();
+        engine::Director::shared().reset();
+        game::HostBridge::shared().clearCallbacks();
+        engine::SettingsStore::shared().close();
+        fs::remove_all(dir_);
+    }
+    Json send(const std::string& line) {
+        std::string reply = automation_->handle(line);
+        EXPECT_EQ(reply.find('\n'), std::string::npos) << "a reply spans lines";
+        auto parsed = Json::parse(reply);
+        EXPECT_TRUE(parsed && parsed->isObject()) << reply;
+        return parsed ? *parsed : Json::object();
+    }
+    static bool ok(const Json& reply) { return reply.find("ok") && reply.find("ok")->asBool(); }
+
+    std::string dir_;
+    std::unique_ptr<host::Automation> automation_;
+};
+
+TEST_F(AutomationTest, BadLinesFailWithAnErrorAndChangeNothing) {
+    struct Case {
+        std::string line;
+        std::string error;
+    };
+    for (const Case& c : {
+             Case{"", "not JSON"},
+             Case{"{\"cmd\":", "not JSON"},
+             Case{"42", "must be a JSON object"},
+             Case{"{}", "missing field \"cmd\""},
+             Case{"{\"cmd\":7}", "field \"cmd\" must be a string"},
+             Case{"{\"cmd\":\"jump\"}", "unknown command \"jump\""},
+             Case{"{\"cmd\":\"advance\"}", "missing field \"seconds\""},
+             Case{"{\"cmd\":\"advance\",\"seconds\":-1}", "between 0 and 3600"},
+             Case{"{\"cmd\":\"touch\",\"phase\":\"hover\",\"x\":1,\"y\":1}", "phase"},
+             Case{"{\"cmd\":\"touch\",\"phase\":\"began\",\"x\":1}", "missing field \"y\""},
+             Case{"{\"cmd\":\"drag\",\"points\":[[1]]}", "points"},
+             Case{"{\"cmd\":\"drag\",\"points\":[]}", "points"},
+             Case{"{\"cmd\":\"surface\",\"width\":0,\"height\":10}", "width and height"},
+             Case{"{\"cmd\":\"set\",\"key\":\"k\",\"value\":[1]}", "value"},
+             Case{"{\"cmd\":\"set\",\"value\":1}", "missing field \"key\""},
+             Case{"{\"cmd\":\"callback\",\"name\":\"x\",\"data\":\"text\"}", "data"},
+             Case{"{\"cmd\":\"screenshot\",\"path\":\"\"}", "path"},
+         }) {
+        Json reply = send(c.line);
+        EXPECT_FALSE(ok(reply)) << c.line;
+        ASSERT_TRUE(reply.find("error")) << c.line;
+        EXPECT_NE(reply.find("error")->asString().find(c.error), std::string::npos)
+            << c.line << " -> " << reply.dump();
+    }
+    EXPECT_EQ(engine::Director::shared().totalTime(), 0.0);
+    EXPECT_EQ(engine::SettingsStore::shared().getInt("k"), 0);
+}
+
+TEST_F(AutomationTest, AdvanceRunsWholeTicksAndReportsTheTime) {
+    Json reply = send(R"({"cmd":"advance","seconds":0.51})");
+    ASSERT_TRUE(ok(reply));
+    EXPECT_EQ(engine::Director::shared().tickCount(), 31u);
+    EXPECT_DOUBLE_EQ(reply.find("time")->asNumber(), 31.0 / 60.0);
+}
+
+TEST_F(AutomationTest, SetWritesTheStoreWithTheTypeOfTheJsonValue) {
+    ASSERT_TRUE(ok(send(R"({"cmd":"set","key":"flag","value":true})")));
+    ASSERT_TRUE(ok(send(R"({"cmd":"set","key":"count","value":-3})")));
+    ASSERT_TRUE(ok(send(R"({"cmd":"set","key":"name","value":"Robo \"1\""})")));
+    auto& store = engine::SettingsStore::shared();
+    EXPECT_TRUE(store.getBool("flag"));
+    EXPECT_EQ(store.getInt("count"), -3);
+    EXPECT_EQ(store.getString("name"), "Robo \"1\"");
+    Json listed = send(R"({"cmd":"store"})");
+    EXPECT_EQ(*listed.find("store")->find("flag"), Json(true));
+    EXPECT_EQ(*listed.find("store")->find("count"), Json(-3));
+    EXPECT_EQ(*listed.find("store")->find("name"), Json("Robo \"1\""));
+}
+
+TEST_F(AutomationTest, CallbackReachesARegisteredHandlerWithItsData) {
+    std::string received;
+    game::HostBridge::shared().addCallback("HelloWorldSelectors", "getInformationOfDevice",
+                                           nullptr,
+                                           [&](engine::Ref*, const std::string& data) { received = data; });
+    Json reply = send(R"({"cmd":"callback","name":"getInformationOfDevice","data":{"UUID":"u-1"}})");
+    ASSERT_TRUE(ok(reply));
+    EXPECT_TRUE(reply.find("called")->asBool());
+    EXPECT_EQ(received, R"({"UUID":"u-1"})");
+    reply = send(R"({"cmd":"callback","name":"getInformationOfDevice"})");
+    EXPECT_EQ(received, "{}");
+}
+
+TEST_F(AutomationTest, LogLinesAreReportedOnceEach) {
+    send(R"({"cmd":"log"})");
+    engine::log("a line from the game");
+    Json reply = send(R"({"cmd":"log"})");
+    ASSERT_TRUE(ok(reply));
+    const auto& lines = reply.find("lines")->asArray();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().asString(), "a line from the game");
+    EXPECT_TRUE(send(R"({"cmd":"log"})").find("lines")->asArray().empty());
+}
+
+TEST_F(AutomationTest, TouchesReachTheGameAndQuitIsAnsweredBeforeStopping) {
+    for (const char* phase : {"began", "moved", "ended", "cancelled"}) {
+        Json reply = send(std::string(R"({"cmd":"touch","x":5,"y":5,"id":1,"phase":")") + phase +
+                          "\"}");
+        EXPECT_TRUE(ok(reply)) << phase << reply.dump();
+    }
+    EXPECT_TRUE(ok(send(R"({"cmd":"drag","points":[[10,10],[200,300],[50,60]],"seconds":0.1,"release":false})")));
+    EXPECT_FALSE(automation_->quitRequested());
+    EXPECT_TRUE(ok(send(R"({"cmd":"quit"})")));
+    EXPECT_TRUE(automation_->quitRequested());
+}
+
+}  // namespace
