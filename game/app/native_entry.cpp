@@ -40,7 +40,7 @@ void appPause() {
 }
 
 void appResume() {
-    // The engine only resumes an app whose surface exists; before that there is nothing to wake.
+    // Only an app whose surface exists has anything to resume.
     if (!engine::Director::shared().hasView()) return;
     engine::Application::notifyForeground();
 }

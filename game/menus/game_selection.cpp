@@ -14,6 +14,7 @@
 #include "game/core/screen_layer.h"
 #include "game/core/settings.h"
 #include "game/core/utils.h"
+#include "game/maker/nose_screen.h"
 #include "game/menus/robot_selection.h"
 
 namespace game {
@@ -108,19 +109,20 @@ void GameSelection::makeFadeIn() {
     ++flashCounter_;
 }
 
-void GameSelection::leaveForward(engine::Scene* next) {
+void GameSelection::leaveForward(engine::Scene* (*nextScene)()) {
     helping::playSounds("playButton.mp3");
     finishFlurry(screens::kGameSelection);
     HostBridge::shared().send(messages::kHideAdmob);
-    slideToScene(next, 1.0f);
+    // The next screen is built only now, so its session opens after this one closed.
+    slideToScene(nextScene(), 1.0f);
 }
 
 void GameSelection::cleanScreen() {
-    leaveForward(RobotSelection::scene());
+    leaveForward(&RobotSelection::scene);
 }
 
 void GameSelection::makeScreen() {
-    leaveForward(RobotSelection::scene());
+    leaveForward(&NoseScreen::scene);
 }
 
 void GameSelection::onBackKey() {

@@ -24,7 +24,7 @@ class GameSelection : public engine::Layer {
     void makeScreen();
 
   private:
-    void leaveForward(engine::Scene* next);
+    void leaveForward(engine::Scene* (*nextScene)());
 
     engine::Size win_;
     int flashCounter_ = 0;

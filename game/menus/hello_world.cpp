@@ -19,6 +19,8 @@ namespace game {
 namespace {
 
 constexpr const char* kSparkKey = "sparkVisibility";
+// The toggle out of step after every third flash.
+constexpr const char* kSparkExtraKey = "sparkVisibilityExtra";
 
 // The sprite, or a log line naming the missing picture; the screen is built without it.
 engine::Sprite* sprite(const char* file) {
@@ -182,9 +184,7 @@ void HelloWorld::sparkVisibility() {
     } else {
         spark_->setOpacity(255);
         if (blinkCounter_ == 3) {
-            runAction(engine::Sequence::create(
-                {engine::DelayTime::create(1.3f),
-                 engine::CallFunc::create([this]() { sparkVisibility(); })}));
+            scheduleOnce([this](float) { sparkVisibility(); }, 1.3f, kSparkExtraKey);
             blinkCounter_ = 0;
         }
         blink_ = true;

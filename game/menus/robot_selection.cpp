@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
@@ -14,6 +13,7 @@
 #include "game/core/host_messages.h"
 #include "game/core/screen_layer.h"
 #include "game/core/utils.h"
+#include "game/workshop/cell_robot.h"
 
 namespace game {
 
@@ -130,9 +130,7 @@ void RobotSelection::robotClick(engine::Ref* sender) {
     for (const char* part : keys::kBodyParts)
         store.setInt(part, index);
     finishFlurry(screens::kRobotSelection);
-    // The battery cell station opens here once it exists; until then the choice stays on this
-    // screen.
-    engine::log("RobotSelection: robot %d chosen", index);
+    slideToScene(CellRobot::scene(), 0.8f);
 }
 
 void RobotSelection::onBackKey() {

@@ -1,0 +1,180 @@
+#include "game/menus/robot_selection.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/director.h"
+#include "game/app/settings_keys.h"
+#include "game/core/host_messages.h"
+#include "game/core/utils.h"
+#include "game/menus/hello_world.h"
+#include "game/workshop/cell_robot.h"
+#include "tests/support/game_fixture.h"
+
+namespace {
+
+namespace keys = game::keys;
+namespace messages = game::messages;
+namespace screens = game::screens;
+
+constexpr double kTick = engine::Director::kTickSeconds;
+
+std::string robotImage(int n) {
+    return "Char-select-" + std::to_string(n) + ".png";
+}
+
+// Main menu, play, cleaning door; returns once robot selection has started running.
+void toRobotSelection(GameFixture& game) {
+    game.advance(3.3);
+    game.tapNode(game.findOne("Play-Butt-1.png"));
+    game.advance(1.2);
+    game.tapNode(game.findOne("Cleaning-Door-2.png"));
+    game.tick();
+    ASSERT_NE(game.screen<game::RobotSelection>(), nullptr);
+}
+
+// The one robot on show; 0 if none or more than one is visible.
+int visibleRobot(const GameFixture& game) {
+    int shown = 0;
+    for (int n = 1; n <= 4; ++n) {
+        engine::Node* robot = game.findOne(robotImage(n));
+        if (robot && game.isVisibleInTree(robot)) {
+            if (shown) return 0;
+            shown = n;
+        }
+    }
+    return shown;
+}
+
+TEST(RobotSelection, ShowsRobotOneOnTheRingWithAllFourInOnePlace) {
+    GameFixture game({720, 1280});
+    toRobotSelection(game);
+    game.advance(1.0);
+    EXPECT_EQ(visibleRobot(game), 1);
+    engine::Node* ring = game.findOne("ring.png");
+    ASSERT_NE(ring, nullptr);
+    engine::Point ringAt = game::Utils::makeMultiresolutionPoints({384, 81.92f});
+    EXPECT_NEAR(ring->getPositionX(), ringAt.x, 0.01);
+    EXPECT_NEAR(ring->getPositionY(), ringAt.y, 0.01);
+    engine::Node* first = game.findOne(robotImage(1));
+    float y = ring->getPositionY() + ring->boundingBox().size.height +
+              0.295f * first->boundingBox().size.height;
+    for (int n = 1; n <= 4; ++n) {
+        engine::Node* robot = game.findOne(robotImage(n));
+        ASSERT_NE(robot, nullptr) << n;
+        EXPECT_EQ(robot->getTag(), n);
+        EXPECT_NEAR(robot->getPositionX(), ring->getPositionX(), 0.01) << n;
+        EXPECT_NEAR(robot->getPositionY(), y, 0.01) << n;
+    }
+    engine::Node* banner = game.findOne("character-select-banner.png");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_NEAR(banner->getPositionY(), 0.91f * 1280, 0.01);
+    EXPECT_EQ(game.findOne("Setting-button-1.png"), nullptr); // No overlay here.
+}
+
+TEST(RobotSelection, ArrowsCycleThroughTheFourRobots) {
+    GameFixture game;
+    toRobotSelection(game);
+    game.advance(1.0);
+    std::vector<int> shown;
+    for (int i = 0; i < 4; ++i) {
+        game.tapNode(game.findOne("Next-button-1.png"));
+        shown.push_back(visibleRobot(game));
+    }
+    EXPECT_EQ(shown, (std::vector<int>{2, 3, 4, 1}));
+    shown.clear();
+    for (int i = 0; i < 4; ++i) {
+        game.tapNode(game.findOne("Back-button-1.png"));
+        shown.push_back(visibleRobot(game));
+    }
+    EXPECT_EQ(shown, (std::vector<int>{4, 3, 2, 1}));
+    int changes = 0;
+    for (const auto& e : game.effectsPlayed())
+        changes += e == "changeRobot.mp3" ? 1 : 0;
+    EXPECT_EQ(changes, 8);
+}
+
+TEST(RobotSelection, ChoosingRobotThreeStoresItWithAFlushAndAllSixParts) {
+    GameFixture game;
+    toRobotSelection(game);
+    game.advance(1.0);
+    game.tapNode(game.findOne("Next-button-1.png"));
+    game.tapNode(game.findOne("Next-button-1.png"));
+    ASSERT_EQ(visibleRobot(game), 3);
+    std::size_t changesBefore = game.storeChanges().size();
+    std::size_t effectsBefore = game.effectsPlayed().size();
+    game.takeMessages();
+
+    game.tapNode(game.findOne(robotImage(3)));
+
+    std::vector<std::string> written;
+    for (std::size_t i = changesBefore; i < game.storeChanges().size(); ++i) {
+        const auto& c = game.storeChanges()[i];
+        written.push_back(c.flush ? "<flush>" : c.key);
+    }
+    ASSERT_GE(written.size(), 8u);
+    written.resize(8);
+    EXPECT_EQ(written,
+              (std::vector<std::string>{keys::kRobotSelect, "<flush>", keys::kHead, keys::kNose,
+                                        keys::kEyes, keys::kChest, keys::kHands, keys::kLegs}));
+    EXPECT_EQ(game.store().getInt(keys::kRobotSelect), 3);
+    for (const char* part : keys::kBodyParts)
+        EXPECT_EQ(game.store().getInt(part), 3) << part;
+    auto sent = game.takeMessages();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0].name, messages::kFinishFlurry);
+    EXPECT_EQ(sent[0].params,
+              (game::HostParams{{messages::kScreenName, screens::kRobotSelection}}));
+    // No click sound: the next sounds are the station's own.
+    for (std::size_t i = effectsBefore; i < game.effectsPlayed().size(); ++i) {
+        EXPECT_NE(game.effectsPlayed()[i], "playButton.mp3");
+    }
+
+    game.tick();
+    EXPECT_TRUE(engine::Director::shared().isInTransition());
+    game.advance(0.8 - 2 * kTick);
+    EXPECT_TRUE(engine::Director::shared().isInTransition());
+    game.advance(2 * kTick);
+    EXPECT_FALSE(engine::Director::shared().isInTransition());
+    EXPECT_NE(game.screen<game::CellRobot>(), nullptr);
+}
+
+TEST(RobotSelection, AsksForAnInterstitialAfterOnePointEightSecondsOnlyIfStillShowing) {
+    {
+        GameFixture game;
+        toRobotSelection(game);
+        game.advance(1.8 - kTick);
+        EXPECT_TRUE(game.messagesNamed(messages::kCallAdmobInterstitial).empty());
+        game.advance(kTick);
+        EXPECT_EQ(game.messagesNamed(messages::kCallAdmobInterstitial).size(), 1u);
+    }
+    {
+        GameFixture game;
+        toRobotSelection(game);
+        game.advance(1.5); // The slide is over; input is taken again.
+        game.backKey();
+        game.advance(3.0);
+        EXPECT_TRUE(game.messagesNamed(messages::kCallAdmobInterstitial).empty());
+    }
+}
+
+TEST(RobotSelection, BackKeyClosesTheSessionAndFadesToTheMainMenu) {
+    GameFixture game;
+    toRobotSelection(game);
+    game.advance(1.2);
+    game.takeMessages();
+    game.backKey();
+    std::vector<std::string> names;
+    for (const auto& m : game.takeMessages())
+        names.push_back(m.name);
+    ASSERT_GE(names.size(), 3u);
+    names.resize(3);
+    EXPECT_EQ(names, (std::vector<std::string>{messages::kFinishFlurry, messages::kHideAdmob,
+                                               messages::kCallLeadBoltDialog}));
+    game.advance(1.0 + kTick);
+    EXPECT_NE(game.screen<game::HelloWorld>(), nullptr);
+}
+
+} // namespace
