@@ -10,7 +10,9 @@ class FiniteTimeAction : public Action {
 public:
     // Durations below this complete on their first step.
     static constexpr double kTinyDuration = 1e-6;
-    static constexpr double kEpsilon = 1e-9;
+    // Durations are floats (0.3f is 0.3 + 1.2e-8), so the end counts as reached within 10 µs,
+    // far below a tick.
+    static constexpr double kEpsilon = 1e-5;
 
     float getDuration() const { return duration_; }
     double getElapsed() const { return elapsed_; }

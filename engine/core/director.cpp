@@ -120,6 +120,11 @@ void Director::startAnimation() {
 
 void Director::tick() {
     if (!animating_) return;
+    targetTime_ += kTickSeconds;
+    step();
+}
+
+void Director::step() {
     MainThreadQueue::shared().runPending();
     scheduler_.update(static_cast<float>(kTickSeconds));
     actionManager_.update(static_cast<float>(kTickSeconds));
@@ -130,10 +135,9 @@ void Director::tick() {
 
 void Director::advance(double seconds) {
     if (!animating_) return;
-    double now = totalTime();
-    if (targetTime_ < now) targetTime_ = now;
+    // Time asked for is kept apart from the clock, which runs ahead by up to a tick.
     targetTime_ += seconds;
-    while (animating_ && totalTime() + Scheduler::kEpsilon < targetTime_) tick();
+    while (animating_ && totalTime() + Scheduler::kEpsilon < targetTime_) step();
 }
 
 void Director::drawFrame(Canvas& canvas) {

@@ -58,7 +58,7 @@ public:
     // One fixed step of kTickSeconds, in this order: MainThreadQueue work, scheduler, actions,
     // transition progress and pending scene change, autorelease pool drain.
     void tick();
-    // Runs ticks until totalTime() reaches the total time asked for so far (within 1e-9 s), so
+    // Runs ticks until totalTime() reaches the total time asked for so far (within 10 µs), so
     // advance(0.51) runs 31 ticks and a following advance(0.49) 29 more: the clock never lags
     // and never drifts. Does nothing while the animation is stopped.
     void advance(double seconds);
@@ -105,6 +105,7 @@ public:
 
 private:
     Director() = default;
+    void step();
     void applyPendingScene();
     void finishTransition();
     void leaveScene(Scene* scene);

@@ -16,12 +16,13 @@ class Node;
 inline constexpr unsigned kRepeatForever = 0xffffffffu;
 
 // Time is kept per callback as a double sum of the tick lengths, and a callback is due once
-// that sum reaches its due time less 1e-9 s. Over the lengths of a game session this neither
-// drifts nor misses a tick: a one-shot after 1.8 s fires on tick 108 at 60 Hz, 0.51 s on tick 31.
+// that sum reaches its due time less 10 µs (which absorbs the rounding of float delays: 0.3f is
+// 0.3 + 1.2e-8). Over a game session this neither drifts nor misses a tick: a one-shot after
+// 1.8 s fires on tick 108 at 60 Hz, 0.51 s on tick 31.
 class Scheduler {
 public:
     using Callback = std::function<void(float)>;
-    static constexpr double kEpsilon = 1e-9;
+    static constexpr double kEpsilon = 1e-5;
 
     Scheduler();
     ~Scheduler();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/scheduler.h"
+
 namespace engine {
 
 bool TransitionScene::initWithDuration(float duration, Scene* inScene) {
@@ -16,7 +18,7 @@ float TransitionScene::getProgress() const {
     return static_cast<float>(std::clamp(elapsed_ / duration_, 0.0, 1.0));
 }
 
-bool TransitionScene::isFinished() const { return elapsed_ + 1e-9 >= duration_; }
+bool TransitionScene::isFinished() const { return elapsed_ + Scheduler::kEpsilon >= duration_; }
 
 void TransitionScene::start(Scene* outScene) {
     outScene_ = outScene;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/actions/move_by.h"
 #include "engine/core/director.h"
 #include "engine/scene/scene.h"
@@ -80,5 +82,30 @@ TEST(MoveBy, AddsItsOffsetToWhereTheNodeWas) {
     driver.advance(0.5);
     EXPECT_EQ(node->getPosition(), Point(-10, 50));
 }
+
+}  // namespace
+
+namespace {
+
+class MoveToDurations : public testing::TestWithParam<float> {};
+
+// Float durations are not exact in binary (0.3f and 0.8f lie just above 0.3 and 0.8); the move
+// still ends on the tick that reaches its duration, never one later.
+TEST_P(MoveToDurations, EndOnTheTickThatReachesTheDuration) {
+    GameDriver driver;
+    Scene* scene = Scene::create();
+    Node* node = Node::create();
+    scene->addChild(node);
+    driver.runScene(scene);
+    node->runAction(MoveTo::create(GetParam(), {100, 0}));
+    auto ticks = static_cast<int>(std::lround(GetParam() * 60));
+    for (int i = 0; i < ticks - 1; ++i) driver.tick();
+    EXPECT_LT(node->getPositionX(), 100);
+    driver.tick();
+    EXPECT_EQ(node->getPositionX(), 100);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MoveToDurations, testing::Values(0.1f, 0.3f, 0.7f, 0.8f, 1.5f, 2.2f));
 
 }  // namespace

@@ -1,0 +1,139 @@
+#include "engine/core/director.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/base/work_queue.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/scene.h"
+#include "tests/support/game_driver.h"
+
+using namespace engine;
+
+namespace {
+
+TEST(Director, TheWindowSizeIsTheViewSize) {
+    GameDriver driver{Size{720, 1280}};
+    EXPECT_TRUE(Director::shared().hasView());
+    EXPECT_EQ(Director::shared().getWinSize(), Size(720, 1280));
+    EXPECT_EQ(Layer::create()->getContentSize(), Size(720, 1280));
+}
+
+TEST(Director, AReplaceAskedForInACallbackTakesEffectByTheNextTick) {
+    GameDriver driver;
+    Scene* first = Scene::create();
+    Layer* layer = Layer::create();
+    first->addChild(layer);
+    driver.runScene(first);
+    Scene* second = nullptr;
+    int afterReplace = 0;
+    layer->scheduleOnce(
+        [&](float) {
+            second = Scene::create();
+            Director::shared().replaceScene(second);
+        },
+        0.1f, "go");
+    // Scheduled on the same tick but after the replace: it must never run.
+    layer->scheduleOnce([&](float) { ++afterReplace; }, 0.1f, "late");
+    driver.advance(0.1);
+    EXPECT_EQ(Director::shared().getRunningScene(), second);
+    EXPECT_TRUE(second->isRunning());
+    EXPECT_EQ(afterReplace, 0);
+}
+
+TEST(Director, TheLeftSceneGetsNothingBetweenTheReplaceAndTheSwitch) {
+    GameDriver driver;
+    Scene* first = Scene::create();
+    Layer* layer = Layer::create();
+    first->addChild(layer);
+    driver.runScene(first);
+    int calls = 0;
+    layer->schedule([&](float) { ++calls; }, "each", 0);
+    Director::shared().replaceScene(Scene::create());  // From input, between ticks.
+    EXPECT_EQ(Director::shared().getRunningScene(), first);
+    EXPECT_EQ(Director::shared().getActiveScene(), nullptr);
+    driver.tick();
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(layer->isCleanedUp());
+}
+
+TEST(Director, TheLastReplaceAskedForWins) {
+    GameDriver driver;
+    driver.runScene(Scene::create());
+    Scene* a = Scene::create();
+    Scene* b = Scene::create();
+    Director::shared().replaceScene(a);
+    Director::shared().replaceScene(b);
+    driver.tick();
+    EXPECT_EQ(Director::shared().getRunningScene(), b);
+    EXPECT_FALSE(a->isRunning());
+}
+
+TEST(Director, TickRunsQueuedWorkFirst) {
+    GameDriver driver;
+    Scene* scene = Scene::create();
+    driver.runScene(scene);
+    std::vector<std::string> order;
+    scene->scheduleOnce([&](float) { order.push_back("scheduler"); }, 0, "s");
+    MainThreadQueue::shared().post([&] { order.push_back("queue"); });
+    driver.tick();
+    EXPECT_EQ(order, (std::vector<std::string>{"queue", "scheduler"}));
+}
+
+TEST(Director, AdvanceRoundsUpToWholeTicksWithoutDrifting) {
+    GameDriver driver;
+    driver.runScene(Scene::create());
+    driver.advance(0.51);
+    EXPECT_EQ(Director::shared().tickCount(), 31u);
+    driver.advance(0.49);
+    EXPECT_EQ(Director::shared().tickCount(), 60u);
+    for (int i = 0; i < 1000; ++i) driver.advance(0.001);
+    EXPECT_EQ(Director::shared().tickCount(), 120u);
+    EXPECT_NEAR(Director::shared().totalTime(), 2.0, 1e-9);
+}
+
+TEST(Director, AStoppedAnimationAdvancesNothing) {
+    GameDriver driver;
+    Scene* scene = Scene::create();
+    driver.runScene(scene);
+    int calls = 0;
+    scene->schedule([&](float) { ++calls; }, "each", 0);
+    Director::shared().stopAnimation();
+    driver.advance(1);
+    driver.tick();
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(Director::shared().tickCount(), 0u);
+    Director::shared().startAnimation();
+    driver.tick();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(Director, EndMarksTheDirectorEnded) {
+    GameDriver driver;
+    EXPECT_FALSE(Director::shared().hasEnded());
+    Director::shared().end();
+    EXPECT_TRUE(Director::shared().hasEnded());
+    Director::shared().reset();
+    EXPECT_FALSE(Director::shared().hasEnded());
+}
+
+TEST(Director, ResetLeavesAndCleansUpTheRunningScene) {
+    GameDriver driver;
+    RefPtr<Scene> scene(Scene::create());
+    driver.runScene(scene.get());
+    scene->scheduleOnce([](float) {}, 1, "x");
+    Director::shared().reset();
+    EXPECT_FALSE(scene->isRunning());
+    EXPECT_FALSE(scene->isScheduled("x"));
+    EXPECT_EQ(Director::shared().getRunningScene(), nullptr);
+    EXPECT_FALSE(Director::shared().hasView());
+}
+
+TEST(Director, ReloadingRenderingResourcesMakesCachedRenderingsStale) {
+    GameDriver driver;
+    std::uint64_t before = Director::shared().renderingGeneration();
+    Director::shared().reloadRenderingResources();
+    EXPECT_GT(Director::shared().renderingGeneration(), before);
+    EXPECT_TRUE(Director::shared().needsRedraw());
+}
+
+}  // namespace
