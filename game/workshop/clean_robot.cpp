@@ -11,6 +11,7 @@
 #include "game/core/host_messages.h"
 #include "game/core/screen_layer.h"
 #include "game/core/utils.h"
+#include "game/maker/nose_screen.h"
 #include "game/menus/game_selection.h"
 
 namespace game {
@@ -115,9 +116,7 @@ void CleanRobot::nextButtonScreen() {
     finishFlurry(screens::kCleanRobot);
     HostBridge::shared().send(messages::kHideAdmob);
     if (!engine::SettingsStore::shared().getBool(keys::kIsFirstSelection)) {
-        // The maker screen is not part of the game yet, so this way leads to the mode
-        // selection as well, at once and without a transition.
-        engine::Director::shared().replaceScene(GameSelection::scene());
+        engine::Director::shared().replaceScene(NoseScreen::scene());
         return;
     }
     slideToScene(GameSelection::scene(), kModeSelectionSlideSeconds);

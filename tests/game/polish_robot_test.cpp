@@ -1,0 +1,298 @@
+#include "game/workshop/polish_robot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/render/image.h"
+#include "engine/scene/sprite.h"
+#include "game/core/host_messages.h"
+#include "game/core/utils.h"
+#include "game/menus/hello_world.h"
+#include "game/workshop/clean_robot.h"
+#include "tests/game/workshop_play.h"
+
+namespace {
+
+using engine::Node;
+using engine::Point;
+using engine::Sprite;
+using game::PolishRobot;
+using namespace workshop_play;
+
+std::string textureOf(Node* node) { return static_cast<Sprite*>(node)->getTextureName(); }
+
+// The station with the polisher taken out.
+struct PolishBench {
+    GameFixture& game;
+    PolishRobot* station = nullptr;
+    Node* polisher = nullptr;
+    Node* disc = nullptr;
+    std::vector<Node*> zones;    // in the order of PolishRobot::regions()
+    std::vector<Node*> markers;  // the body figure, same order
+
+    PolishBench(GameFixture& g, int robot) : game(g) {
+        station = openStation<PolishRobot>(game, robot);
+        zones = game.find("black_mask.png");
+        game.tapNode(need(game, "Polish-1.png"));
+        polisher = need(game, "Polish-tool-1.png");
+        disc = need(game, "Polish-disc-2.png");
+        for (const auto& region : PolishRobot::regions()) {
+            markers.push_back(need(game, region.toDoPicture));
+        }
+    }
+
+    // The finger point whose hit point (100 design points above it) lies on the zone's centre.
+    Point fingerFor(int region) const {
+        return game.worldCenter(zones[region]) - Point(0, game::Utils::getHeight(100));
+    }
+    bool done(int region) const { return game.worldCenter(zones[region]).x < 0; }
+};
+
+class PolishStation : public ::testing::TestWithParam<int> {};
+
+TEST_P(PolishStation, OpensCleanUnderTheWholeDirtPictureWithTheDialOpen) {
+    GameFixture game;
+    int robot = GetParam();
+    auto* station = openStation<PolishRobot>(game, robot);
+    ASSERT_NE(station, nullptr);
+    std::string clean = "Character-clean-" + std::to_string(robot) + ".png";
+    std::string dirty = "Character-dirty-" + std::to_string(robot) + ".png";
+    Node* robotImage = need(game, clean);
+    EXPECT_EQ(robotImage->getLocalZOrder(), 2);
+    // The dirt picture is kept out of the scene; only the overlay's texture shows it.
+    EXPECT_EQ(game.findOne(dirty), nullptr);
+    ASSERT_NE(station->dirtOverlay(), nullptr);
+    EXPECT_EQ(station->dirtOverlay()->getLocalZOrder(), 4);
+    EXPECT_EQ(game.find("black_mask.png").size(), 11u);
+    for (Node* zone : game.find("black_mask.png")) EXPECT_EQ(zone->getOpacity(), 0);
+    Node* dial = need(game, "Dial-1.png");
+    EXPECT_EQ(dial->getParent(), station);
+    EXPECT_EQ(dial->getLocalZOrder(), 10);
+    EXPECT_TRUE(game.isVisibleInTree(need(game, "Polish-1.png")));
+    EXPECT_FALSE(station->isTouchEnabled());
+
+    // The overlay holds the dirty robot where the clean one stands, opaque all over its middle.
+    const engine::Image& dirt = station->dirtOverlay()->firstRenderTexture()->image();
+    Point middle = game.worldCenter(robotImage);
+    int row = dirt.height() - 1 - static_cast<int>(middle.y);
+    EXPECT_EQ(engine::alphaOf(dirt.pixel(static_cast<int>(middle.x), row)), 255);
+    EXPECT_EQ(engine::alphaOf(dirt.pixel(1, 1)), 0);
+}
+
+TEST_P(PolishStation, ShowCharBoastGoesOut1Point8SecondsAfterTheBuild) {
+    GameFixture game;
+    openStation<PolishRobot>(game, GetParam());
+    game.takeMessages();
+    int ticks = ticksUntil(game, [&] { return !game.messages().empty(); }, 3.0);
+    EXPECT_EQ(ticks, ticksFor(1.8));
+    auto sent = game.takeMessages();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].name, game::messages::kShowCharBoast);
+    EXPECT_FALSE(sent[0].params.has_value());
+}
+
+TEST_P(PolishStation, TakingThePolisherShowsTheBodyFigureOnceAndASecondTapChangesNothing) {
+    GameFixture game;
+    PolishBench bench(game, GetParam());
+    EXPECT_TRUE(bench.station->isTouchEnabled());
+    for (std::size_t i = 0; i < bench.markers.size(); ++i) {
+        EXPECT_EQ(bench.markers[i]->getOpacity(), 204);
+        EXPECT_EQ(bench.markers[i]->getLocalZOrder(), 2);
+    }
+    // The figure hangs together from the face down: the chest under the face, arms to its sides.
+    Point face = bench.markers[0]->getPosition();
+    Point chest = bench.markers[1]->getPosition();
+    EXPECT_EQ(face, game::Utils::makeMultiresolutionPoints({637.44f, 634.88f}));
+    EXPECT_FLOAT_EQ(chest.x, face.x);
+    EXPECT_LT(chest.y, face.y);
+    EXPECT_LT(bench.markers[2]->getPositionX(), chest.x);  // right upper arm on screen left
+    EXPECT_GT(bench.markers[3]->getPositionX(), chest.x);
+    EXPECT_EQ(bench.polisher->getPosition(), game::Utils::makeMultiresolutionPoints({153.6f, 204.8f}));
+    EXPECT_EQ(bench.disc->getParent(), bench.polisher);
+
+    game.tapNode(need(game, "Polish-1.png"));
+    EXPECT_EQ(game.find("Polish-tool-1.png").size(), 1u);
+    EXPECT_EQ(game.find("polish-help.png").size(), 1u);
+    EXPECT_EQ(game.find("faceR.png").size(), 1u);
+}
+
+// Eleven moves, one onto each zone in table order, each completing exactly its region; the
+// polisher then leaves, the dial folds at 0.52 s and the showcase follows at 1.52 s.
+TEST_P(PolishStation, ElevenRegionsCompleteOneByOneAndTheFinishRunsAt052And152Seconds) {
+    GameFixture game;
+    PolishBench bench(game, GetParam());
+    game.advance(2.0);  // past the ad message
+    game.takeMessages();
+    game.takeSounds();
+
+    game.touchBegan(game.worldCenter(bench.polisher));
+    auto effects = game.effectsPlayed();
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(effects[0], "Polish.mp3");
+    float discTurn = bench.disc->getRotation();
+    game.tick();
+    EXPECT_NE(bench.disc->getRotation(), discTurn);
+
+    for (int region = 0; region < PolishRobot::kRegionCount; ++region) {
+        ASSERT_FALSE(bench.done(region)) << PolishRobot::regions()[region].name;
+        game.touchMoved(bench.fingerFor(region));
+        EXPECT_TRUE(bench.done(region)) << PolishRobot::regions()[region].name;
+        EXPECT_EQ(bench.station->polishedCount(), region + 1);
+        EXPECT_EQ(textureOf(bench.markers[region]), PolishRobot::regions()[region].donePicture);
+        if (region + 1 < PolishRobot::kRegionCount) game.tick();
+    }
+    EXPECT_TRUE(game.log().contains("Activity Count if 11"));
+    EXPECT_FALSE(bench.station->isTouchEnabled());
+    Point at = bench.polisher->getPosition();
+    Node* dialDisc = need(game, "Emty-Butt2.png");
+    float dialTurn = dialDisc->getRotation();
+
+    // The dial folds on the tick that crosses 0.52 s, without the dial sound.
+    int ticks = ticksUntil(game, [&] { return dialDisc->getRotation() != dialTurn; }, 2.0);
+    EXPECT_EQ(ticks, ticksFor(0.52) + 1);  // the turn shows on the tick after menuClose ran
+    EXPECT_FLOAT_EQ(bench.polisher->getPositionX(), -at.x);
+    ticks += ticksUntil(game, [&] { return !isRunning(bench.station); }, 3.0);
+    EXPECT_EQ(ticks, ticksFor(0.52) + ticksFor(1.0));
+
+    auto sent = game.takeMessages();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].name, game::messages::kFinishFlurry);
+    EXPECT_EQ(screenNameOf(sent[0]), game::screens::kPolishRobot);
+    EXPECT_EQ(sent[1].name, game::messages::kStartFlurry);
+    EXPECT_EQ(screenNameOf(sent[1]), game::screens::kCleanRobot);
+    EXPECT_NE(game.screen<game::CleanRobot>(), nullptr);
+    auto played = game.effectsPlayed();
+    EXPECT_EQ(std::count(played.begin(), played.end(), "ToolmenueUI.mp3"), 0);
+}
+
+TEST_P(PolishStation, TheEraserWipesTheDirtAlongThePathAndTheRestStays) {
+    GameFixture game;
+    PolishBench bench(game, GetParam());
+    const engine::Image& dirt = bench.station->dirtOverlay()->firstRenderTexture()->image();
+    auto alphaAt = [&](Point p) {
+        return engine::alphaOf(
+            dirt.pixel(static_cast<int>(p.x), dirt.height() - 1 - static_cast<int>(p.y)));
+    };
+    Node* robotImage = need(game, "Character-clean-" + std::to_string(GetParam()) + ".png");
+    ASSERT_NE(robotImage, nullptr);
+    engine::Rect robotBox = game.worldBox(robotImage);
+    // A point of the robot's lower body, far from where the eraser will go.
+    Point untouched(robotBox.midX(), robotBox.minY() + 0.2f * robotBox.size.height);
+    std::uint8_t untouchedBefore = alphaAt(untouched);
+
+    Point finger(robotBox.midX(), robotBox.minY() + 0.55f * robotBox.size.height);
+    game.touchBegan(game.worldCenter(bench.polisher));
+    game.touchMoved(finger);
+    Node* eraser = bench.station->dirtOverlay()->maskSprite();
+    Point erased = eraser->getPosition();
+    EXPECT_FLOAT_EQ(erased.x, finger.x);
+    EXPECT_EQ(alphaAt(erased), 0) << "the eraser's opaque middle rubs the dirt away";
+    EXPECT_EQ(alphaAt(untouched), untouchedBefore);
+    // The polisher hangs 150 design points below the finger.
+    EXPECT_FLOAT_EQ(bench.polisher->getPositionY(), finger.y - game::Utils::getHeight(150));
+    game.touchEnded(finger);
+
+    // The frame shows the clean robot where the dirt was rubbed off.
+    engine::Image frame = game.frame();
+    std::uint32_t shown = frame.pixel(static_cast<int>(erased.x),
+                                      frame.height() - 1 - static_cast<int>(erased.y));
+    EXPECT_NE(shown, 0u);
+}
+
+TEST_P(PolishStation, SoundAndSpinRunOnlyWhileATouchThatBeganOnThePolisherLasts) {
+    GameFixture game;
+    PolishBench bench(game, GetParam());
+    // A touch that begins off the polisher before any grab starts nothing and moves nothing.
+    Point start = game.worldCenter(bench.polisher);
+    Point off = start + Point(game.worldBox(bench.polisher).size.width, 0);
+    game.takeSounds();
+    game.drag({off, off + Point(0, 40)}, 0.2);
+    EXPECT_TRUE(game.effectsPlayed().empty());
+    EXPECT_EQ(game.worldCenter(bench.polisher), start);
+
+    game.drag({start, start + Point(0, 30)}, 0.2);
+    auto sounds = game.takeSounds();
+    ASSERT_FALSE(sounds.empty());
+    EXPECT_EQ(sounds.front().op, "playEffect");
+    EXPECT_EQ(sounds.back().op, "pauseEffect");
+    float rest = bench.disc->getRotation();
+    game.advance(0.5);
+    EXPECT_EQ(bench.disc->getRotation(), rest);
+
+    // The polisher stays the dragged sprite: a drag from anywhere moves it, silently.
+    Point here = game.worldCenter(bench.polisher);
+    Point far = here + Point(0, game::Utils::getHeight(300));
+    game.drag({far, far + Point(10, 0)}, 0.1);
+    EXPECT_FLOAT_EQ(bench.polisher->getPositionX(), far.x + 10);
+    for (const auto& call : game.takeSounds()) EXPECT_NE(call.op, "playEffect");
+}
+
+INSTANTIATE_TEST_SUITE_P(Robots, PolishStation, ::testing::Values(1, 2, 3, 4));
+
+// Leaving from the middle of the finish: nothing of the station follows.
+enum class Leave { BackKey, Home };
+
+class PolishLeaving : public ::testing::TestWithParam<std::tuple<Leave, double>> {};
+
+TEST_P(PolishLeaving, LeavingDuringTheFinishShowsTheMainMenuAndNoHandOverFollows) {
+    auto [how, after] = GetParam();
+    GameFixture game;
+    PolishBench bench(game, 3);
+    game.touchBegan(game.worldCenter(bench.polisher));
+    for (int region = 0; region < PolishRobot::kRegionCount; ++region) {
+        game.touchMoved(bench.fingerFor(region));
+        game.tick();
+    }
+    ASSERT_EQ(bench.station->polishedCount(), 11);
+    game.advance(after);
+    game.takeMessages();
+    if (how == Leave::BackKey) {
+        game.backKey();
+    } else {
+        game.tapNode(need(game, "Setting-button-1.png"));
+        game.advance(0.3);
+        game.tapNode(need(game, "Home-button-1.png"));
+    }
+    game.advance(3.0);
+    auto sent = game.takeMessages();
+    ASSERT_FALSE(sent.empty());
+    for (const auto& m : sent) {
+        EXPECT_NE(screenNameOf(m), game::screens::kCleanRobot) << m.name;
+        EXPECT_NE(m.name, game::messages::kShowCharBoast);
+    }
+    if (how == Leave::BackKey) {
+        ASSERT_GE(sent.size(), 3u);
+        EXPECT_EQ(sent[0].name, game::messages::kFinishFlurry);
+        EXPECT_EQ(screenNameOf(sent[0]), game::screens::kPolishRobot);
+        EXPECT_EQ(sent[1].name, game::messages::kHideAdmob);
+        EXPECT_EQ(sent[2].name, game::messages::kCallLeadBoltDialog);
+    } else {
+        ASSERT_GE(sent.size(), 13u);
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_EQ(sent[i].name, game::messages::kFinishFlurry);
+            EXPECT_EQ(screenNameOf(sent[i]), game::screens::kAll[i]);
+        }
+        EXPECT_EQ(sent[12].name, game::messages::kHideAdmob);
+    }
+    EXPECT_NE(game.screen<game::HelloWorld>(), nullptr);
+    EXPECT_EQ(game.screen<game::CleanRobot>(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, PolishLeaving,
+                         ::testing::Combine(::testing::Values(Leave::BackKey, Leave::Home),
+                                            ::testing::Values(0.0, 0.3, 0.6, 1.1)));
+
+TEST(PolishStationLeaving, TheBackKeyBeforeTheAdMessageCancelsIt) {
+    GameFixture game;
+    openStation<PolishRobot>(game, 1);
+    game.advance(1.0);
+    game.takeMessages();
+    game.backKey();
+    game.advance(3.0);
+    for (const auto& m : game.takeMessages()) EXPECT_NE(m.name, game::messages::kShowCharBoast);
+}
+
+}  // namespace
