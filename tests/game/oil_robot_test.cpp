@@ -1,0 +1,147 @@
+#include "game/workshop/oil_robot.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "engine/core/director.h"
+#include "engine/scene/sprite.h"
+#include "game/core/host_messages.h"
+#include "game/workshop/plas_robot.h"
+#include "tests/game/station_play.h"
+
+namespace {
+
+using engine::Director;
+using engine::Node;
+using engine::Point;
+using station_play::StationGame;
+
+std::uint64_t ticksNow() { return Director::shared().tickCount(); }
+
+std::string textureOf(Node* node) {
+    auto* sprite = dynamic_cast<engine::Sprite*>(node);
+    return sprite ? sprite->getTextureName() : std::string();
+}
+
+struct OilCan {
+    StationGame& game;
+    Node* can = nullptr;
+    Node* marker = nullptr;
+    Node* dial = nullptr;
+
+    explicit OilCan(StationGame& g) : game(g) {
+        dial = game.node("Dial-1.png");
+        EXPECT_NE(dial, nullptr);
+        game.tapTool(game::StationTool::Oil);
+        game.tick();
+        can = game.node("OilClose.png");
+        EXPECT_NE(can, nullptr);
+        if (!can) return;
+        for (Node* child : can->getChildren()) {
+            if (child->getOpacity() == 0) marker = child;
+        }
+        EXPECT_NE(marker, nullptr);
+    }
+
+    // Drags the can from where it waits until its spout meets the chest dial; returns the tick
+    // of the hit, or 0 if the spout never got there.
+    std::uint64_t pour() {
+        Point from = game.worldCenter(can);
+        Point to = StationGame::aim(can, marker, dial);
+        game.touchBegan(from);
+        const int steps = 12;
+        for (int i = 1; i <= steps; ++i) {
+            float t = static_cast<float>(i) / steps;
+            game.touchMoved({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+            if (game.effectCountSinceMark("oil.mp3") == 1) return ticksNow();
+            game.tick();
+        }
+        return 0;
+    }
+};
+
+class OilStationPlay : public testing::TestWithParam<std::tuple<int, engine::Size>> {};
+
+TEST_P(OilStationPlay, PoursForTwoSecondsAndHandsOverToThePliersOnTheTimeline) {
+    auto [robot, window] = GetParam();
+    StationGame game(robot, window);
+    game.open<game::OilRobot>();
+    OilCan oil(game);
+    EXPECT_FLOAT_EQ(oil.can->getRotation(), -40.0f);
+    game.advance(2.0);  // past the 1.8 s "callHeyzApp"
+    game.mark();
+    std::uint64_t hit = oil.pour();
+    ASSERT_NE(hit, 0u) << "the spout never met the chest dial";
+    auto since = [&] { return ticksNow() - hit; };
+
+    Point dialOnWindow = oil.dial->getParent()->convertToWorldSpace(oil.dial->getPosition());
+    engine::Size box = oil.can->boundingBox().size;
+    EXPECT_NEAR(oil.can->getPositionX(),
+                dialOnWindow.x - box.width / 2 + game::Utils::getWidth(20), 1e-3);
+    EXPECT_NEAR(oil.can->getPositionY(),
+                dialOnWindow.y - box.height / 2 + game::Utils::getHeight(70), 1e-3);
+    Point snapped = oil.can->getPosition();
+    // Further movement has no effect.
+    game.touchMoved(snapped + Point(100, 100));
+    EXPECT_EQ(oil.can->getPosition(), snapped);
+
+    ASSERT_TRUE(game.advanceUntil([&] { return textureOf(oil.dial) == "Dial-2.png"; }, 3));
+    EXPECT_EQ(since(), 12u);  // dialTextureOpen, 0.2 s
+    EXPECT_EQ(textureOf(oil.can), "Oil.png");
+    EXPECT_FLOAT_EQ(oil.can->getRotation(), 5.0f);
+    ASSERT_TRUE(game.advanceUntil([&] { return textureOf(oil.dial) == "Dial-1.png"; }, 3));
+    EXPECT_EQ(since(), 120u);  // dialTextureClose, 2.0 s
+    EXPECT_EQ(textureOf(oil.can), "OilClose.png");
+    EXPECT_EQ(game.sounds().back().op, "pauseEffect");
+    ASSERT_TRUE(game.advanceUntil([&] { return oil.can->getPositionX() != snapped.x; }, 3));
+    EXPECT_EQ(since(), 144u);  // oilMoveOut, 2.4 s
+    EXPECT_FLOAT_EQ(oil.can->getRotation(), -40.0f);
+    ASSERT_TRUE(game.advanceUntil([&] { return !game.messagesSinceMark().empty(); }, 3));
+    EXPECT_EQ(since(), 176u);  // replace, 0.53 s after the move began, rounded up to a tick
+    auto sent = game.messagesSinceMark();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].name, game::messages::kFinishFlurry);
+    EXPECT_EQ(sent[0].params->at(game::messages::kScreenName), game::screens::kOilRobot);
+    EXPECT_FLOAT_EQ(oil.can->getPositionX(), -snapped.x);
+    game.tick();
+    EXPECT_NE(game.screen<game::PlasRobot>(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryRobotAndWindow, OilStationPlay,
+    testing::Values(std::make_tuple(1, engine::Size{768, 1024}),
+                    std::make_tuple(2, engine::Size{768, 1024}),
+                    std::make_tuple(3, engine::Size{768, 1024}),
+                    std::make_tuple(4, engine::Size{768, 1024}),
+                    std::make_tuple(2, engine::Size{720, 1280}),
+                    std::make_tuple(4, engine::Size{1536, 2048})));
+
+TEST(OilStation, SecondTapChangesNothingAndOnlyAGrabbedCanFollowsADrag) {
+    StationGame game(1);
+    game.open<game::OilRobot>();
+    OilCan oil(game);
+    game.tapTool(game::StationTool::Oil);
+    EXPECT_EQ(game.find("OilClose.png").size(), 1u);
+    EXPECT_EQ(game.find("oil-help.png").size(), 1u);
+    Point rest = oil.can->getPosition();
+    Point empty = game.worldCenter(game.node("oil-help.png")) + Point(0, -250);
+    game.slide(empty, empty + Point(-50, -50), 3);
+    EXPECT_EQ(oil.can->getPosition(), rest);
+    game.touchEnded(empty + Point(-50, -50));
+    game.touchBegan(game.worldCenter(oil.can));
+    game.touchEnded(game.worldCenter(oil.can));
+    game.slide(empty, empty + Point(-50, -50), 3);
+    EXPECT_EQ(oil.can->getPosition(), empty + Point(-50, -50));
+}
+
+TEST(OilStation, SendsCallHeyzAppAfterOnePointEightSeconds) {
+    StationGame game(1);
+    game.open<game::OilRobot>();
+    std::uint64_t opened = ticksNow();
+    ASSERT_TRUE(game.advanceUntil([&] { return game.messagesSinceMark().size() == 2; }, 3));
+    EXPECT_EQ(ticksNow() - opened, 108u);
+    EXPECT_EQ(game.messagesSinceMark()[1].name, game::messages::kCallHeyzApp);
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// Plays the repair stations the way a finger would, for the station tests: a fresh game with a
+// chosen robot, the station's nodes found by picture, and touches that begin on a tool and move
+// to points worked out from the nodes' world boxes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/base/geometry.h"
+#include "engine/scene/menu_item_image.h"
+#include "engine/scene/node.h"
+#include "engine/services/random.h"
+#include "game/app/settings_keys.h"
+#include "game/core/utils.h"
+#include "game/workshop/station.h"
+#include "tests/support/game_fixture.h"
+
+namespace station_play {
+
+// The rectangle a `helping` collision test builds for a sprite: its position taken into window
+// space through its parent, with the size of its bounding box.
+inline engine::Rect testRect(const engine::Node* sprite) {
+    const engine::Node* parent = sprite->getParent();
+    engine::Point origin = parent ? parent->convertToWorldSpace(sprite->getPosition())
+                                  : sprite->getPosition();
+    return {origin, sprite->boundingBox().size};
+}
+
+inline engine::Point centre(const engine::Rect& rect) { return {rect.midX(), rect.midY()}; }
+
+inline engine::Rect grown(const engine::Rect& rect, float by) {
+    return {rect.minX() - by, rect.minY() - by, rect.size.width + 2 * by,
+            rect.size.height + 2 * by};
+}
+
+class StationGame : public GameFixture {
+public:
+    explicit StationGame(int robot = 1, engine::Size window = {768, 1024}) : GameFixture(window) {
+        store().setInt(game::keys::kRobotSelect, robot);
+        store().setBool(game::keys::kSound, true);
+    }
+    ~StationGame() override { engine::RandomSource::shared().reset(); }
+
+    // Replaces the main menu with the station at once; what the station sends from now on can
+    // be taken with takeMessages().
+    template <typename T>
+    T* open() {
+        mark();
+        runScene(T::scene());
+        return screen<T>();
+    }
+
+    // Remembers how many messages and sounds there are, for the "since" readers below.
+    void mark() {
+        messageMark_ = messages().size();
+        soundMark_ = sounds().size();
+    }
+    std::vector<host::HostMessage> messagesSinceMark() const {
+        return {messages().begin() + static_cast<std::ptrdiff_t>(messageMark_), messages().end()};
+    }
+    std::vector<std::string> messageNamesSinceMark() const {
+        std::vector<std::string> names;
+        for (const host::HostMessage& m : messagesSinceMark()) names.push_back(m.name);
+        return names;
+    }
+    std::vector<std::string> effectsSinceMark() const {
+        std::vector<std::string> files;
+        for (std::size_t i = soundMark_; i < sounds().size(); ++i) {
+            const engine::AudioCall& call = sounds()[i];
+            if (call.op == "playEffect" && call.file) files.push_back(*call.file);
+        }
+        return files;
+    }
+    int effectCountSinceMark(const std::string& file) const {
+        int n = 0;
+        for (const std::string& played : effectsSinceMark()) n += played == file ? 1 : 0;
+        return n;
+    }
+
+    engine::Node* node(const std::string& image) const { return findOne(image); }
+
+    // The live tool item on the dial disc (the menu item whose normal image is the tool's).
+    engine::MenuItemImage* toolItem(game::StationTool tool) const {
+        const char* image = game::Station::toolSlots()[static_cast<int>(tool)].normalImage;
+        for (engine::Node* found : find(image)) {
+            if (auto* item = dynamic_cast<engine::MenuItemImage*>(found)) return item;
+        }
+        return nullptr;
+    }
+    // The five dimmed icons: sprites of tool pictures that are not the live item's images.
+    std::vector<engine::Node*> dimmedIcons() const {
+        std::vector<engine::Node*> icons;
+        for (const game::ToolSlot& slot : game::Station::toolSlots()) {
+            for (engine::Node* found : find(slot.normalImage)) {
+                if (dynamic_cast<engine::MenuItemImage*>(found)) continue;
+                if (dynamic_cast<engine::MenuItemImage*>(found->getParent())) continue;
+                icons.push_back(found);
+            }
+        }
+        return icons;
+    }
+
+    void tapDialButton() { tapNode(node("Emty-Butt.png")); }
+    void tapTool(game::StationTool tool) { tapNode(toolItem(tool)); }
+
+    // A touch that begins at `from` and moves to `to` in `steps` moves, one tick apart; the
+    // finger stays down.
+    void slide(engine::Point from, engine::Point to, int steps = 8) {
+        touchBegan(from);
+        for (int i = 1; i <= steps; ++i) {
+            float t = static_cast<float>(i) / static_cast<float>(steps);
+            touchMoved({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+            tick();
+        }
+    }
+
+    // Where the finger must be for the marker's test rectangle to be centred on the target's,
+    // given that the tool sits at the finger plus `fingerToTool`.
+    static engine::Point aim(const engine::Node* tool, const engine::Node* marker,
+                             const engine::Node* target, engine::Point fingerToTool = {}) {
+        engine::Point markerOffset = centre(testRect(marker)) - tool->getPosition();
+        return centre(testRect(target)) - markerOffset - fingerToTool;
+    }
+
+    // Like aim(), but the marker's rectangle must meet the target's and none of `others` (with a
+    // pixel to spare), so that rubbing there touches the target alone. Fails the test if the
+    // art leaves no such point.
+    static engine::Point aimAlone(const engine::Node* tool, const engine::Node* marker,
+                                  const engine::Node* target,
+                                  const std::vector<const engine::Node*>& others,
+                                  engine::Point fingerToTool = {}) {
+        engine::Rect m = testRect(marker);
+        engine::Rect t = testRect(target);
+        engine::Point markerOffset = m.origin - tool->getPosition();
+        constexpr int kGrid = 9;
+        for (int iy = 0; iy < kGrid; ++iy) {
+            for (int ix = 0; ix < kGrid; ++ix) {
+                // Candidate marker origins covering every overlap of the two rectangles.
+                float fx = static_cast<float>(ix) / (kGrid - 1);
+                float fy = static_cast<float>(iy) / (kGrid - 1);
+                engine::Point origin(t.minX() - m.size.width + 2 + fx * (t.size.width + m.size.width - 4),
+                                     t.minY() - m.size.height + 2 + fy * (t.size.height + m.size.height - 4));
+                engine::Rect candidate(origin, m.size);
+                if (!grown(candidate, -1).intersectsRect(t)) continue;
+                bool alone = true;
+                for (const engine::Node* other : others) {
+                    if (other != target && grown(candidate, 1).intersectsRect(testRect(other))) {
+                        alone = false;
+                        break;
+                    }
+                }
+                if (alone) return origin - markerOffset - fingerToTool;
+            }
+        }
+        ADD_FAILURE() << "no point touches the target alone";
+        return centre(t) - markerOffset - fingerToTool;
+    }
+
+private:
+    std::size_t messageMark_ = 0;
+    std::size_t soundMark_ = 0;
+};
+
+}  // namespace station_play

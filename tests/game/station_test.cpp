@@ -1,0 +1,370 @@
+#include "game/workshop/station.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+#include "engine/core/director.h"
+#include "game/core/host_messages.h"
+#include "game/menus/hello_world.h"
+#include "game/workshop/cell_robot.h"
+#include "game/workshop/cleaner_robot.h"
+#include "game/workshop/hammer_robot.h"
+#include "game/workshop/oil_robot.h"
+#include "tests/game/station_play.h"
+
+namespace {
+
+using engine::Director;
+using engine::Node;
+using engine::Point;
+using game::StationTool;
+using station_play::StationGame;
+
+// Opens one of the four stations of this helper by its tool.
+void openStation(StationGame& game, StationTool tool) {
+    switch (tool) {
+        case StationTool::Battery: game.open<game::CellRobot>(); break;
+        case StationTool::Hammer: game.open<game::HammerRobot>(); break;
+        case StationTool::Cleaner: game.open<game::CleanerRobot>(); break;
+        case StationTool::Oil: game.open<game::OilRobot>(); break;
+        default: FAIL() << "not a station of this suite";
+    }
+}
+
+const char* screenNameOf(StationTool tool) {
+    switch (tool) {
+        case StationTool::Battery: return game::screens::kCellRobot;
+        case StationTool::Hammer: return game::screens::kHammerRobot;
+        case StationTool::Cleaner: return game::screens::kCleanerRobot;
+        case StationTool::Oil: return game::screens::kOilRobot;
+        default: return "";
+    }
+}
+
+Node* markerOf(Node* tool) {
+    for (Node* child : tool->getChildren()) {
+        if (child->getOpacity() == 0) return child;
+    }
+    return nullptr;
+}
+
+// Plays a station until its finishing sequence runs (touch handling off, timed steps pending).
+void playToFinishing(StationGame& game, StationTool tool) {
+    switch (tool) {
+        case StationTool::Battery: {
+            game.advance(2.6);
+            game.tapDialButton();
+            game.advance(0.6);
+            game.tapTool(tool);
+            Node* cell = game.node("Cell.png");
+            game.slide(game.worldCenter(cell), game.node("cell-black-space.png")->getPosition());
+            break;
+        }
+        case StationTool::Hammer: {
+            game.tapTool(tool);
+            Node* hammer = game.node("Hammer.png");
+            game.touchBegan(game.worldCenter(hammer));
+            for (int dent : {1, 1, 2, 2, 3, 3, 4, 4, 5, 5}) {
+                std::vector<const Node*> left;
+                for (int i = 1; i <= 5; ++i) {
+                    Node* d = game.node("dent" + std::to_string(i) + ".png");
+                    if (d->getPositionX() >= 0) left.push_back(d);
+                }
+                Node* target = game.node("dent" + std::to_string(dent) + ".png");
+                game.touchMoved(StationGame::aimAlone(hammer, markerOf(hammer), target, left));
+                game.advance(0.55);
+            }
+            break;
+        }
+        case StationTool::Cleaner: {
+            game.tapTool(tool);
+            Node* cleaner = game.node("Cleaning-tool-1.png");
+            std::vector<Node*> stains;
+            for (const char* kind : {"blackDirt", "rust"}) {
+                for (int i = 1; i <= 7; ++i) stains.push_back(game.node(kind + std::to_string(i) + ".png"));
+            }
+            game.touchBegan(game.worldCenter(cleaner));
+            Point below(0, -game::Utils::getHeight(150));
+            for (Node* stain : stains) {
+                std::vector<const Node*> left;
+                for (Node* s : stains) {
+                    if (s->getPositionX() >= 0) left.push_back(s);
+                }
+                Point on = StationGame::aimAlone(cleaner, markerOf(cleaner), stain, left, below);
+                for (int i = 0; i < 40 && stain->getPositionX() >= 0; ++i) {
+                    game.touchMoved(on + Point(i % 2 ? 0.5f : -0.5f, 0));
+                }
+            }
+            break;
+        }
+        case StationTool::Oil: {
+            game.tapTool(tool);
+            game.tick();
+            Node* can = game.node("OilClose.png");
+            Node* dial = game.node("Dial-1.png");
+            game.slide(game.worldCenter(can), StationGame::aim(can, markerOf(can), dial));
+            break;
+        }
+        default: break;
+    }
+    ASSERT_FALSE(Director::shared().getActiveScene() == nullptr);
+}
+
+enum class Moment { JustOpened, ToolTaken, Finishing };
+
+struct LeaveCase {
+    StationTool tool;
+    Moment moment;
+};
+
+void reach(StationGame& game, const LeaveCase& c) {
+    openStation(game, c.tool);
+    if (c.moment == Moment::ToolTaken) {
+        if (c.tool == StationTool::Battery) {
+            game.advance(2.6);
+            game.tapDialButton();
+            game.advance(0.6);
+        }
+        game.tapTool(c.tool);
+        game.advance(0.3);
+    } else if (c.moment == Moment::Finishing) {
+        playToFinishing(game, c.tool);
+        game.advance(0.1);
+    }
+}
+
+// After leaving: the main menu shows and the station never speaks again.
+void expectNothingMoreFromTheStation(StationGame& game, StationTool tool, std::size_t from) {
+    game.advance(3.0);
+    EXPECT_NE(game.screen<game::HelloWorld>(), nullptr);
+    auto sent = game.messagesSinceMark();
+    for (std::size_t i = from; i < sent.size(); ++i) {
+        const host::HostMessage& m = sent[i];
+        EXPECT_NE(m.name, game::messages::kFinishFlurry) << "message " << i;
+        EXPECT_NE(m.name, game::messages::kCallLeadBoltDirectDeal) << "message " << i;
+        EXPECT_NE(m.name, game::messages::kCallHeyzApp) << "message " << i;
+        EXPECT_NE(m.name, game::messages::kCallAdmob) << "message " << i;
+        if (m.name == game::messages::kStartFlurry) {
+            EXPECT_EQ(m.params->at(game::messages::kScreenName), game::screens::kMain);
+        }
+    }
+    (void)tool;
+}
+
+class StationLeaving : public testing::TestWithParam<LeaveCase> {};
+
+TEST_P(StationLeaving, BackKeyLeavesForTheMainMenuAndNoHandOverFollows) {
+    StationGame game(2);
+    reach(game, GetParam());
+    game.mark();
+    game.backKey();
+    auto sent = game.messagesSinceMark();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent[0].name, game::messages::kFinishFlurry);
+    EXPECT_EQ(sent[0].params->at(game::messages::kScreenName), screenNameOf(GetParam().tool));
+    EXPECT_EQ(sent[1].name, game::messages::kHideAdmob);
+    EXPECT_EQ(sent[2].name, game::messages::kCallLeadBoltDialog);
+    // A 1.0 s fade: the main menu takes over when it ends.
+    game.advance(0.5);
+    EXPECT_TRUE(Director::shared().isInTransition());
+    expectNothingMoreFromTheStation(game, GetParam().tool, 3);
+}
+
+TEST_P(StationLeaving, SettingsHomeLeavesForTheMainMenuAndNoHandOverFollows) {
+    StationGame game(2);
+    reach(game, GetParam());
+    game.tapNode(game.node("Setting-button-1.png"));
+    game.advance(0.3);
+    game.mark();
+    game.tapNode(game.node("Home-button-1.png"));
+    auto sent = game.messagesSinceMark();
+    ASSERT_GE(sent.size(), 13u);
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(sent[i].name, game::messages::kFinishFlurry);
+    EXPECT_EQ(sent[12].name, game::messages::kHideAdmob);
+    expectNothingMoreFromTheStation(game, GetParam().tool, 13);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryStationAndMoment, StationLeaving,
+    testing::Values(LeaveCase{StationTool::Battery, Moment::JustOpened},
+                    LeaveCase{StationTool::Battery, Moment::ToolTaken},
+                    LeaveCase{StationTool::Battery, Moment::Finishing},
+                    LeaveCase{StationTool::Hammer, Moment::JustOpened},
+                    LeaveCase{StationTool::Hammer, Moment::ToolTaken},
+                    LeaveCase{StationTool::Hammer, Moment::Finishing},
+                    LeaveCase{StationTool::Cleaner, Moment::ToolTaken},
+                    LeaveCase{StationTool::Cleaner, Moment::Finishing},
+                    LeaveCase{StationTool::Oil, Moment::JustOpened},
+                    LeaveCase{StationTool::Oil, Moment::Finishing}));
+
+class OpenDialStation : public testing::TestWithParam<StationTool> {};
+
+TEST_P(OpenDialStation, OpensWithTheDialOpenAndOnlyItsOwnToolLive) {
+    StationGame game(1);
+    openStation(game, GetParam());
+    Node* disc = game.node("Emty-Butt2.png");
+    ASSERT_NE(disc, nullptr);
+    EXPECT_FLOAT_EQ(disc->getRotation(), 0.0f);
+    EXPECT_EQ(disc->getAnchorPoint(), Point(0, 0.5f));
+    EXPECT_EQ(disc->getPosition(), game::Utils::makeMultiresolutionPoints(game::Station::kDialHinge));
+    engine::MenuItemImage* live = game.toolItem(GetParam());
+    ASSERT_NE(live, nullptr);
+    EXPECT_TRUE(game.isVisibleInTree(live));
+    auto icons = game.dimmedIcons();
+    ASSERT_EQ(icons.size(), 5u);
+    for (Node* icon : icons) {
+        EXPECT_EQ(icon->getOpacity(), 155);
+        EXPECT_EQ(icon->getParent(), disc);
+    }
+    // The item sits at its slot in disc coordinates; the item's menu lies at the disc's origin.
+    const game::ToolSlot& slot = game::Station::toolSlots()[static_cast<int>(GetParam())];
+    EXPECT_FLOAT_EQ(live->getPositionX(), slot.x * disc->getContentSize().width);
+    EXPECT_FLOAT_EQ(live->getPositionY(), slot.y * disc->getContentSize().height);
+    EXPECT_EQ(live->getParent()->getParent(), disc);
+}
+
+INSTANTIATE_TEST_SUITE_P(HammerCleanerOil, OpenDialStation,
+                         testing::Values(StationTool::Hammer, StationTool::Cleaner,
+                                         StationTool::Oil));
+
+TEST(StationDial, BatteryCellDialButtonSwingsOutAndBackInAndTheDiscOpensOnTheFirstTap) {
+    StationGame game(1);
+    game.open<game::CellRobot>();
+    Node* button = game.node("Emty-Butt.png");
+    while (button && !dynamic_cast<engine::MenuItemImage*>(button)) button = button->getParent();
+    ASSERT_NE(button, nullptr);
+    Node* disc = game.node("Emty-Butt2.png");
+    ASSERT_NE(disc, nullptr);
+    EXPECT_TRUE(disc->getChildren().empty());
+    game.advance(0.5);
+    EXPECT_FLOAT_EQ(button->getRotation(), 180.0f);
+    EXPECT_FLOAT_EQ(disc->getRotation(), 180.0f);
+    // Out of view beyond the left edge.
+    EXPECT_LE(game.worldBox(button).maxX(), 0.0f);
+    game.advance(1.5);
+    EXPECT_FLOAT_EQ(button->getRotation(), 180.0f);
+    game.advance(0.5);
+    EXPECT_FLOAT_EQ(button->getRotation(), 360.0f);
+    EXPECT_EQ(button->getPosition(), game::Utils::makeMultiresolutionPoints(game::Station::kDialHinge));
+    EXPECT_GT(game.worldBox(button).maxX(), 0.0f);
+
+    game.mark();
+    game.tapDialButton();
+    game.advance(0.5);
+    EXPECT_FLOAT_EQ(disc->getRotation(), 0.0f);
+    EXPECT_EQ(game.effectsSinceMark(), std::vector<std::string>{"ToolmenueUI.mp3"});
+    EXPECT_NE(game.toolItem(StationTool::Battery), nullptr);
+    EXPECT_EQ(game.dimmedIcons().size(), 5u);
+    EXPECT_TRUE(game.log().contains("cell created 0"));
+}
+
+TEST(StationDial, TapWithinHalfASecondIsIgnoredAndTheNextSwingsBack) {
+    StationGame game(1);
+    game.open<game::HammerRobot>();
+    Node* disc = game.node("Emty-Butt2.png");
+    game.mark();
+    game.tapDialButton();
+    game.advance(0.25);
+    game.tapDialButton();
+    game.advance(0.25);
+    EXPECT_FLOAT_EQ(disc->getRotation(), -180.0f);
+    EXPECT_EQ(game.effectCountSinceMark("ToolmenueUI.mp3"), 1);
+    game.tapDialButton();
+    game.advance(0.5);
+    EXPECT_FLOAT_EQ(disc->getRotation(), -360.0f);
+    EXPECT_EQ(game.effectCountSinceMark("ToolmenueUI.mp3"), 2);
+}
+
+TEST(StationDial, RepeatedSwingsNeverAddIcons) {
+    StationGame game(1);
+    game.open<game::CellRobot>();
+    game.advance(2.6);
+    for (int i = 0; i < 5; ++i) {
+        game.tapDialButton();
+        game.advance(0.6);
+    }
+    Node* disc = game.node("Emty-Butt2.png");
+    EXPECT_EQ(game.dimmedIcons().size(), 5u);
+    // Five icons and the live item's menu.
+    EXPECT_EQ(disc->getChildren().size(), 6u);
+}
+
+TEST(StationDial, OilTrayLeavesWithTheFoldingDiscAndComesBackWithIt) {
+    StationGame game(1);
+    game.open<game::OilRobot>();
+    Node* tray = game.node("tray.png");
+    ASSERT_NE(tray, nullptr);
+    Point in = game::Utils::makeMultiresolutionPoints(game::Station::kTrayIn);
+    Point out = game::Utils::makeMultiresolutionPoints(game::Station::kTrayOut);
+    EXPECT_EQ(tray->getPosition(), in);
+    game.tapDialButton();
+    game.advance(0.5);
+    EXPECT_EQ(tray->getPosition(), out);
+    EXPECT_FLOAT_EQ(game.node("Emty-Butt2.png")->getRotation(), -180.0f);
+    game.tapDialButton();
+    game.advance(0.5);
+    EXPECT_EQ(tray->getPosition(), in);
+}
+
+struct DamageCase {
+    StationTool tool;
+    bool dirt, dents, screws, rust;
+};
+
+class StationDamage : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(StationDamage, ShowsOnlyTheDamageTheEarlierStationsLeft) {
+    StationGame game(3);
+    openStation(game, GetParam().tool);
+    Node* robot = game.node("Character-dirty-3.png");
+    ASSERT_NE(robot, nullptr);
+    auto expectSet = [&](const char* prefix, int first, int last, bool shown, int z) {
+        for (int i = first; i <= last; ++i) {
+            std::string name = prefix + std::to_string(i) + ".png";
+            Node* overlay = game.node(name);
+            if (!shown) {
+                EXPECT_EQ(overlay, nullptr) << name;
+                continue;
+            }
+            ASSERT_NE(overlay, nullptr) << name;
+            EXPECT_EQ(overlay->getParent(), robot) << name;
+            EXPECT_EQ(overlay->getLocalZOrder(), z) << name;
+            EXPECT_FLOAT_EQ(overlay->getScale(), 1.0f) << name;
+        }
+    };
+    expectSet("blackDirt", 1, 7, GetParam().dirt, 4);
+    expectSet("dent", 1, 5, GetParam().dents, 4);
+    expectSet("screw", 2, 9, GetParam().screws, -1);
+    expectSet("rust", 1, 7, GetParam().rust, 4);
+    Node* dial = game.node("Dial-1.png");
+    ASSERT_NE(dial, nullptr);
+    EXPECT_EQ(dial->getParent(), robot);
+    EXPECT_FLOAT_EQ(dial->getPositionX(), 0.49f * robot->getContentSize().width);
+    EXPECT_FLOAT_EQ(dial->getPositionY(), 0.7f * robot->getContentSize().height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FourStations, StationDamage,
+    testing::Values(DamageCase{StationTool::Battery, true, true, true, true},
+                    DamageCase{StationTool::Hammer, true, true, true, true},
+                    DamageCase{StationTool::Cleaner, true, false, true, true},
+                    DamageCase{StationTool::Oil, false, false, true, false}));
+
+TEST(StationLayers, RobotStandsAboveTheRingAnchorOnTheWorkbench) {
+    StationGame game(4, {720, 1280});
+    game.open<game::HammerRobot>();
+    Node* ring = game.node("ring.png");
+    Node* robot = game.node("Character-dirty-4.png");
+    Node* bench = game.node("cleaning-table.png");
+    ASSERT_TRUE(ring && robot && bench);
+    EXPECT_EQ(ring->getOpacity(), 0);
+    EXPECT_EQ(ring->getPosition(), game::Utils::makeMultiresolutionPoints({384, 81.92f}));
+    EXPECT_FLOAT_EQ(robot->getPositionY(), ring->getPositionY() + ring->boundingBox().size.height +
+                                               0.3f * robot->boundingBox().size.height);
+    EXPECT_EQ(bench->getPosition(), robot->getPosition());
+    EXPECT_EQ(game.node("cleaning-bg.png")->getPosition(), Point(360, 640));
+}
+
+}  // namespace
