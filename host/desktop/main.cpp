@@ -1,0 +1,52 @@
+// The desktop binary: parses the command line and runs the game (or the engine demo) in a
+// window or headless.
+#include <cstdio>
+#include <memory>
+
+#include "engine/core/application.h"
+#include "engine/core/director.h"
+#include "engine/services/audio_engine.h"
+#include "engine/services/files.h"
+#include "engine/services/sdl_mixer_audio_backend.h"
+#include "game/app/native_entry.h"
+#include "game/core/host_bridge.h"
+#include "host/bridge/desktop_transport.h"
+#include "host/desktop/demo_scene.h"
+#include "host/desktop/desktop_shell.h"
+#include "host/desktop/options.h"
+
+int main(int argc, char** argv) {
+    host::Options options;
+    std::string error;
+    if (!host::OptionsParser::parse(argc, argv, options, error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(host::OptionsParser::helpText(argv[0]).c_str(), stdout);
+        return 0;
+    }
+
+    engine::FileUtils::shared().setWritablePath(engine::FileUtils::defaultWritablePath());
+    if (!options.headless)
+        engine::AudioEngine::shared().setBackend(std::make_unique<engine::SdlMixerAudioBackend>());
+
+    host::DesktopShell::Hooks hooks;
+    if (!options.engineDemo.empty()) {
+        bool moving = options.engineDemo == "moving";
+        hooks.launch = [moving](int width, int height) {
+            auto& director = engine::Director::shared();
+            director.setView(engine::Size(static_cast<float>(width), static_cast<float>(height)));
+            director.runWithScene(host::DemoScene::create(moving));
+        };
+        hooks.background = [] { engine::Director::shared().stopAnimation(); };
+        hooks.foreground = [] { engine::Director::shared().startAnimation(); };
+    } else {
+        game::HostBridge::shared().setTransport(std::make_unique<host::DesktopTransport>());
+        hooks.launch = [](int width, int height) { game::rendererInit(width, height); };
+        hooks.background = [] { game::appPause(); };
+        hooks.foreground = [] { game::appResume(); };
+    }
+    host::DesktopShell shell(options, hooks);
+    return shell.run();
+}

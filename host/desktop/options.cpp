@@ -1,0 +1,138 @@
+#include "host/desktop/options.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace host {
+namespace {
+
+constexpr int kMinWindowSide = 16;
+constexpr int kMaxWindowSide = 8192;
+
+bool parseWindow(const std::string& value, engine::Size& size, std::string& error) {
+    std::size_t x = value.find('x');
+    char* end = nullptr;
+    if (x == std::string::npos || x == 0 || x + 1 >= value.size()) {
+        error = "--window wants WIDTHxHEIGHT, got \"" + value + "\"";
+        return false;
+    }
+    long w = std::strtol(value.c_str(), &end, 10);
+    bool wOk = end == value.c_str() + x;
+    long h = std::strtol(value.c_str() + x + 1, &end, 10);
+    bool hOk = *end == '\0';
+    if (!wOk || !hOk || w < kMinWindowSide || h < kMinWindowSide || w > kMaxWindowSide ||
+        h > kMaxWindowSide) {
+        error = "--window wants WIDTHxHEIGHT between " + std::to_string(kMinWindowSide) + " and " +
+                std::to_string(kMaxWindowSide) + ", got \"" + value + "\"";
+        return false;
+    }
+    size = engine::Size(static_cast<float>(w), static_cast<float>(h));
+    return true;
+}
+
+bool parseSeconds(const std::string& flag, const std::string& value, double& seconds,
+                  std::string& error) {
+    char* end = nullptr;
+    double v = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || !(v >= 0) || v > 24 * 3600) {
+        error = flag + " wants seconds (0 or more), got \"" + value + "\"";
+        return false;
+    }
+    seconds = v;
+    return true;
+}
+
+} // namespace
+
+const std::vector<OptionFlag>& OptionsParser::flags() {
+    static const std::vector<OptionFlag> table = {
+        {"--window", "WxH", "window size in pixels (default 768x1024)",
+         [](Options& o, const std::string& v, std::string& e) {
+             return parseWindow(v, o.window, e);
+         }},
+        {"--headless", "", "no window and no audio device; the clock advances only as asked",
+         [](Options& o, const std::string&, std::string&) { return o.headless = true; }},
+        {"--screenshot", "FILE", "write one frame as PNG to FILE (after --after seconds) and exit",
+         [](Options& o, const std::string& v, std::string& e) {
+             if (v.empty()) e = "--screenshot wants a file name";
+             o.screenshotFile = v;
+             return !v.empty();
+         }},
+        {"--after", "SECONDS", "game time before the screenshot (default 0)",
+         [](Options& o, const std::string& v, std::string& e) {
+             return parseSeconds("--after", v, o.screenshotAfter, e);
+         }},
+        {"--help", "", "show this list and exit",
+         [](Options& o, const std::string&, std::string&) { return o.help = true; }},
+        {"--count-frames", "", "",
+         [](Options& o, const std::string&, std::string&) { return o.countFrames = true; }},
+        {"--quit-after", "SECONDS", "",
+         [](Options& o, const std::string& v, std::string& e) {
+             return parseSeconds("--quit-after", v, o.quitAfter, e);
+         }},
+        {"--engine-demo", "still|moving", "",
+         [](Options& o, const std::string& v, std::string& e) {
+             if (v != "still" && v != "moving") {
+                 e = "--engine-demo wants still or moving";
+                 return false;
+             }
+             o.engineDemo = v;
+             return true;
+         }},
+    };
+    return table;
+}
+
+bool OptionsParser::parse(int argc, const char* const* argv, Options& options, std::string& error) {
+    bool sawAfter = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool inlineValue = false;
+        if (std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            inlineValue = true;
+        }
+        const OptionFlag* flag = nullptr;
+        for (const OptionFlag& f : flags())
+            if (f.name == arg) flag = &f;
+        if (!flag) {
+            error = "unknown option \"" + arg + "\" (see --help)";
+            return false;
+        }
+        if (!flag->valueName.empty() && !inlineValue) {
+            if (i + 1 >= argc) {
+                error = arg + " wants a value: " + flag->valueName;
+                return false;
+            }
+            value = argv[++i];
+        } else if (flag->valueName.empty() && inlineValue) {
+            error = arg + " takes no value";
+            return false;
+        }
+        if (!flag->apply(options, value, error)) return false;
+        if (arg == "--after") sawAfter = true;
+    }
+    if (sawAfter && options.screenshotFile.empty()) {
+        error = "--after needs --screenshot";
+        return false;
+    }
+    return true;
+}
+
+std::string OptionsParser::helpText(const std::string& program) {
+    std::ostringstream out;
+    out << "Usage: " << program << " [options]\n\nOptions:\n";
+    for (const OptionFlag& f : flags()) {
+        if (f.help.empty()) continue;
+        std::string left = f.name + (f.valueName.empty() ? "" : " " + f.valueName);
+        out << "  " << left;
+        for (std::size_t pad = left.size(); pad < 24; ++pad)
+            out << ' ';
+        out << ' ' << f.help << '\n';
+    }
+    return out.str();
+}
+
+} // namespace host
