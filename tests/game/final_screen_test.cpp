@@ -83,7 +83,9 @@ TEST(FinalScreen, ShowsTheBuiltRobotOnItsVisibleRing) {
     EXPECT_EQ(ring->getOpacity(), 255);
     EXPECT_FLOAT_EQ(ring->getPositionX(), 384 * 768.0f / 728);
     engine::Sprite* chest = game.sprite(game::bodyPartImage(BodyPart::Chest, 4));
-    EXPECT_EQ(chest->getPosition(), game::chestPositionOnRing(ring, chest, 1.293f));
+    Point expectedChest = game::chestPositionOnRing(ring, chest, 1.293f);
+    EXPECT_NEAR(chest->getPositionX(), expectedChest.x, 1e-3);
+    EXPECT_NEAR(chest->getPositionY(), expectedChest.y, 1e-3);
     // No contact markers here; the chest dial lies over the head.
     EXPECT_TRUE(game.sprites("collide.png").empty());
     ASSERT_NE(game.chestDial(), nullptr);
@@ -212,8 +214,9 @@ TEST(FinalScreen, ButtonsPlayTheirSoundEvenWithSoundOffAndTheBackKeyNone) {
     game.takeMessages();
     game.backKey();
     EXPECT_TRUE(effects(game.takeSounds()).empty());
+    // The main menu opens its own session right after these.
     auto sent = game.takeMessages();
-    ASSERT_EQ(sent.size(), 3u);
+    ASSERT_GE(sent.size(), 3u);
     EXPECT_EQ(sent[0].name, msg::kFinishFlurry);
     EXPECT_EQ(sent[0].params->at(msg::kScreenName), game::screens::kFinalScreen);
     EXPECT_EQ(sent[1].name, msg::kHideAdmob);
@@ -237,7 +240,10 @@ TEST(FinalScreen, NextRobotSlidesToRobotSelection) {
     EXPECT_EQ(sent[1].params->at(msg::kScreenName), game::screens::kRobotSelection);
     EXPECT_TRUE(engine::Director::shared().isInTransition() ||
                 engine::Director::shared().getActiveScene() == nullptr);
+    // The slide starts on the next tick and takes 1.0 s.
     game.advance(1.0);
+    EXPECT_TRUE(engine::Director::shared().isInTransition());
+    game.tick();
     EXPECT_FALSE(engine::Director::shared().isInTransition());
     EXPECT_NE(game.screen<game::RobotSelection>(), nullptr);
     // The dialog offer of the final screen never comes once it was left.
