@@ -1,0 +1,116 @@
+#include "engine/scene/render_texture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/render/texture.h"
+#include "engine/scene/scene.h"
+#include "engine/services/files.h"
+#include "tests/support/game_driver.h"
+
+using namespace engine;
+
+namespace {
+
+RefPtr<Texture> solid(int w, int h, std::uint32_t colour) {
+    Image image(w, h);
+    image.fill(colour);
+    return Texture::fromImage(std::move(image), "solid");
+}
+
+std::uint32_t at(const Image& image, int x, int y) { return image.pixel(x, image.height() - 1 - y); }
+
+TEST(RenderTexture, DrawsANodeInNoSceneAtItsOwnPosition) {
+    GameDriver driver{Size{20, 20}};
+    RenderTexture* rt = RenderTexture::create(20, 20);
+    RefPtr<Texture> red = solid(4, 4, argb(255, 255, 0, 0));
+    Sprite* sprite = Sprite::createWithTexture(red.get());
+    sprite->setPosition(4, 4);
+    rt->beginWithClear(0, 0, 0, 0);
+    rt->visitNode(sprite);
+    rt->end();
+    EXPECT_EQ(at(rt->image(), 3, 3), argb(255, 255, 0, 0));
+    EXPECT_EQ(at(rt->image(), 10, 10), 0u);
+}
+
+TEST(RenderTexture, DrawsANodeWithTheTransformOfItsParents) {
+    GameDriver driver{Size{20, 20}};
+    RenderTexture* rt = RenderTexture::create(20, 20);
+    Node* parent = Node::create();
+    parent->setPosition(10, 10);
+    RefPtr<Texture> red = solid(2, 2, argb(255, 255, 0, 0));
+    Sprite* sprite = Sprite::createWithTexture(red.get());
+    sprite->setPosition(5, 5);
+    parent->addChild(sprite);
+    rt->beginWithClear(0, 0, 0, 0);
+    rt->visitNode(sprite);
+    rt->end();
+    EXPECT_EQ(at(rt->image(), 15, 15), argb(255, 255, 0, 0));
+    EXPECT_EQ(at(rt->image(), 5, 5), 0u);
+}
+
+TEST(RenderTexture, BeginKeepsTheContentAndEndMarksTheTextureChanged) {
+    GameDriver driver{Size{8, 8}};
+    RenderTexture* rt = RenderTexture::create(8, 8);
+    rt->beginWithClear(0, 0, 1, 1);
+    rt->end();
+    std::uint64_t version = rt->getTexture()->version();
+    rt->begin();
+    rt->end();
+    EXPECT_GT(rt->getTexture()->version(), version);
+    EXPECT_EQ(at(rt->image(), 2, 2), argb(255, 0, 0, 255));
+}
+
+TEST(RenderTexture, AnErasingMaskWithAlphaOnlyWritesRemovesAlpha) {
+    GameDriver driver{Size{8, 8}};
+    RenderTexture* rt = RenderTexture::create(8, 8);
+    RefPtr<Texture> mask = solid(8, 8, argb(255, 255, 255, 255));
+    Sprite* eraser = Sprite::createWithTexture(mask.get());
+    eraser->setAnchorPoint({0, 0});
+    eraser->setBlendFunc(kBlendErase);
+    rt->beginWithClear(1, 0, 0, 1);
+    rt->setColorMask(kColorMaskAlphaOnly);
+    rt->visitNode(eraser);
+    rt->setColorMask(kColorMaskAll);
+    rt->end();
+    EXPECT_EQ(alphaOf(at(rt->image(), 3, 3)), 0);
+}
+
+TEST(RenderTexture, ItsSpriteIsCentredSoAWindowSizedTextureCoversTheWindow) {
+    GameDriver driver{Size{20, 10}};
+    Scene* scene = Scene::create();
+    RenderTexture* rt = RenderTexture::create(20, 10);
+    rt->setPosition(10, 5);
+    scene->addChild(rt);
+    driver.runScene(scene);
+    EXPECT_EQ(rt->getSprite()->getContentSize(), Size(20, 10));
+    Rect box = driver.worldBox(rt->getSprite());
+    EXPECT_EQ(box, Rect(0, 0, 20, 10));
+    rt->beginWithClear(0, 1, 0, 1);
+    rt->end();
+    EXPECT_EQ(greenOf(driver.frame().pixel(0, 0)), 255);
+}
+
+TEST(RenderTexture, SavesPngsIntoTheWritableDirectoryOnly) {
+    GameDriver driver{Size{8, 8}};
+    std::string dir = (std::filesystem::temp_directory_path() / "boltwick-rt-test/").string();
+    std::filesystem::create_directories(dir);
+    std::string previous = FileUtils::shared().writablePath();
+    FileUtils::shared().setWritablePath(dir);
+    RenderTexture* rt = RenderTexture::create(8, 8);
+    EXPECT_TRUE(rt->saveToFile("shot.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "shot.png"));
+    EXPECT_FALSE(rt->saveToFile("../escape.png"));
+    EXPECT_FALSE(rt->saveToFile("sub/dir.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "../escape.png"));
+    if (!previous.empty()) FileUtils::shared().setWritablePath(previous);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(RenderTexture, RefusesEmptySizes) {
+    GameDriver driver;
+    EXPECT_EQ(RenderTexture::create(0, 10), nullptr);
+}
+
+}  // namespace
