@@ -11,6 +11,7 @@
 #include "game/app/native_entry.h"
 #include "game/core/host_bridge.h"
 #include "host/bridge/desktop_transport.h"
+#include "host/desktop/automation.h"
 #include "host/desktop/demo_scene.h"
 #include "host/desktop/desktop_shell.h"
 #include "host/desktop/options.h"
@@ -27,7 +28,17 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    engine::FileUtils::shared().setWritablePath(engine::FileUtils::defaultWritablePath());
+    if (options.automation || !options.script.empty()) {
+        host::Automation::Options automation;
+        automation.window = options.window;
+        automation.dataDir = options.dataDir;
+        automation.promoServer = options.promoServer;
+        return host::Automation::runMain(automation, options.script);
+    }
+
+    engine::FileUtils::shared().setWritablePath(options.dataDir.empty()
+                                                    ? engine::FileUtils::defaultWritablePath()
+                                                    : options.dataDir);
     if (!options.headless)
         engine::AudioEngine::shared().setBackend(std::make_unique<engine::SdlMixerAudioBackend>());
 

@@ -62,6 +62,29 @@ const std::vector<OptionFlag>& OptionsParser::flags() {
          [](Options& o, const std::string& v, std::string& e) {
              return parseSeconds("--after", v, o.screenshotAfter, e);
          }},
+        {"--data-dir", "DIR", "keep the settings store and pictures in DIR",
+         [](Options& o, const std::string& v, std::string& e) {
+             if (v.empty()) e = "--data-dir wants a directory";
+             o.dataDir = v;
+             return !v.empty();
+         }},
+        {"--automation", "", "read JSON commands on stdin, one reply per line on stdout",
+         [](Options& o, const std::string&, std::string&) { return o.automation = true; }},
+        {"--script", "FILE", "run automation commands from FILE; exit 1 at the first failure",
+         [](Options& o, const std::string& v, std::string& e) {
+             if (v.empty()) e = "--script wants a file name";
+             o.script = v;
+             return !v.empty();
+         }},
+        {"--promo-server", "URL", "the promotion server (http or https)",
+         [](Options& o, const std::string& v, std::string& e) {
+             if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
+                 e = "--promo-server wants an http or https address";
+                 return false;
+             }
+             o.promoServer = v;
+             return true;
+         }},
         {"--help", "", "show this list and exit",
          [](Options& o, const std::string&, std::string&) { return o.help = true; }},
         {"--count-frames", "", "",

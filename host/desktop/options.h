@@ -17,6 +17,13 @@ struct Options {
     double screenshotAfter = 0; // Seconds of game time before the screenshot.
     bool help = false;
 
+    // The writable directory (settings store, pictures); empty uses the user's data directory.
+    std::string dataDir;
+    // The JSON-lines automation protocol on stdin/stdout, or the same lines from a script file.
+    bool automation = false;
+    std::string script;
+    std::string promoServer;
+
     // Hidden flags for the shell's own tests.
     bool countFrames = false; // Print the frame counts on exit.
     double quitAfter = 0;     // Wall-clock seconds before quitting; 0 runs until closed.
