@@ -67,12 +67,15 @@ TEST_P(Showcase, NextOnTheFirstRunSlidesBackToTheModeSelectionIn08Seconds) {
     openStation<CleanRobot>(game, GetParam());
     game.takeMessages();
     game.tapNode(need(game, "Next-button-1.png"));
+    // The session closes and the banner hides before the mode selection is built.
     auto sent = game.takeMessages();
-    ASSERT_EQ(sent.size(), 2u);
+    ASSERT_GE(sent.size(), 3u) << ::testing::PrintToString(names(sent));
     EXPECT_EQ(sent[0].name, game::messages::kFinishFlurry);
     EXPECT_EQ(screenNameOf(sent[0]), game::screens::kCleanRobot);
     EXPECT_EQ(sent[1].name, game::messages::kHideAdmob);
     EXPECT_FALSE(sent[1].params.has_value());
+    EXPECT_EQ(sent[2].name, game::messages::kStartFlurry);
+    EXPECT_EQ(screenNameOf(sent[2]), game::screens::kGameSelection);
 
     game.tick();
     EXPECT_TRUE(engine::Director::shared().isInTransition());
@@ -89,9 +92,11 @@ TEST_P(Showcase, NextOnLaterRunsGoesStraightToTheMakerWithoutATransition) {
     game.takeMessages();
     game.tapNode(need(game, "Next-button-1.png"));
     auto sent = game.takeMessages();
-    ASSERT_EQ(sent.size(), 2u);
+    ASSERT_GE(sent.size(), 3u) << ::testing::PrintToString(names(sent));
     EXPECT_EQ(sent[0].name, game::messages::kFinishFlurry);
     EXPECT_EQ(sent[1].name, game::messages::kHideAdmob);
+    EXPECT_EQ(sent[2].name, game::messages::kStartFlurry);
+    EXPECT_EQ(screenNameOf(sent[2]), game::screens::kNoseScreen);
     game.tick();
     EXPECT_FALSE(engine::Director::shared().isInTransition());
     EXPECT_NE(game.screen<game::NoseScreen>(), nullptr);

@@ -68,9 +68,10 @@ struct Cleaner {
         std::vector<int> opacities;
         if (startTouch) game.touchBegan(game.worldCenter(cleaner));
         Point on = StationGame::aimAlone(cleaner, marker, stain, remaining(), fingerToTool());
-        for (int i = 0; i < 40 && !removed(stain); ++i) {
+        for (int i = 0; i < 40; ++i) {
             game.touchMoved(on + Point(i % 2 == 0 ? 0.5f : -0.5f, 0));
             opacities.push_back(stain->getOpacity());
+            if (removed(stain)) break;
             game.tick();
         }
         return opacities;
@@ -124,9 +125,10 @@ TEST(CleanerStation, TenSpacedRemovalsShow76PercentAndTheEleventhHandsOverOnRele
     game.mark();
     game.touchEnded(game.worldCenter(c.cleaner));
     auto sent = game.messagesSinceMark();
-    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].name, game::messages::kFinishFlurry);
     EXPECT_EQ(sent[0].params->at(game::messages::kScreenName), game::screens::kCleanerRobot);
+    EXPECT_EQ(sent[1].params->at(game::messages::kScreenName), game::screens::kOilRobot);
     game.tick();
     EXPECT_NE(game.screen<game::OilRobot>(), nullptr);
 }
@@ -151,13 +153,13 @@ TEST(CleanerStation, AllFourteenGoneHandsOverOnTheTimerAndNotOnRelease) {
     float restX = c.cleaner->getPositionX();
     ASSERT_TRUE(game.advanceUntil([&] { return c.cleaner->getPositionX() != restX; }, 2));
     EXPECT_EQ(ticksNow() - lastRemoval, 12u);  // cleanerMoveOut, 0.2 s
+    // Rubbing never touched the screws or the chest dial.
+    EXPECT_EQ(screw->getOpacity(), 255);
+    EXPECT_EQ(dial->getOpacity(), 255);
+    EXPECT_TRUE(game.log().contains("clean Count = 14"));
     ASSERT_TRUE(game.advanceUntil([&] { return !game.messagesSinceMark().empty(); }, 2));
     EXPECT_EQ(ticksNow() - lastRemoval, 42u);  // replace, 0.7 s
     EXPECT_EQ(game.messagesSinceMark()[0].name, game::messages::kFinishFlurry);
-    EXPECT_TRUE(game.log().contains("clean Count = 14"));
-    EXPECT_EQ(screw->getOpacity(), 255);
-    EXPECT_EQ(dial->getOpacity(), 255);
-    game.tick();
     EXPECT_NE(game.screen<game::OilRobot>(), nullptr);
 }
 

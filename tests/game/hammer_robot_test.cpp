@@ -98,15 +98,21 @@ TEST_P(HammerStrikeOrder, TenStrikesFlattenEveryDentAndTheTenthSendsTheHammerOff
     float restX = h.hammer->getPositionX();
     ASSERT_TRUE(game.advanceUntil([&] { return h.hammer->getPositionX() != restX; }, 2));
     EXPECT_EQ(since(), 48u);  // hammerMoveOut, 0.8 s
-    ASSERT_TRUE(game.advanceUntil([&] { return !game.messagesSinceMark().empty(); }, 2));
+    // The hammer is off to the left one tick before the hand-over (the layer goes with it).
+    game.advance(30 * engine::Director::kTickSeconds);
+    EXPECT_FLOAT_EQ(h.hammer->getPositionX(), -restX);
+    EXPECT_TRUE(game.messagesSinceMark().empty());
+    game.tick();
     EXPECT_EQ(since(), 79u);  // replace: 0.51 s after the move began, rounded up to a tick
     auto sent = game.messagesSinceMark();
-    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].name, game::messages::kFinishFlurry);
     EXPECT_EQ(sent[0].params->at(game::messages::kScreenName), game::screens::kHammerRobot);
-    EXPECT_FLOAT_EQ(h.hammer->getPositionX(), -restX);
-    game.tick();
+    // The cleaner station is built at once and opens its own session.
+    EXPECT_EQ(sent[1].name, game::messages::kStartFlurry);
+    EXPECT_EQ(sent[1].params->at(game::messages::kScreenName), game::screens::kCleanerRobot);
     EXPECT_NE(game.screen<game::CleanerRobot>(), nullptr);
+    EXPECT_FALSE(Director::shared().isInTransition());
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, HammerStrikeOrder,
@@ -160,8 +166,10 @@ TEST(HammerStation, SecondTapOnTheToolAndDragsBeforeAGrabChangeNothing) {
     EXPECT_EQ(game.find("Hammer.png").size(), 1u);
     EXPECT_EQ(game.find("hammer-help.png").size(), 1u);
     Point rest = h.hammer->getPosition();
-    Point empty = game.worldCenter(game.node("hammer-help.png")) + Point(0, -200);
+    // The lower right corner, away from the robot's dents.
+    Point empty(game.windowSize().width - 60, 160);
     game.slide(empty, empty + Point(-100, -100), 3);
+    game.touchEnded(empty + Point(-100, -100));
     EXPECT_EQ(h.hammer->getPosition(), rest);
     // Once grabbed, the hammer follows a drag that begins anywhere.
     game.touchBegan(game.worldCenter(h.hammer));

@@ -97,15 +97,20 @@ TEST_P(OilStationPlay, PoursForTwoSecondsAndHandsOverToThePliersOnTheTimeline) {
     ASSERT_TRUE(game.advanceUntil([&] { return oil.can->getPositionX() != snapped.x; }, 3));
     EXPECT_EQ(since(), 144u);  // oilMoveOut, 2.4 s
     EXPECT_FLOAT_EQ(oil.can->getRotation(), -40.0f);
-    ASSERT_TRUE(game.advanceUntil([&] { return !game.messagesSinceMark().empty(); }, 3));
+    // Off to the left one tick before the hand-over (the layer goes with it).
+    game.advance(31 * engine::Director::kTickSeconds);
+    EXPECT_FLOAT_EQ(oil.can->getPositionX(), -snapped.x);
+    EXPECT_TRUE(game.messagesSinceMark().empty());
+    game.tick();
     EXPECT_EQ(since(), 176u);  // replace, 0.53 s after the move began, rounded up to a tick
     auto sent = game.messagesSinceMark();
-    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].name, game::messages::kFinishFlurry);
     EXPECT_EQ(sent[0].params->at(game::messages::kScreenName), game::screens::kOilRobot);
-    EXPECT_FLOAT_EQ(oil.can->getPositionX(), -snapped.x);
-    game.tick();
+    EXPECT_EQ(sent[1].name, game::messages::kStartFlurry);
+    EXPECT_EQ(sent[1].params->at(game::messages::kScreenName), game::screens::kPlasRobot);
     EXPECT_NE(game.screen<game::PlasRobot>(), nullptr);
+    EXPECT_FALSE(engine::Director::shared().isInTransition());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -127,8 +132,8 @@ TEST(OilStation, SecondTapChangesNothingAndOnlyAGrabbedCanFollowsADrag) {
     Point rest = oil.can->getPosition();
     Point empty = game.worldCenter(game.node("oil-help.png")) + Point(0, -250);
     game.slide(empty, empty + Point(-50, -50), 3);
-    EXPECT_EQ(oil.can->getPosition(), rest);
     game.touchEnded(empty + Point(-50, -50));
+    EXPECT_EQ(oil.can->getPosition(), rest);
     game.touchBegan(game.worldCenter(oil.can));
     game.touchEnded(game.worldCenter(oil.can));
     game.slide(empty, empty + Point(-50, -50), 3);

@@ -130,12 +130,11 @@ void pullAllInOrder(GameFixture& game, PliersBench& bench, const std::vector<int
         EXPECT_EQ(bench.station->takenCount(), countBefore + pulledNow);
         EXPECT_TRUE(game.log().contains("activity " + std::to_string(countBefore + 1)));
         EXPECT_EQ(static_cast<engine::Sprite*>(bench.pliers)->getTextureName(), "Pelass.png");
-        auto effects = game.effectsPlayed();
-        EXPECT_EQ(std::count(effects.begin(), effects.end(), "screwDropSel.mp3"), pulledNow);
+        EXPECT_EQ(effectsSinceTake(game, "screwDropSel.mp3"), pulledNow);
         if (bench.station->takenCount() == 8) return;
 
         EXPECT_FALSE(bench.station->isTouchEnabled());
-        game.advance(ticksFor(0.5) * kTick - kTick / 2);
+        runTicks(game, ticksFor(0.5) - 1);
         EXPECT_FALSE(bench.station->isTouchEnabled());
         game.tick();
         EXPECT_TRUE(bench.station->isTouchEnabled());
@@ -171,9 +170,12 @@ TEST_P(PliersOrders, EightPullsInAnyOrderDropTheScrewsOnTheTrayAndHandOverToTheP
 
     // The pliers leave to the left over 0.5 s; the hand-over follows 0.52 s after the drop.
     Point at = bench.pliers->getPosition();
-    int ticks = ticksUntil(game, [&] { return !isRunning(bench.station); }, 2.0);
-    EXPECT_EQ(ticks, ticksFor(0.52));
+    runTicks(game, ticksFor(0.5));
     EXPECT_FLOAT_EQ(bench.pliers->getPositionX(), -at.x);
+    EXPECT_FLOAT_EQ(bench.pliers->getPositionY(), at.y);
+    ASSERT_TRUE(isRunning(bench.station));
+    int ticks = ticksUntil(game, [&] { return !isRunning(bench.station); }, 2.0);
+    EXPECT_EQ(ticksFor(0.5) + ticks, ticksFor(0.52));
     auto sent = game.takeMessages();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].name, game::messages::kFinishFlurry);
@@ -211,7 +213,15 @@ INSTANTIATE_TEST_SUITE_P(Robots, PliersStation, ::testing::Values(1, 2, 3, 4));
 
 // With the pliers snapped onto screw `a`, whether the tip's rectangle meets screw `b`'s: the
 // rule the station tests, computed from the nodes' boxes.
+float snappedGap(GameFixture& game, PliersBench& bench, Node* a, Node* b);
+
 bool snappedTipMeets(GameFixture& game, PliersBench& bench, Node* a, Node* b) {
+    return snappedGap(game, bench, a, b) <= 0;
+}
+
+// How far apart (the larger of the x and y gaps, in pixels) the snapped tip's rectangle and
+// screw `b`'s are; 0 or less when they meet.
+float snappedGap(GameFixture& game, PliersBench& bench, Node* a, Node* b) {
     Node* robot = a->getParent();
     Point onWindow = robot->convertToWorldSpace(a->getPosition());
     engine::Rect box = bench.pliers->boundingBox();
@@ -220,37 +230,63 @@ bool snappedTipMeets(GameFixture& game, PliersBench& bench, Node* a, Node* b) {
     Point tipOffset = game.worldCenter(bench.tip) - game.worldCenter(bench.pliers);
     engine::Rect tipRect(snapped + tipOffset, bench.tip->boundingBox().size);
     engine::Rect screwRect(robot->convertToWorldSpace(b->getPosition()), b->boundingBox().size);
-    return tipRect.intersectsRect(screwRect);
+    float gapX = std::max(screwRect.minX() - tipRect.maxX(), tipRect.minX() - screwRect.maxX());
+    float gapY = std::max(screwRect.minY() - tipRect.maxY(), tipRect.minY() - screwRect.maxY());
+    return std::max(gapX, gapY);
 }
 
-TEST(PliersStationPairs, TwoScrewsUnderTheTipInOneMoveAreBothPulledAndBothDropsShowTheSecond) {
-    int pairsTried = 0;
-    for (int robot = 1; robot <= 4 && pairsTried == 0; ++robot) {
+TEST(PliersStationPairs, NoTwoScrewsOfTheArtLieCloseEnoughForOneSnapToReachBoth) {
+    // Recorded for the art: if this ever fails, the pair test below can use the art as it is.
+    for (int robot = 1; robot <= 4; ++robot) {
         GameFixture game;
         PliersBench bench(game, robot);
-        for (int a = 0; a < 8 && pairsTried == 0; ++a) {
-            for (int b = a + 1; b < 8 && pairsTried == 0; ++b) {
-                if (!snappedTipMeets(game, bench, bench.screws[a], bench.screws[b])) continue;
-                ++pairsTried;
-                stroke(game, bench.pliers, bench.fingerOnto(bench.screws[a]));
-                EXPECT_TRUE(bench.pulled(bench.screws[a]));
-                EXPECT_TRUE(bench.pulled(bench.screws[b]));
-                game.advance(0.5);
-                EXPECT_EQ(bench.station->takenCount(), bench.pulledCount());
-                EXPECT_GE(bench.station->takenCount(), 2);
-                int secondNumber = b + 2;
-                int dropped = 0;
-                for (Node* s : game.find(screwPicture(secondNumber))) {
-                    if (s->getParent() == bench.station) ++dropped;
-                }
-                EXPECT_EQ(dropped, bench.pulledCount() == 2 ? 2 : dropped);
-                EXPECT_GE(dropped, 1);
+        for (int a = 0; a < 8; ++a) {
+            for (int b = a + 1; b < 8; ++b) {
+                EXPECT_GT(snappedGap(game, bench, bench.screws[a], bench.screws[b]), 0)
+                    << "robot " << robot << ", screws " << a + 2 << " and " << b + 2;
             }
         }
     }
-    if (pairsTried == 0) {
-        GTEST_SKIP() << "no two screws of any robot lie close enough for one snap to reach both";
-    }
+}
+
+TEST(PliersStationPairs, TwoScrewsUnderTheTipInOneMoveAreBothPulledAndBothDropsShowTheSecond) {
+    GameFixture game;
+    PliersBench bench(game, 1);
+    // The art keeps every two screws apart, so screw 8 is laid where the pliers' tip comes to
+    // rest once they have snapped onto screw 6.
+    Node* first = bench.screws[6 - 2];
+    Node* second = bench.screws[8 - 2];
+    Node* robot = first->getParent();
+    Point onWindow = robot->convertToWorldSpace(first->getPosition());
+    engine::Rect box = bench.pliers->boundingBox();
+    Point snapped(onWindow.x - 0.5f * box.size.width + game::Utils::getWidth(5),
+                  onWindow.y - 0.5f * box.size.height + game::Utils::getHeight(20));
+    Point tipAt = snapped + (game.worldCenter(bench.tip) - game.worldCenter(bench.pliers));
+    second->setPosition(robot->convertToNodeSpace(tipAt));
+    ASSERT_TRUE(snappedTipMeets(game, bench, first, second));
+
+    game.takeSounds();
+    stroke(game, bench.pliers, bench.fingerOnto(first));
+    EXPECT_TRUE(bench.pulled(first));
+    EXPECT_TRUE(bench.pulled(second));
+    EXPECT_EQ(bench.pulledCount(), 2);
+    EXPECT_FALSE(game.isVisibleInTree(bench.indicators[6 - 2]));
+    EXPECT_FALSE(game.isVisibleInTree(bench.indicators[8 - 2]));
+    runTicks(game, ticksFor(0.5) - 1);
+    EXPECT_EQ(bench.station->takenCount(), 2);
+    EXPECT_EQ(effectsSinceTake(game, "screwDropSel.mp3"), 2);
+    // Both drops show the screw pulled last.
+    int droppedEights = 0;
+    int droppedSixes = 0;
+    for (Node* s : game.find(screwPicture(8))) droppedEights += s->getParent() == bench.station;
+    for (Node* s : game.find(screwPicture(6))) droppedSixes += s->getParent() == bench.station;
+    EXPECT_EQ(droppedEights, 2);
+    EXPECT_EQ(droppedSixes, 0);
+
+    // The other six still make the station end after eight pulls in all.
+    game.advance(1.0);
+    pullAllInOrder(game, bench, {2, 3, 4, 5, 7, 9});
+    EXPECT_EQ(bench.station->takenCount(), 8);
 }
 
 TEST(PliersStationLeaving, BackKeyDuringTheFinishLeavesForTheMainMenuWithoutHandOver) {

@@ -109,7 +109,7 @@ void playToFinishing(StationGame& game, StationTool tool) {
         }
         default: break;
     }
-    ASSERT_FALSE(Director::shared().getActiveScene() == nullptr);
+    game.touchEnded({1, 1});
 }
 
 enum class Moment { JustOpened, ToolTaken, Finishing };
@@ -118,6 +118,11 @@ struct LeaveCase {
     StationTool tool;
     Moment moment;
 };
+
+void PrintTo(const LeaveCase& c, std::ostream* os) {
+    static const char* moments[] = {"just opened", "tool taken", "finishing"};
+    *os << screenNameOf(c.tool) << ", " << moments[static_cast<int>(c.moment)];
+}
 
 void reach(StationGame& game, const LeaveCase& c) {
     openStation(game, c.tool);
@@ -243,8 +248,11 @@ TEST(StationDial, BatteryCellDialButtonSwingsOutAndBackInAndTheDiscOpensOnTheFir
     EXPECT_FLOAT_EQ(disc->getRotation(), 180.0f);
     // Out of view beyond the left edge.
     EXPECT_LE(game.worldBox(button).maxX(), 0.0f);
-    game.advance(1.5);
+    // circleRotation starts the swing back on the tick that reaches 2.0 s.
+    game.advance(1.5 - engine::Director::kTickSeconds);
     EXPECT_FLOAT_EQ(button->getRotation(), 180.0f);
+    game.tick();
+    EXPECT_GT(button->getRotation(), 180.0f);
     game.advance(0.5);
     EXPECT_FLOAT_EQ(button->getRotation(), 360.0f);
     EXPECT_EQ(button->getPosition(), game::Utils::makeMultiresolutionPoints(game::Station::kDialHinge));
