@@ -143,11 +143,12 @@ void pullAllInOrder(GameFixture& game, PliersBench& bench, const std::vector<int
     }
 }
 
-class PliersOrders : public ::testing::TestWithParam<std::tuple<int, std::vector<int>>> {};
+class PliersOrders
+    : public ::testing::TestWithParam<std::tuple<engine::Size, int, std::vector<int>>> {};
 
 TEST_P(PliersOrders, EightPullsInAnyOrderDropTheScrewsOnTheTrayAndHandOverToThePolishStation) {
-    auto [robot, order] = GetParam();
-    GameFixture game;
+    auto [window, robot, order] = GetParam();
+    GameFixture game(window);
     PliersBench bench(game, robot);
     game.takeMessages();
     pullAllInOrder(game, bench, order);
@@ -186,8 +187,14 @@ TEST_P(PliersOrders, EightPullsInAnyOrderDropTheScrewsOnTheTrayAndHandOverToTheP
 }
 
 INSTANTIATE_TEST_SUITE_P(
+    OtherWindows, PliersOrders,
+    ::testing::Combine(::testing::Values(engine::Size(720, 1280), engine::Size(1536, 2048)),
+                       ::testing::Values(1, 2, 3, 4),
+                       ::testing::Values(std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9})));
+
+INSTANTIATE_TEST_SUITE_P(
     RobotsAndOrders, PliersOrders,
-    ::testing::Combine(::testing::Values(1, 2, 3, 4),
+    ::testing::Combine(::testing::Values(engine::Size(768, 1024)), ::testing::Values(1, 2, 3, 4),
                        ::testing::Values(std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9},
                                          std::vector<int>{9, 8, 7, 6, 5, 4, 3, 2},
                                          std::vector<int>{6, 2, 9, 4, 7, 3, 8, 5})));

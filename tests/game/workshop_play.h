@@ -68,6 +68,19 @@ inline int ticksFor(double seconds) {
     return static_cast<int>(std::ceil(seconds / kTick - 1e-6));
 }
 
+inline void runTicks(GameFixture& game, int count) {
+    for (int i = 0; i < count; ++i) game.tick();
+}
+
+// The effects played since the sounds were last taken.
+inline int effectsSinceTake(GameFixture& game, const std::string& file) {
+    int n = 0;
+    for (const auto& call : game.takeSounds()) {
+        if (call.op == "playEffect" && call.file && *call.file == file) ++n;
+    }
+    return n;
+}
+
 inline bool isRunning(engine::Node* layer) { return layer && layer->isRunning(); }
 
 // The messages' names only.
