@@ -4,10 +4,14 @@
 
 namespace engine {
 
-void Action::startWithTarget(Node* target) { target_ = target; }
+void Action::startWithTarget(Node* target) {
+    target_ = target;
+}
 
 void Action::stop() {}
 
-bool Action::targetCanStep() const { return target_ && target_->isRunning() && !removed_; }
+bool Action::targetCanStep() const {
+    return target_ && target_->isRunning() && !removed_;
+}
 
-}  // namespace engine
+} // namespace engine

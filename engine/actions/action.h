@@ -9,7 +9,7 @@ namespace engine {
 class Node;
 
 class Action : public Ref {
-public:
+  public:
     static constexpr int kInvalidTag = -1;
 
     // Binds the action to its target and reads its start values (called by Node::runAction and
@@ -30,15 +30,15 @@ public:
     void markRemoved() { removed_ = true; }
     bool isRemoved() const { return removed_; }
 
-protected:
+  protected:
     // True when the target can still take a step: it is running and the action was not removed.
     bool targetCanStep() const;
 
-    Node* target_ = nullptr;  // Not retained: a node's actions are removed before it goes.
+    Node* target_ = nullptr; // Not retained: a node's actions are removed before it goes.
 
-private:
+  private:
     int tag_ = kInvalidTag;
     bool removed_ = false;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -62,9 +62,9 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 }
 
 std::size_t ActionManager::numberOfRunningActionsInTarget(const Node* target) const {
-    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
-        return !e.removed && e.target == target;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(entries_.begin(), entries_.end(),
+                      [&](const Entry& e) { return !e.removed && e.target == target; }));
 }
 
 std::size_t ActionManager::count() const {
@@ -107,4 +107,4 @@ void ActionManager::update(float dt) {
     compact();
 }
 
-}  // namespace engine
+} // namespace engine

@@ -14,7 +14,7 @@ class Action;
 class Node;
 
 class ActionManager {
-public:
+  public:
     ActionManager() = default;
     ActionManager(const ActionManager&) = delete;
     ActionManager& operator=(const ActionManager&) = delete;
@@ -34,7 +34,7 @@ public:
     // next one. Targets are retained while their action steps.
     void update(float dt);
 
-private:
+  private:
     struct Entry {
         Node* target;
         RefPtr<Action> action;
@@ -45,4 +45,4 @@ private:
     bool updating_ = false;
 };
 
-}  // namespace engine
+} // namespace engine

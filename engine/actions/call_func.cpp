@@ -18,4 +18,4 @@ void CallFunc::update(float) {
     function_();
 }
 
-}  // namespace engine
+} // namespace engine

@@ -9,16 +9,16 @@
 namespace engine {
 
 class CallFunc : public FiniteTimeAction {
-public:
+  public:
     static CallFunc* create(std::function<void()> function);
 
     void update(float t) override;
 
-private:
+  private:
     explicit CallFunc(std::function<void()> function)
         : FiniteTimeAction(0), function_(std::move(function)) {}
 
     std::function<void()> function_;
 };
 
-}  // namespace engine
+} // namespace engine

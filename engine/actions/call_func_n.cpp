@@ -19,4 +19,4 @@ void CallFuncN::update(float) {
     function_(node.get());
 }
 
-}  // namespace engine
+} // namespace engine

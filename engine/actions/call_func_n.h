@@ -9,16 +9,16 @@
 namespace engine {
 
 class CallFuncN : public FiniteTimeAction {
-public:
+  public:
     static CallFuncN* create(std::function<void(Node*)> function);
 
     void update(float t) override;
 
-private:
+  private:
     explicit CallFuncN(std::function<void(Node*)> function)
         : FiniteTimeAction(0), function_(std::move(function)) {}
 
     std::function<void(Node*)> function_;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -8,4 +8,4 @@ DelayTime* DelayTime::create(float duration) {
     return action;
 }
 
-}  // namespace engine
+} // namespace engine

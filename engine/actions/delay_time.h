@@ -6,13 +6,13 @@
 namespace engine {
 
 class DelayTime : public FiniteTimeAction {
-public:
+  public:
     static DelayTime* create(float duration);
 
     void update(float) override {}
 
-private:
+  private:
     explicit DelayTime(float duration) : FiniteTimeAction(duration) {}
 };
 
-}  // namespace engine
+} // namespace engine

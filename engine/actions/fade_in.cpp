@@ -16,4 +16,4 @@ void FadeIn::update(float t) {
     if (target_) target_->setOpacity(static_cast<std::uint8_t>(std::lround(255.0f * t)));
 }
 
-}  // namespace engine
+} // namespace engine

@@ -6,13 +6,13 @@
 namespace engine {
 
 class FadeIn : public FiniteTimeAction {
-public:
+  public:
     static FadeIn* create(float duration);
 
     void update(float t) override;
 
-private:
+  private:
     explicit FadeIn(float duration) : FiniteTimeAction(duration) {}
 };
 
-}  // namespace engine
+} // namespace engine

@@ -16,4 +16,4 @@ void FadeOut::update(float t) {
     if (target_) target_->setOpacity(static_cast<std::uint8_t>(std::lround(255.0f * (1 - t))));
 }
 
-}  // namespace engine
+} // namespace engine

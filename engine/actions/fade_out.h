@@ -6,13 +6,13 @@
 namespace engine {
 
 class FadeOut : public FiniteTimeAction {
-public:
+  public:
     static FadeOut* create(float duration);
 
     void update(float t) override;
 
-private:
+  private:
     explicit FadeOut(float duration) : FiniteTimeAction(duration) {}
 };
 
-}  // namespace engine
+} // namespace engine

@@ -23,4 +23,4 @@ void FadeTo::update(float t) {
     target_->setOpacity(static_cast<std::uint8_t>(std::lround(value)));
 }
 
-}  // namespace engine
+} // namespace engine

@@ -8,17 +8,17 @@
 namespace engine {
 
 class FadeTo : public FiniteTimeAction {
-public:
+  public:
     static FadeTo* create(float duration, std::uint8_t opacity);
 
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     FadeTo(float duration, std::uint8_t opacity) : FiniteTimeAction(duration), end_(opacity) {}
 
     std::uint8_t start_ = 0;
     std::uint8_t end_;
 };
 
-}  // namespace engine
+} // namespace engine

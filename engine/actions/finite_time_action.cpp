@@ -10,7 +10,9 @@ void FiniteTimeAction::startWithTarget(Node* target) {
     firstStep_ = true;
 }
 
-void FiniteTimeAction::step(float dt) { stepExact(dt); }
+void FiniteTimeAction::step(float dt) {
+    stepExact(dt);
+}
 
 void FiniteTimeAction::stepExact(double dt) {
     if (firstStep_) {
@@ -38,4 +40,4 @@ double FiniteTimeAction::remaining() const {
     return std::max(0.0, static_cast<double>(duration_) - elapsed_);
 }
 
-}  // namespace engine
+} // namespace engine

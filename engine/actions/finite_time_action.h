@@ -7,7 +7,7 @@
 namespace engine {
 
 class FiniteTimeAction : public Action {
-public:
+  public:
     // Durations below this complete on their first step.
     static constexpr double kTinyDuration = 1e-6;
     // Durations are floats (0.3f is 0.3 + 1.2e-8), so the end counts as reached within 10 µs,
@@ -30,7 +30,7 @@ public:
     // Applies the state at progress `t` (0..1).
     virtual void update(float t) = 0;
 
-protected:
+  protected:
     explicit FiniteTimeAction(float duration) : duration_(duration < 0 ? 0 : duration) {}
 
     float duration_;
@@ -38,4 +38,4 @@ protected:
     bool firstStep_ = true;
 };
 
-}  // namespace engine
+} // namespace engine

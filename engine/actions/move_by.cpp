@@ -19,4 +19,4 @@ void MoveBy::update(float t) {
     if (target_) target_->setPosition(start_ + delta_ * t);
 }
 
-}  // namespace engine
+} // namespace engine

@@ -7,17 +7,17 @@
 namespace engine {
 
 class MoveBy : public FiniteTimeAction {
-public:
+  public:
     static MoveBy* create(float duration, Point delta);
 
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     MoveBy(float duration, Point delta) : FiniteTimeAction(duration), delta_(delta) {}
 
     Point start_;
     Point delta_;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -24,4 +24,4 @@ void MoveTo::update(float t) {
     target_->setPosition(start_ + (end_ - start_) * t);
 }
 
-}  // namespace engine
+} // namespace engine

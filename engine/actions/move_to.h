@@ -7,17 +7,17 @@
 namespace engine {
 
 class MoveTo : public FiniteTimeAction {
-public:
+  public:
     static MoveTo* create(float duration, Point position);
 
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     MoveTo(float duration, Point position) : FiniteTimeAction(duration), end_(position) {}
 
     Point start_;
     Point end_;
 };
 
-}  // namespace engine
+} // namespace engine

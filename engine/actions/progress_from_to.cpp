@@ -16,4 +16,4 @@ void ProgressFromTo::update(float t) {
     }
 }
 
-}  // namespace engine
+} // namespace engine

@@ -7,12 +7,12 @@
 namespace engine {
 
 class ProgressFromTo : public FiniteTimeAction {
-public:
+  public:
     static ProgressFromTo* create(float duration, float fromPercentage, float toPercentage);
 
     void update(float t) override;
 
-private:
+  private:
     ProgressFromTo(float duration, float from, float to)
         : FiniteTimeAction(duration), from_(from), to_(to) {}
 
@@ -20,4 +20,4 @@ private:
     float to_;
 };
 
-}  // namespace engine
+} // namespace engine

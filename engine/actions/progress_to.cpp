@@ -21,4 +21,4 @@ void ProgressTo::update(float t) {
     }
 }
 
-}  // namespace engine
+} // namespace engine

@@ -7,17 +7,17 @@
 namespace engine {
 
 class ProgressTo : public FiniteTimeAction {
-public:
+  public:
     static ProgressTo* create(float duration, float percentage);
 
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     ProgressTo(float duration, float percentage) : FiniteTimeAction(duration), end_(percentage) {}
 
     float start_ = 0;
     float end_;
 };
 
-}  // namespace engine
+} // namespace engine

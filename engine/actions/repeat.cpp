@@ -39,10 +39,12 @@ void Repeat::stepExact(double dt) {
     }
 }
 
-bool Repeat::isDone() const { return !firstStep_ && completed_ >= times_; }
+bool Repeat::isDone() const {
+    return !firstStep_ && completed_ >= times_;
+}
 
 void Repeat::stop() {
     if (completed_ < times_) inner_->stop();
 }
 
-}  // namespace engine
+} // namespace engine

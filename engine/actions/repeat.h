@@ -8,7 +8,7 @@
 namespace engine {
 
 class Repeat : public FiniteTimeAction {
-public:
+  public:
     // Null when `action` is null.
     static Repeat* create(FiniteTimeAction* action, unsigned times);
 
@@ -18,7 +18,7 @@ public:
     void stop() override;
     void update(float) override {}
 
-private:
+  private:
     Repeat(FiniteTimeAction* action, unsigned times);
 
     RefPtr<FiniteTimeAction> inner_;
@@ -26,4 +26,4 @@ private:
     unsigned completed_ = 0;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -33,6 +33,8 @@ void RepeatForever::step(float dt) {
     }
 }
 
-void RepeatForever::stop() { inner_->stop(); }
+void RepeatForever::stop() {
+    inner_->stop();
+}
 
-}  // namespace engine
+} // namespace engine

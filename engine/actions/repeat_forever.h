@@ -9,7 +9,7 @@
 namespace engine {
 
 class RepeatForever : public Action {
-public:
+  public:
     // Null when `action` is null.
     static RepeatForever* create(FiniteTimeAction* action);
 
@@ -19,10 +19,10 @@ public:
     void stop() override;
     FiniteTimeAction* getInnerAction() const { return inner_.get(); }
 
-private:
+  private:
     explicit RepeatForever(FiniteTimeAction* action) : inner_(action) {}
 
     RefPtr<FiniteTimeAction> inner_;
 };
 
-}  // namespace engine
+} // namespace engine

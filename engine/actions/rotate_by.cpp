@@ -19,4 +19,4 @@ void RotateBy::update(float t) {
     if (target_) target_->setRotation(start_ + delta_ * t);
 }
 
-}  // namespace engine
+} // namespace engine

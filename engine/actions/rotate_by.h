@@ -7,17 +7,17 @@
 namespace engine {
 
 class RotateBy : public FiniteTimeAction {
-public:
+  public:
     static RotateBy* create(float duration, float deltaDegrees);
 
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     RotateBy(float duration, float delta) : FiniteTimeAction(duration), delta_(delta) {}
 
     float start_ = 0;
     float delta_;
 };
 
-}  // namespace engine
+} // namespace engine

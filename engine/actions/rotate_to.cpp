@@ -28,4 +28,4 @@ void RotateTo::update(float t) {
     target_->setRotation(t >= 1 ? start_ + delta_ : start_ + delta_ * t);
 }
 
-}  // namespace engine
+} // namespace engine

@@ -7,13 +7,13 @@
 namespace engine {
 
 class RotateTo : public FiniteTimeAction {
-public:
+  public:
     static RotateTo* create(float duration, float degrees);
 
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     RotateTo(float duration, float degrees) : FiniteTimeAction(duration), end_(degrees) {}
 
     float end_;
@@ -21,4 +21,4 @@ private:
     float delta_ = 0;
 };
 
-}  // namespace engine
+} // namespace engine

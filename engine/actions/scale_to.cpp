@@ -4,7 +4,9 @@
 
 namespace engine {
 
-ScaleTo* ScaleTo::create(float duration, float scale) { return create(duration, scale, scale); }
+ScaleTo* ScaleTo::create(float duration, float scale) {
+    return create(duration, scale, scale);
+}
 
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
     auto* action = new ScaleTo(duration, scaleX, scaleY);
@@ -24,4 +26,4 @@ void ScaleTo::update(float t) {
     target_->setScaleY(t >= 1 ? endY_ : startY_ + (endY_ - startY_) * t);
 }
 
-}  // namespace engine
+} // namespace engine

@@ -15,7 +15,7 @@ std::vector<RefPtr<FiniteTimeAction>> collect(const std::vector<FiniteTimeAction
     return steps;
 }
 
-}  // namespace
+} // namespace
 
 Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
     return create(std::vector<FiniteTimeAction*>(actions));
@@ -64,10 +64,12 @@ void Sequence::stepExact(double dt) {
     }
 }
 
-bool Sequence::isDone() const { return !firstStep_ && current_ >= actions_.size(); }
+bool Sequence::isDone() const {
+    return !firstStep_ && current_ >= actions_.size();
+}
 
 void Sequence::stop() {
     if (current_ < actions_.size() && currentStarted_) actions_[current_]->stop();
 }
 
-}  // namespace engine
+} // namespace engine

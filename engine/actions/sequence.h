@@ -11,7 +11,7 @@
 namespace engine {
 
 class Sequence : public FiniteTimeAction {
-public:
+  public:
     // Null entries are skipped; an empty list gives an action that is done at once.
     static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
@@ -22,7 +22,7 @@ public:
     void stop() override;
     void update(float) override {}
 
-private:
+  private:
     explicit Sequence(std::vector<RefPtr<FiniteTimeAction>> actions, float duration);
 
     std::vector<RefPtr<FiniteTimeAction>> actions_;
@@ -30,4 +30,4 @@ private:
     bool currentStarted_ = false;
 };
 
-}  // namespace engine
+} // namespace engine

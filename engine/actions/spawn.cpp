@@ -27,7 +27,8 @@ Spawn::Spawn(std::vector<RefPtr<FiniteTimeAction>> actions, float duration)
 void Spawn::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
     std::fill(finished_.begin(), finished_.end(), false);
-    for (auto& a : actions_) a->startWithTarget(target);
+    for (auto& a : actions_)
+        a->startWithTarget(target);
 }
 
 void Spawn::stepExact(double dt) {
@@ -55,4 +56,4 @@ void Spawn::stop() {
     }
 }
 
-}  // namespace engine
+} // namespace engine

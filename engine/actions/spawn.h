@@ -10,7 +10,7 @@
 namespace engine {
 
 class Spawn : public FiniteTimeAction {
-public:
+  public:
     static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
 
@@ -20,11 +20,11 @@ public:
     void stop() override;
     void update(float) override {}
 
-private:
+  private:
     explicit Spawn(std::vector<RefPtr<FiniteTimeAction>> actions, float duration);
 
     std::vector<RefPtr<FiniteTimeAction>> actions_;
     std::vector<bool> finished_;
 };
 
-}  // namespace engine
+} // namespace engine

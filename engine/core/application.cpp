@@ -10,7 +10,7 @@ Application*& current() {
     return app;
 }
 
-}  // namespace
+} // namespace
 
 Application::Application() {
     if (current()) logAt(LogLevel::Error, "a second application object replaces the first");
@@ -21,7 +21,9 @@ Application::~Application() {
     if (current() == this) current() = nullptr;
 }
 
-Application* Application::instance() { return current(); }
+Application* Application::instance() {
+    return current();
+}
 
 bool Application::run() {
     if (launched_) return launchResult_;
@@ -38,4 +40,4 @@ void Application::notifyForeground() {
     if (Application* app = current(); app && app->launched_) app->enterForeground();
 }
 
-}  // namespace engine
+} // namespace engine

@@ -5,7 +5,7 @@
 namespace engine {
 
 class Application {
-public:
+  public:
     Application();
     virtual ~Application();
     Application(const Application&) = delete;
@@ -28,9 +28,9 @@ public:
     static void notifyBackground();
     static void notifyForeground();
 
-private:
+  private:
     bool launched_ = false;
     bool launchResult_ = false;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -137,7 +137,8 @@ void Director::advance(double seconds) {
     if (!animating_) return;
     // Time asked for is kept apart from the clock, which runs ahead by up to a tick.
     targetTime_ += seconds;
-    while (animating_ && totalTime() + Scheduler::kEpsilon < targetTime_) step();
+    while (animating_ && totalTime() + Scheduler::kEpsilon < targetTime_)
+        step();
 }
 
 void Director::drawFrame(Canvas& canvas) {
@@ -182,7 +183,8 @@ void Director::handleBackKey() {
 void Director::noteStrayCallback(const char* kind, const Node* node) {
     ++strayCallbacks_;
     logAt(LogLevel::Error, "assertion failed: %s delivered to a node that is %s (%p)", kind,
-          node && node->isCleanedUp() ? "cleaned up" : "not running", static_cast<const void*>(node));
+          node && node->isCleanedUp() ? "cleaned up" : "not running",
+          static_cast<const void*>(node));
 }
 
 bool Director::mayCallBack(const char* kind, const Node* node) {
@@ -224,4 +226,4 @@ void Director::reset() {
     strayCallbacks_ = 0;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -20,7 +20,7 @@ class Scene;
 class TransitionScene;
 
 class Director {
-public:
+  public:
     static constexpr double kTickSeconds = 1.0 / 60.0;
 
     static Director& shared();
@@ -103,7 +103,7 @@ public:
     // clock, counters and flags back to their start values, and the view detached.
     void reset();
 
-private:
+  private:
     Director() = default;
     void step();
     void applyPendingScene();
@@ -127,4 +127,4 @@ private:
     InputDispatcher input_;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -26,7 +26,8 @@ void inDrawingOrder(Node* node, std::vector<RefPtr<Node>>& out) {
         inDrawingOrder(children[i], out);
     }
     out.emplace_back(node);
-    for (; i < children.size(); ++i) inDrawingOrder(children[i], out);
+    for (; i < children.size(); ++i)
+        inDrawingOrder(children[i], out);
 }
 
 // Topmost first.
@@ -41,7 +42,7 @@ bool menuTakesTouches(const Menu* menu) {
     return menu->isRunning() && menu->isEnabled() && visibleWithAncestors(menu);
 }
 
-}  // namespace
+} // namespace
 
 void InputDispatcher::touchesBegan(Scene* scene,
                                    const std::vector<std::pair<int, Point>>& touches) {
@@ -80,7 +81,8 @@ void InputDispatcher::touchesMoved(Scene* scene,
     for (const auto& [id, location] : touches) {
         if (auto it = menuTouches_.find(id); it != menuTouches_.end()) {
             MenuTouch& mt = it->second;
-            MenuItem* now = menuTakesTouches(mt.menu.get()) ? mt.menu->itemForTouch(location) : nullptr;
+            MenuItem* now =
+                menuTakesTouches(mt.menu.get()) ? mt.menu->itemForTouch(location) : nullptr;
             if (now != mt.item.get()) {
                 if (mt.item) mt.item->unselected();
                 mt.item = now;
@@ -116,7 +118,8 @@ void InputDispatcher::finish(Scene* scene, const std::vector<std::pair<int, Poin
             if (mt.item) mt.item->unselected();
             if (phase != Phase::Ended || !menuTakesTouches(mt.menu.get())) continue;
             RefPtr<MenuItem> item(mt.menu->itemForTouch(location));
-            if (item && item.get() == mt.item.get() && Director::shared().mayCallBack("menu item", item.get())) {
+            if (item && item.get() == mt.item.get() &&
+                Director::shared().mayCallBack("menu item", item.get())) {
                 item->activate();
             }
             continue;
@@ -130,12 +133,13 @@ void InputDispatcher::finish(Scene* scene, const std::vector<std::pair<int, Poin
     }
     if (ending.empty()) return;
     std::vector<Touch*> forLayers;
-    for (auto& t : ending) forLayers.push_back(t.get());
+    for (auto& t : ending)
+        forLayers.push_back(t.get());
     deliverToLayers(scene, forLayers, phase, false);
 }
 
-void InputDispatcher::deliverToLayers(Scene* scene, const std::vector<Touch*>& touches,
-                                      Phase phase, bool began) {
+void InputDispatcher::deliverToLayers(Scene* scene, const std::vector<Touch*>& touches, Phase phase,
+                                      bool began) {
     // Hold the touches: a handler that replaces the scene clears the dispatcher's own records.
     std::vector<RefPtr<Touch>> keep(touches.begin(), touches.end());
     Director& director = Director::shared();
@@ -176,4 +180,4 @@ void InputDispatcher::clear() {
     }
 }
 
-}  // namespace engine
+} // namespace engine

@@ -27,7 +27,7 @@ class Scene;
 // layer that is running at that moment, topmost first (reverse drawing order). A layer or menu
 // that leaves the scene during a callback gets nothing more.
 class InputDispatcher {
-public:
+  public:
     void touchesBegan(Scene* scene, const std::vector<std::pair<int, Point>>& touches);
     void touchesMoved(Scene* scene, const std::vector<std::pair<int, Point>>& touches);
     void touchesEnded(Scene* scene, const std::vector<std::pair<int, Point>>& touches);
@@ -39,18 +39,17 @@ public:
     void clear();
     std::size_t activeTouchCount() const { return menuTouches_.size() + layerTouches_.size(); }
 
-private:
+  private:
     struct MenuTouch {
         RefPtr<Menu> menu;
-        RefPtr<MenuItem> item;  // The item under the finger, null when off every item.
+        RefPtr<MenuItem> item; // The item under the finger, null when off every item.
     };
     enum class Phase { Moved, Ended, Cancelled };
     void finish(Scene* scene, const std::vector<std::pair<int, Point>>& touches, Phase phase);
-    void deliverToLayers(Scene* scene, const std::vector<Touch*>& touches, Phase phase,
-                         bool began);
+    void deliverToLayers(Scene* scene, const std::vector<Touch*>& touches, Phase phase, bool began);
 
     std::map<int, MenuTouch> menuTouches_;
     std::map<int, RefPtr<Touch>> layerTouches_;
 };
 
-}  // namespace engine
+} // namespace engine

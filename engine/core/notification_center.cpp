@@ -37,11 +37,14 @@ void NotificationCenter::postNotification(const std::string& name, Ref* object) 
     }
 }
 
-std::size_t NotificationCenter::observerCount() const { return observers_.size(); }
+std::size_t NotificationCenter::observerCount() const {
+    return observers_.size();
+}
 
 void NotificationCenter::clear() {
-    for (auto& o : observers_) o->removed = true;
+    for (auto& o : observers_)
+        o->removed = true;
     observers_.clear();
 }
 
-}  // namespace engine
+} // namespace engine

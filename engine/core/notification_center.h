@@ -12,7 +12,7 @@
 namespace engine {
 
 class NotificationCenter {
-public:
+  public:
     using Handler = std::function<void(Ref* object)>;
 
     static NotificationCenter& shared();
@@ -27,7 +27,7 @@ public:
     std::size_t observerCount() const;
     void clear();
 
-private:
+  private:
     struct Observer {
         void* owner;
         std::string name;
@@ -38,4 +38,4 @@ private:
     std::vector<std::shared_ptr<Observer>> observers_;
 };
 
-}  // namespace engine
+} // namespace engine

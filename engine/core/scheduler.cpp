@@ -12,12 +12,12 @@ struct Scheduler::Entry {
     std::string key;
     Callback callback;
     double interval;
-    double due;           // Accumulated time at which the next call is due.
-    double elapsed = 0;   // Time accumulated while the node was running.
-    double lastCall = 0;  // `elapsed` at the previous call (for the callback's argument).
-    unsigned callsLeft;   // kRepeatForever never counts down.
+    double due;          // Accumulated time at which the next call is due.
+    double elapsed = 0;  // Time accumulated while the node was running.
+    double lastCall = 0; // `elapsed` at the previous call (for the callback's argument).
+    unsigned callsLeft;  // kRepeatForever never counts down.
     bool removed = false;
-    bool fresh = true;    // Added during the current update; starts at the next one.
+    bool fresh = true; // Added during the current update; starts at the next one.
 };
 
 Scheduler::Scheduler() = default;
@@ -64,7 +64,8 @@ bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
 }
 
 void Scheduler::removeAll() {
-    for (auto& e : entries_) e->removed = true;
+    for (auto& e : entries_)
+        e->removed = true;
     if (!updating_) entries_.clear();
 }
 
@@ -80,7 +81,8 @@ void Scheduler::compact() {
 void Scheduler::update(float dt) {
     if (updating_) return;
     updating_ = true;
-    for (auto& e : entries_) e->fresh = false;
+    for (auto& e : entries_)
+        e->fresh = false;
     // A snapshot keeps each entry alive through its own callback, whatever the callback changes.
     std::vector<std::shared_ptr<Entry>> snapshot = entries_;
     Director& director = Director::shared();
@@ -106,4 +108,4 @@ void Scheduler::update(float dt) {
     compact();
 }
 
-}  // namespace engine
+} // namespace engine

@@ -20,7 +20,7 @@ inline constexpr unsigned kRepeatForever = 0xffffffffu;
 // 0.3 + 1.2e-8). Over a game session this neither drifts nor misses a tick: a one-shot after
 // 1.8 s fires on tick 108 at 60 Hz, 0.51 s on tick 31.
 class Scheduler {
-public:
+  public:
     using Callback = std::function<void(float)>;
     static constexpr double kEpsilon = 1e-5;
 
@@ -45,11 +45,11 @@ public:
     // may unschedule itself or others, or schedule new ones, while it runs.
     void update(float dt);
 
-private:
+  private:
     struct Entry;
     void compact();
     std::vector<std::shared_ptr<Entry>> entries_;
     bool updating_ = false;
 };
 
-}  // namespace engine
+} // namespace engine

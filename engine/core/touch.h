@@ -8,8 +8,9 @@
 namespace engine {
 
 class Touch : public Ref {
-public:
-    Touch(int id, Point location) : id_(id), start_(location), previous_(location), location_(location) {}
+  public:
+    Touch(int id, Point location)
+        : id_(id), start_(location), previous_(location), location_(location) {}
 
     int getId() const { return id_; }
     Point getLocation() const { return location_; }
@@ -24,11 +25,11 @@ public:
         location_ = location;
     }
 
-private:
+  private:
     int id_;
     Point start_;
     Point previous_;
     Point location_;
 };
 
-}  // namespace engine
+} // namespace engine

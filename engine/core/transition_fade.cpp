@@ -11,8 +11,8 @@ TransitionFade* TransitionFade::create(float duration, Scene* scene) {
     return create(duration, scene, 0, 0, 0);
 }
 
-TransitionFade* TransitionFade::create(float duration, Scene* scene, std::uint8_t r,
-                                       std::uint8_t g, std::uint8_t b) {
+TransitionFade* TransitionFade::create(float duration, Scene* scene, std::uint8_t r, std::uint8_t g,
+                                       std::uint8_t b) {
     auto* transition = new TransitionFade;
     if (!transition->initWithDuration(duration, scene)) {
         delete transition;
@@ -39,4 +39,4 @@ void TransitionFade::visit(Canvas& canvas, const AffineTransform& parentToTarget
                     argb(255, red_, green_, blue_), alpha);
 }
 
-}  // namespace engine
+} // namespace engine

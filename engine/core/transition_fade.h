@@ -9,7 +9,7 @@
 namespace engine {
 
 class TransitionFade : public TransitionScene {
-public:
+  public:
     // Through black. Null when `scene` is null.
     static TransitionFade* create(float duration, Scene* scene);
     // Through the colour (r, g, b), 0–255 each (white for the settings overlay's home button).
@@ -18,8 +18,8 @@ public:
 
     void visit(Canvas& canvas, const AffineTransform& parentToTarget) override;
 
-private:
+  private:
     std::uint8_t red_ = 0, green_ = 0, blue_ = 0;
 };
 
-}  // namespace engine
+} // namespace engine

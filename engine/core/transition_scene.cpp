@@ -18,7 +18,9 @@ float TransitionScene::getProgress() const {
     return static_cast<float>(std::clamp(elapsed_ / duration_, 0.0, 1.0));
 }
 
-bool TransitionScene::isFinished() const { return elapsed_ + Scheduler::kEpsilon >= duration_; }
+bool TransitionScene::isFinished() const {
+    return elapsed_ + Scheduler::kEpsilon >= duration_;
+}
 
 void TransitionScene::start(Scene* outScene) {
     outScene_ = outScene;
@@ -27,7 +29,9 @@ void TransitionScene::start(Scene* outScene) {
     if (inScene_ && !inScene_->isRunning()) inScene_->onEnter();
 }
 
-void TransitionScene::advanceTime(double dt) { elapsed_ += dt; }
+void TransitionScene::advanceTime(double dt) {
+    elapsed_ += dt;
+}
 
 RefPtr<Scene> TransitionScene::finish() {
     outScene_.reset();
@@ -35,4 +39,4 @@ RefPtr<Scene> TransitionScene::finish() {
     return std::move(inScene_);
 }
 
-}  // namespace engine
+} // namespace engine

@@ -12,7 +12,7 @@ namespace engine {
 // duration has passed the outgoing scene is cleaned up and the incoming one becomes the running
 // scene, without entering a second time.
 class TransitionScene : public Scene {
-public:
+  public:
     float getDuration() const { return duration_; }
     Scene* getInScene() const { return inScene_.get(); }
     Scene* getOutScene() const { return outScene_.get(); }
@@ -30,7 +30,7 @@ public:
     // Draws both scenes as the transition shows them at its current progress.
     void visit(Canvas& canvas, const AffineTransform& parentToTarget) override = 0;
 
-protected:
+  protected:
     bool initWithDuration(float duration, Scene* inScene);
 
     RefPtr<Scene> inScene_;
@@ -39,4 +39,4 @@ protected:
     double elapsed_ = 0;
 };
 
-}  // namespace engine
+} // namespace engine

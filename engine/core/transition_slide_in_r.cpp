@@ -24,4 +24,4 @@ void TransitionSlideInR::visit(Canvas& canvas, const AffineTransform& parentToTa
     }
 }
 
-}  // namespace engine
+} // namespace engine

@@ -7,7 +7,7 @@
 namespace engine {
 
 class TransitionSlideInR : public TransitionScene {
-public:
+  public:
     // Null when `scene` is null.
     static TransitionSlideInR* create(float duration, Scene* scene);
 
@@ -18,4 +18,4 @@ public:
     void visit(Canvas& canvas, const AffineTransform& parentToTarget) override;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -5,8 +5,8 @@
 
 namespace engine {
 
-Label* Label::create(const std::string& text, const std::string& fontName, float fontSize,
-                     Size box, TextAlignment alignment) {
+Label* Label::create(const std::string& text, const std::string& fontName, float fontSize, Size box,
+                     TextAlignment alignment) {
     auto* label = new Label;
     label->setAnchorPoint({0.5f, 0.5f});
     label->text_ = text;
@@ -87,4 +87,4 @@ void Label::draw(Canvas& canvas, const AffineTransform& nodeToTarget) {
                      getOpacity());
 }
 
-}  // namespace engine
+} // namespace engine

@@ -12,7 +12,7 @@
 namespace engine {
 
 class Label : public Node {
-public:
+  public:
     // Content size = the box when it has a width, else the rendered line's size. Anchor (0.5, 0.5).
     static Label* create(const std::string& text, const std::string& fontName, float fontSize,
                          Size box = {}, TextAlignment alignment = TextAlignment::Left);
@@ -39,7 +39,7 @@ public:
 
     void draw(Canvas& canvas, const AffineTransform& nodeToTarget) override;
 
-private:
+  private:
     void changed();
     void render();
 
@@ -50,4 +50,4 @@ private:
     std::uint64_t renderedGeneration_ = 0;
 };
 
-}  // namespace engine
+} // namespace engine

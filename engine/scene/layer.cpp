@@ -26,4 +26,4 @@ void Layer::onTouchesEnded(const std::vector<Touch*>&) {}
 void Layer::onTouchesCancelled(const std::vector<Touch*>&) {}
 void Layer::onBackKey() {}
 
-}  // namespace engine
+} // namespace engine

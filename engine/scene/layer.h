@@ -12,7 +12,7 @@ namespace engine {
 // Every touch-enabled, running layer of the running scene gets each touch that no menu took,
 // in all its phases, as a set; layers are served topmost first (reverse drawing order).
 class Layer : public Node {
-public:
+  public:
     static Layer* create();
 
     // Sets the content size to the window size. Subclasses chain to it.
@@ -32,9 +32,9 @@ public:
     virtual void onTouchesCancelled(const std::vector<Touch*>& touches);
     virtual void onBackKey();
 
-private:
+  private:
     bool touchEnabled_ = false;
     bool backKeyEnabled_ = false;
 };
 
-}  // namespace engine
+} // namespace engine

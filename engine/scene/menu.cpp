@@ -4,7 +4,9 @@
 
 namespace engine {
 
-Menu* Menu::create() { return createWithItems({}); }
+Menu* Menu::create() {
+    return createWithItems({});
+}
 
 Menu* Menu::createWithItems(const std::vector<MenuItem*>& items) {
     auto* menu = new Menu;
@@ -25,7 +27,9 @@ bool Menu::init() {
     return true;
 }
 
-void Menu::setEnabled(bool enabled) { enabled_ = enabled; }
+void Menu::setEnabled(bool enabled) {
+    enabled_ = enabled;
+}
 
 MenuItem* Menu::itemForTouch(Point world) const {
     const auto& children = getChildren();
@@ -33,10 +37,11 @@ MenuItem* Menu::itemForTouch(Point world) const {
         auto* item = dynamic_cast<MenuItem*>(*it);
         if (!item || !item->isEnabled()) continue;
         bool visible = true;
-        for (const Node* n = item; n; n = n->getParent()) visible = visible && n->isVisible();
+        for (const Node* n = item; n; n = n->getParent())
+            visible = visible && n->isVisible();
         if (visible && item->containsWorldPoint(world)) return item;
     }
     return nullptr;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -10,7 +10,7 @@
 namespace engine {
 
 class Menu : public Node {
-public:
+  public:
     static Menu* create();
     static Menu* createWithItems(const std::vector<MenuItem*>& items);
 
@@ -25,8 +25,8 @@ public:
     // null when none does. Only the menu's direct MenuItem children are items.
     MenuItem* itemForTouch(Point world) const;
 
-private:
+  private:
     bool enabled_ = true;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -12,7 +12,9 @@ MenuItem* MenuItem::create(Callback callback) {
     return item;
 }
 
-MenuItem::MenuItem() { setAnchorPoint({0.5f, 0.5f}); }
+MenuItem::MenuItem() {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
 bool MenuItem::initWithCallback(Callback callback) {
     if (!Node::init()) return false;
@@ -49,4 +51,4 @@ bool MenuItem::containsWorldPoint(Point world) const {
     return Rect(0, 0, size.width, size.height).containsPoint(local);
 }
 
-}  // namespace engine
+} // namespace engine

@@ -9,7 +9,7 @@
 namespace engine {
 
 class MenuItem : public Node {
-public:
+  public:
     using Callback = std::function<void(Ref* sender)>;
 
     static MenuItem* create(Callback callback);
@@ -34,10 +34,10 @@ public:
     // through the item's full transform, so rotated parents work).
     bool containsWorldPoint(Point world) const;
 
-private:
+  private:
     Callback callback_;
     bool enabled_ = true;
     bool selected_ = false;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -16,8 +16,8 @@ MenuItemImage* MenuItemImage::create(const std::string& normal, const std::strin
     return createWithSprites(normalSprite, selectedSprite, disabledSprite, std::move(callback));
 }
 
-MenuItemImage* MenuItemImage::createWithSprites(Sprite* normal, Sprite* selected,
-                                                Sprite* disabled, Callback callback) {
+MenuItemImage* MenuItemImage::createWithSprites(Sprite* normal, Sprite* selected, Sprite* disabled,
+                                                Callback callback) {
     if (!normal) return nullptr;
     auto* item = new MenuItemImage;
     if (!item->initWithCallback(std::move(callback))) {
@@ -97,4 +97,4 @@ void MenuItemImage::updateImagesVisibility() {
     }
 }
 
-}  // namespace engine
+} // namespace engine

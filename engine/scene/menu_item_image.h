@@ -10,7 +10,7 @@
 namespace engine {
 
 class MenuItemImage : public MenuItem {
-public:
+  public:
     // Null when the normal image is missing; a missing selected or disabled image only leaves
     // that state showing the normal image.
     static MenuItemImage* create(const std::string& normal, const std::string& selected,
@@ -35,13 +35,13 @@ public:
     // Also applies to the item's images, which are what shows of the item.
     void setOpacity(std::uint8_t opacity) override;
 
-private:
+  private:
     void replaceImage(Sprite*& slot, Sprite* image);
     void updateImagesVisibility();
 
-    Sprite* normal_ = nullptr;  // Children, owned by the tree.
+    Sprite* normal_ = nullptr; // Children, owned by the tree.
     Sprite* selected_ = nullptr;
     Sprite* disabled_ = nullptr;
 };
 
-}  // namespace engine
+} // namespace engine

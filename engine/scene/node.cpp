@@ -15,7 +15,7 @@ std::uint64_t nextOrderOfArrival() {
     return ++counter;
 }
 
-}  // namespace
+} // namespace
 
 Node* Node::create() {
     auto* node = new Node;
@@ -41,7 +41,9 @@ Node::~Node() {
     children_.clear();
 }
 
-void Node::markFrameDirty() { Director::shared().markDirty(); }
+void Node::markFrameDirty() {
+    Director::shared().markDirty();
+}
 
 void Node::transformChanged() {
     transformDirty_ = true;
@@ -113,7 +115,9 @@ void Node::setLocalZOrder(int z) {
     markFrameDirty();
 }
 
-void Node::setTag(int tag) { tag_ = tag; }
+void Node::setTag(int tag) {
+    tag_ = tag;
+}
 
 void Node::insertChild(Node* child) {
     child->orderOfArrival_ = nextOrderOfArrival();
@@ -188,7 +192,9 @@ void Node::removeChildByTag(int tag, bool cleanup) {
     if (Node* child = getChildByTag(tag)) removeChild(child, cleanup);
 }
 
-void Node::removeFromParent() { removeFromParentAndCleanup(true); }
+void Node::removeFromParent() {
+    removeFromParentAndCleanup(true);
+}
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
     if (parent_) parent_->removeChild(this, cleanup);
@@ -196,7 +202,8 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     // Children may remove siblings from their exit callbacks; take them one at a time.
-    while (!children_.empty()) detachChild(children_.back(), cleanup);
+    while (!children_.empty())
+        detachChild(children_.back(), cleanup);
 }
 
 void Node::reorderChild(Node* child, int localZOrder) {
@@ -222,19 +229,25 @@ const AffineTransform& Node::nodeToParentTransform() const {
 
 AffineTransform Node::nodeToWorldTransform() const {
     AffineTransform t = nodeToParentTransform();
-    for (const Node* p = parent_; p; p = p->parent_) t = p->nodeToParentTransform().after(t);
+    for (const Node* p = parent_; p; p = p->parent_)
+        t = p->nodeToParentTransform().after(t);
     return t;
 }
 
-AffineTransform Node::worldToNodeTransform() const { return nodeToWorldTransform().inverted(); }
+AffineTransform Node::worldToNodeTransform() const {
+    return nodeToWorldTransform().inverted();
+}
 
-Point Node::convertToWorldSpace(Point local) const { return nodeToWorldTransform().apply(local); }
+Point Node::convertToWorldSpace(Point local) const {
+    return nodeToWorldTransform().apply(local);
+}
 
-Point Node::convertToNodeSpace(Point world) const { return worldToNodeTransform().apply(world); }
+Point Node::convertToNodeSpace(Point world) const {
+    return worldToNodeTransform().apply(world);
+}
 
 Rect Node::boundingBox() const {
-    return nodeToParentTransform().applyToRect(
-        Rect(0, 0, contentSize_.width, contentSize_.height));
+    return nodeToParentTransform().applyToRect(Rect(0, 0, contentSize_.width, contentSize_.height));
 }
 
 void Node::onEnter() {
@@ -260,7 +273,8 @@ void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
     std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
-    for (auto& child : children) child->cleanup();
+    for (auto& child : children)
+        child->cleanup();
 }
 
 Action* Node::runAction(Action* action) {
@@ -272,9 +286,13 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 
-void Node::stopAction(Action* action) { Director::shared().actionManager().removeAction(action); }
+void Node::stopAction(Action* action) {
+    Director::shared().actionManager().removeAction(action);
+}
 
-void Node::stopAllActions() { Director::shared().actionManager().removeAllActionsFromTarget(this); }
+void Node::stopAllActions() {
+    Director::shared().actionManager().removeAllActionsFromTarget(this);
+}
 
 void Node::stopActionByTag(int tag) {
     Director::shared().actionManager().removeActionByTag(tag, this);
@@ -290,16 +308,21 @@ std::size_t Node::getNumberOfRunningActions() const {
 
 void Node::schedule(std::function<void(float)> callback, const std::string& key, float interval,
                     unsigned repeat, float delay) {
-    Director::shared().scheduler().schedule(this, std::move(callback), key, interval, repeat, delay);
+    Director::shared().scheduler().schedule(this, std::move(callback), key, interval, repeat,
+                                            delay);
 }
 
 void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
     Director::shared().scheduler().scheduleOnce(this, std::move(callback), delay, key);
 }
 
-void Node::unschedule(const std::string& key) { Director::shared().scheduler().unschedule(this, key); }
+void Node::unschedule(const std::string& key) {
+    Director::shared().scheduler().unschedule(this, key);
+}
 
-void Node::unscheduleAllCallbacks() { Director::shared().scheduler().unscheduleAllForTarget(this); }
+void Node::unscheduleAllCallbacks() {
+    Director::shared().scheduler().unscheduleAllForTarget(this);
+}
 
 bool Node::isScheduled(const std::string& key) const {
     return Director::shared().scheduler().isScheduled(this, key);
@@ -317,7 +340,8 @@ void Node::visit(Canvas& canvas, const AffineTransform& parentToTarget) {
         children[i]->visit(canvas, toTarget);
     }
     draw(canvas, toTarget);
-    for (; i < children.size(); ++i) children[i]->visit(canvas, toTarget);
+    for (; i < children.size(); ++i)
+        children[i]->visit(canvas, toTarget);
 }
 
-}  // namespace engine
+} // namespace engine

@@ -32,7 +32,7 @@ class Canvas;
 // that is never added to anything is freed when the pool drains at the end of the tick.
 // Any property setter, add or remove marks the frame dirty (Director::needsRedraw()).
 class Node : public Ref {
-public:
+  public:
     // An empty node (anchor (0, 0), no content size), autoreleased.
     static Node* create();
 
@@ -166,12 +166,12 @@ public:
     // canvas (identity for a scene drawn into a window-sized target).
     virtual void visit(Canvas& canvas, const AffineTransform& parentToTarget);
 
-protected:
+  protected:
     // Marks the transform stale and the frame dirty.
     void transformChanged();
     static void markFrameDirty();
 
-private:
+  private:
     void insertChild(Node* child);
     void detachChild(Node* child, bool cleanup);
 
@@ -190,10 +190,10 @@ private:
     bool cleanedUp_ = false;
 
     Node* parent_ = nullptr;
-    std::vector<Node*> children_;  // Retained.
+    std::vector<Node*> children_; // Retained.
 
     mutable AffineTransform transform_;
     mutable bool transformDirty_ = true;
 };
 
-}  // namespace engine
+} // namespace engine

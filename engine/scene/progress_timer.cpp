@@ -62,10 +62,11 @@ void ProgressTimer::draw(Canvas& canvas, const AffineTransform& nodeToTarget) {
     float sx = rect.size.width / size.width, sy = rect.size.height / size.height;
     Rect source(rect.origin.x + filled.origin.x * sx, rect.origin.y + filled.origin.y * sy,
                 filled.size.width * sx, filled.size.height * sy);
-    AffineTransform toTarget = nodeToTarget.after(AffineTransform::scale(1 / sx, 1 / sy))
-                                   .after(AffineTransform::translation(-rect.origin.x, -rect.origin.y));
+    AffineTransform toTarget =
+        nodeToTarget.after(AffineTransform::scale(1 / sx, 1 / sy))
+            .after(AffineTransform::translation(-rect.origin.x, -rect.origin.y));
     auto opacity = static_cast<std::uint8_t>(getOpacity() * sprite_->getOpacity() / 255);
     canvas.drawImage(image, toTarget, opacity, sprite_->getBlendFunc(), &source);
 }
 
-}  // namespace engine
+} // namespace engine

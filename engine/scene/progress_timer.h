@@ -9,7 +9,7 @@
 namespace engine {
 
 class ProgressTimer : public Node {
-public:
+  public:
     enum class Type { Bar };
 
     // Shows `sprite`'s picture (the sprite is retained, not added as a child). Null when
@@ -37,7 +37,7 @@ public:
 
     void draw(Canvas& canvas, const AffineTransform& nodeToTarget) override;
 
-private:
+  private:
     RefPtr<Sprite> sprite_;
     Type type_ = Type::Bar;
     Point midpoint_{0.5f, 0.5f};
@@ -45,4 +45,4 @@ private:
     float percentage_ = 0;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -61,7 +61,9 @@ void RenderTexture::visitNode(Node* node) {
     node->visit(*canvas_, parentToWorld);
 }
 
-void RenderTexture::setColorMask(ColorMask mask) { canvas_->setColorMask(mask); }
+void RenderTexture::setColorMask(ColorMask mask) {
+    canvas_->setColorMask(mask);
+}
 
 bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha) const {
     // The name comes from the game, but it must never reach outside the writable directory.
@@ -78,4 +80,4 @@ bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha) cons
     return true;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -19,7 +19,7 @@ namespace engine {
 // child at the render texture's origin, anchored at its centre: a window-sized render texture
 // placed at the window centre (in a parent at the origin) covers the window.
 class RenderTexture : public Node {
-public:
+  public:
     // A transparent texture of w × h pixels; null when either is not positive.
     static RenderTexture* create(int width, int height);
 
@@ -49,13 +49,13 @@ public:
     // directory part ("/" or "..") is refused. False (and a log line) on failure.
     bool saveToFile(const std::string& fileName, bool withAlpha = true) const;
 
-private:
+  private:
     bool initWithSize(int width, int height);
 
     RefPtr<Texture> texture_;
     std::unique_ptr<Canvas> canvas_;
-    Sprite* sprite_ = nullptr;  // Child.
+    Sprite* sprite_ = nullptr; // Child.
     bool drawing_ = false;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -20,4 +20,4 @@ bool Scene::init() {
     return true;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -7,11 +7,11 @@
 namespace engine {
 
 class Scene : public Node {
-public:
+  public:
     // A window-sized scene, autoreleased.
     static Scene* create();
 
     bool init() override;
 };
 
-}  // namespace engine
+} // namespace engine

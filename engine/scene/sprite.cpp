@@ -45,7 +45,9 @@ void Sprite::setTexture(const std::string& file) {
     if (Texture* texture = TextureCache::shared().textureForFile(file)) setTexture(texture);
 }
 
-std::string Sprite::getTextureName() const { return texture_ ? texture_->name() : std::string(); }
+std::string Sprite::getTextureName() const {
+    return texture_ ? texture_->name() : std::string();
+}
 
 void Sprite::setTextureRect(const Rect& rect) {
     textureRect_ = rect;
@@ -74,9 +76,9 @@ void Sprite::draw(Canvas& canvas, const AffineTransform& nodeToTarget) {
     toTarget = toTarget.after(
         AffineTransform::translation(-textureRect_.origin.x, -textureRect_.origin.y));
     const Image& image = texture_->image();
-    bool whole = textureRect_ == Rect(0, 0, static_cast<float>(image.width()),
-                                      static_cast<float>(image.height()));
+    bool whole = textureRect_ ==
+                 Rect(0, 0, static_cast<float>(image.width()), static_cast<float>(image.height()));
     canvas.drawImage(image, toTarget, getOpacity(), blend_, whole ? nullptr : &textureRect_);
 }
 
-}  // namespace engine
+} // namespace engine

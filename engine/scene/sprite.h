@@ -12,7 +12,7 @@
 namespace engine {
 
 class Sprite : public Node {
-public:
+  public:
     // The picture of an asset file through TextureCache; null (and one log line from the cache)
     // when the file is missing or undecodable.
     static Sprite* create(const std::string& file);
@@ -47,11 +47,11 @@ public:
 
     void draw(Canvas& canvas, const AffineTransform& nodeToTarget) override;
 
-private:
+  private:
     RefPtr<Texture> texture_;
     Rect textureRect_;
     BlendFunc blend_ = kBlendNormal;
     bool flippedY_ = false;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -5,7 +5,7 @@
 namespace {
 
 class CountingApp : public engine::Application {
-public:
+  public:
     bool launch() override {
         ++launches;
         return true;
@@ -39,4 +39,4 @@ TEST(Application, TheInstanceGoesWithTheObject) {
     EXPECT_EQ(engine::Application::instance(), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -48,7 +48,7 @@ TEST(Director, TheLeftSceneGetsNothingBetweenTheReplaceAndTheSwitch) {
     driver.runScene(first);
     int calls = 0;
     layer->schedule([&](float) { ++calls; }, "each", 0);
-    Director::shared().replaceScene(Scene::create());  // From input, between ticks.
+    Director::shared().replaceScene(Scene::create()); // From input, between ticks.
     EXPECT_EQ(Director::shared().getRunningScene(), first);
     EXPECT_EQ(Director::shared().getActiveScene(), nullptr);
     driver.tick();
@@ -86,7 +86,8 @@ TEST(Director, AdvanceRoundsUpToWholeTicksWithoutDrifting) {
     EXPECT_EQ(Director::shared().tickCount(), 31u);
     driver.advance(0.49);
     EXPECT_EQ(Director::shared().tickCount(), 60u);
-    for (int i = 0; i < 1000; ++i) driver.advance(0.001);
+    for (int i = 0; i < 1000; ++i)
+        driver.advance(0.001);
     EXPECT_EQ(Director::shared().tickCount(), 120u);
     EXPECT_NEAR(Director::shared().totalTime(), 2.0, 1e-9);
 }
@@ -136,4 +137,4 @@ TEST(Director, ReloadingRenderingResourcesMakesCachedRenderingsStale) {
     EXPECT_TRUE(Director::shared().needsRedraw());
 }
 
-}  // namespace
+} // namespace

@@ -15,7 +15,7 @@ namespace {
 struct FadeCase {
     const char* name;
     std::uint8_t startOpacity;
-    int action;  // 0 fade in, 1 fade out, 2 fade to 100.
+    int action; // 0 fade in, 1 fade out, 2 fade to 100.
     std::uint8_t atFirstTick;
     std::uint8_t atHalf;
     std::uint8_t atEnd;
@@ -31,9 +31,10 @@ TEST_P(Fades, RunFromTheirStartValue) {
     node->setOpacity(c.startOpacity);
     scene->addChild(node);
     driver.runScene(scene);
-    FiniteTimeAction* action = c.action == 0   ? static_cast<FiniteTimeAction*>(FadeIn::create(0.5f))
-                               : c.action == 1 ? static_cast<FiniteTimeAction*>(FadeOut::create(0.5f))
-                                               : static_cast<FiniteTimeAction*>(FadeTo::create(0.5f, 100));
+    FiniteTimeAction* action = c.action == 0 ? static_cast<FiniteTimeAction*>(FadeIn::create(0.5f))
+                               : c.action == 1
+                                   ? static_cast<FiniteTimeAction*>(FadeOut::create(0.5f))
+                                   : static_cast<FiniteTimeAction*>(FadeTo::create(0.5f, 100));
     node->runAction(action);
     driver.tick();
     EXPECT_EQ(node->getOpacity(), c.atFirstTick) << c.name;
@@ -50,4 +51,4 @@ INSTANTIATE_TEST_SUITE_P(Table, Fades,
                                          FadeCase{"fade out from half", 128, 1, 247, 128, 0},
                                          FadeCase{"fade to from opaque", 255, 2, 250, 178, 100}));
 
-}  // namespace
+} // namespace

@@ -20,11 +20,11 @@ TEST_P(RectContainsPoint, CountsEdgesAsInside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RectContainsPoint,
-                         testing::Values(ContainsCase{{25, 40}, true},    // Middle.
-                                         ContainsCase{{10, 20}, true},    // Lower-left corner.
-                                         ContainsCase{{40, 60}, true},    // Upper-right corner.
-                                         ContainsCase{{10, 45}, true},    // Left edge.
-                                         ContainsCase{{40, 30}, true},    // Right edge.
+                         testing::Values(ContainsCase{{25, 40}, true}, // Middle.
+                                         ContainsCase{{10, 20}, true}, // Lower-left corner.
+                                         ContainsCase{{40, 60}, true}, // Upper-right corner.
+                                         ContainsCase{{10, 45}, true}, // Left edge.
+                                         ContainsCase{{40, 30}, true}, // Right edge.
                                          ContainsCase{{9.99f, 30}, false},
                                          ContainsCase{{25, 60.01f}, false},
                                          ContainsCase{{41, 61}, false}));
@@ -43,10 +43,10 @@ TEST_P(RectIntersectsRect, CountsTouchingRectanglesAsIntersecting) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RectIntersectsRect,
-                         testing::Values(IntersectCase{{5, 5, 10, 10}, true},     // Overlap.
-                                         IntersectCase{{10, 0, 5, 5}, true},      // Shared edge.
-                                         IntersectCase{{10, 10, 5, 5}, true},     // Shared corner.
-                                         IntersectCase{{2, 2, 2, 2}, true},       // Inside.
+                         testing::Values(IntersectCase{{5, 5, 10, 10}, true}, // Overlap.
+                                         IntersectCase{{10, 0, 5, 5}, true},  // Shared edge.
+                                         IntersectCase{{10, 10, 5, 5}, true}, // Shared corner.
+                                         IntersectCase{{2, 2, 2, 2}, true},   // Inside.
                                          IntersectCase{{10.01f, 0, 5, 5}, false},
                                          IntersectCase{{0, -5.5f, 10, 5}, false}));
 
@@ -59,4 +59,4 @@ TEST(AffineTransform, InvertedUndoesTheTransform) {
     EXPECT_NEAR(p.y, -4, 1e-4);
 }
 
-}  // namespace
+} // namespace

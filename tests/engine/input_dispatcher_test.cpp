@@ -16,7 +16,7 @@ namespace {
 
 // A layer that counts what it receives.
 class CountingLayer : public Layer {
-public:
+  public:
     static CountingLayer* create() {
         auto* layer = new CountingLayer;
         layer->init();
@@ -32,7 +32,9 @@ public:
         moved += static_cast<int>(t.size());
         if (!t.empty()) last = t[0]->getLocation(), previous = t[0]->getPreviousLocation();
     }
-    void onTouchesEnded(const std::vector<Touch*>& t) override { ended += static_cast<int>(t.size()); }
+    void onTouchesEnded(const std::vector<Touch*>& t) override {
+        ended += static_cast<int>(t.size());
+    }
     void onTouchesCancelled(const std::vector<Touch*>& t) override {
         cancelled += static_cast<int>(t.size());
     }
@@ -58,7 +60,7 @@ struct Stage {
     Stage() {
         item = MenuItemImage::createWithSprites(square(40), square(40), nullptr,
                                                 [this](Ref*) { ++clicks; });
-        item->setPosition(100, 100);  // Centre anchor: covers (80, 80)–(120, 120).
+        item->setPosition(100, 100); // Centre anchor: covers (80, 80)–(120, 120).
         menu->addChild(item);
         layer->addChild(menu, 26);
         scene->addChild(layer);
@@ -143,14 +145,14 @@ TEST(InputDispatcher, ItemsOnARotatedParentAreHitInTheirOwnSpace) {
     // An 80 × 20 bar from the disc's origin along its x axis; turned 90° clockwise it hangs
     // below the disc's position: (190..210, 120..200) in window space.
     RefPtr<Texture> texture = Texture::fromImage(Image(80, 20), "bar");
-    auto* item = MenuItemImage::createWithSprites(Sprite::createWithTexture(texture.get()),
-                                                  nullptr, nullptr, [&](Ref*) { ++clicks; });
+    auto* item = MenuItemImage::createWithSprites(Sprite::createWithTexture(texture.get()), nullptr,
+                                                  nullptr, [&](Ref*) { ++clicks; });
     item->setAnchorPoint({0, 0.5f});
     menu->addChild(item);
     disc->addChild(menu);
     scene->addChild(disc);
     driver.runScene(scene);
-    driver.tap({240, 200});  // Where the unrotated bar would be.
+    driver.tap({240, 200}); // Where the unrotated bar would be.
     EXPECT_EQ(clicks, 0);
     driver.tap({200, 140});
     EXPECT_EQ(clicks, 1);
@@ -160,8 +162,8 @@ TEST(InputDispatcher, TheTopmostMenuTakesTheTouch) {
     Stage s;
     Menu* top = Menu::create();
     int topClicks = 0;
-    auto* cover = MenuItemImage::createWithSprites(square(40), nullptr, nullptr,
-                                                   [&](Ref*) { ++topClicks; });
+    auto* cover =
+        MenuItemImage::createWithSprites(square(40), nullptr, nullptr, [&](Ref*) { ++topClicks; });
     cover->setPosition(100, 100);
     top->addChild(cover);
     s.layer->addChild(top, 30);
@@ -173,7 +175,7 @@ TEST(InputDispatcher, TheTopmostMenuTakesTheTouch) {
 TEST(InputDispatcher, ALayerThatLeavesDuringACallbackGetsNothingMore) {
     Stage s;
     CountingLayer* other = CountingLayer::create();
-    s.scene->addChild(other, 5);  // Above the stage's layer: served first.
+    s.scene->addChild(other, 5); // Above the stage's layer: served first.
     other->onBegan = [&] { s.layer->removeFromParent(); };
     s.driver.tap({10, 10});
     EXPECT_EQ(other->began, 1);
@@ -201,4 +203,4 @@ TEST(InputDispatcher, TouchesOfALeftSceneAreForgotten) {
     EXPECT_EQ(s.clicks, 0);
 }
 
-}  // namespace
+} // namespace

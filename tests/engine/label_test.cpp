@@ -40,4 +40,4 @@ TEST(Label, RendersAgainWhenTheTextChanges) {
     EXPECT_EQ(label->image().width(), static_cast<int>(label->getContentSize().width));
 }
 
-}  // namespace
+} // namespace

@@ -18,8 +18,8 @@ Sprite* picture(int w, int h, const char* name) {
 
 TEST(MenuItemImage, ShowsTheSelectedImageOnlyWhileHeld) {
     GameDriver driver;
-    auto* item = MenuItemImage::createWithSprites(picture(30, 20, "n.png"), picture(30, 20, "s.png"),
-                                                  nullptr, nullptr);
+    auto* item = MenuItemImage::createWithSprites(picture(30, 20, "n.png"),
+                                                  picture(30, 20, "s.png"), nullptr, nullptr);
     EXPECT_EQ(item->getContentSize(), Size(30, 20));
     EXPECT_TRUE(item->getNormalImage()->isVisible());
     EXPECT_FALSE(item->getSelectedImage()->isVisible());
@@ -41,9 +41,8 @@ TEST(MenuItemImage, ShowsTheDisabledImageWhenDisabled) {
 
 TEST(MenuItemImage, ANewNormalImageReplacesTheOldOne) {
     GameDriver driver;
-    auto* item = MenuItemImage::createWithSprites(picture(4, 4, "Sound-button-1.png"),
-                                                  picture(4, 4, "Sound-button-2.png"), nullptr,
-                                                  nullptr);
+    auto* item = MenuItemImage::createWithSprites(
+        picture(4, 4, "Sound-button-1.png"), picture(4, 4, "Sound-button-2.png"), nullptr, nullptr);
     item->setNormalImage(picture(4, 4, "Sound-button-3.png"));
     EXPECT_EQ(item->getNormalImage()->getTextureName(), "Sound-button-3.png");
     EXPECT_EQ(item->getChildrenCount(), 2u);
@@ -72,8 +71,8 @@ TEST(MenuItemImage, TheDriverFindsItByItsNormalImage) {
     GameDriver driver;
     Scene* scene = Scene::create();
     Menu* menu = Menu::create();
-    auto* item = MenuItemImage::createWithSprites(picture(4, 4, "Play-Butt-1.png"),
-                                                  picture(4, 4, "Play-Butt-2.png"), nullptr, nullptr);
+    auto* item = MenuItemImage::createWithSprites(
+        picture(4, 4, "Play-Butt-1.png"), picture(4, 4, "Play-Butt-2.png"), nullptr, nullptr);
     menu->addChild(item);
     scene->addChild(menu);
     driver.runScene(scene);
@@ -81,4 +80,4 @@ TEST(MenuItemImage, TheDriverFindsItByItsNormalImage) {
     EXPECT_TRUE(driver.find("Play-Butt-2.png").empty());
 }
 
-}  // namespace
+} // namespace

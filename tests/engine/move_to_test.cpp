@@ -24,7 +24,8 @@ TEST(MoveTo, IsExactlyAtItsEndAfterItsDuration) {
     driver.advance(0.5);
     EXPECT_NEAR(node->getPositionX(), 150, 1e-3);
     EXPECT_NEAR(node->getPositionY(), 75, 1e-3);
-    for (int i = 0; i < 29; ++i) driver.tick();
+    for (int i = 0; i < 29; ++i)
+        driver.tick();
     EXPECT_LT(node->getPositionX(), 300);
     driver.tick();
     EXPECT_EQ(node->getPosition(), Point(300, 150));
@@ -83,7 +84,7 @@ TEST(MoveBy, AddsItsOffsetToWhereTheNodeWas) {
     EXPECT_EQ(node->getPosition(), Point(-10, 50));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -99,13 +100,15 @@ TEST_P(MoveToDurations, EndOnTheTickThatReachesTheDuration) {
     driver.runScene(scene);
     node->runAction(MoveTo::create(GetParam(), {100, 0}));
     auto ticks = static_cast<int>(std::lround(GetParam() * 60));
-    for (int i = 0; i < ticks - 1; ++i) driver.tick();
+    for (int i = 0; i < ticks - 1; ++i)
+        driver.tick();
     EXPECT_LT(node->getPositionX(), 100);
     driver.tick();
     EXPECT_EQ(node->getPositionX(), 100);
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MoveToDurations, testing::Values(0.1f, 0.3f, 0.7f, 0.8f, 1.5f, 2.2f));
+INSTANTIATE_TEST_SUITE_P(Table, MoveToDurations,
+                         testing::Values(0.1f, 0.3f, 0.7f, 0.8f, 1.5f, 2.2f));
 
-}  // namespace
+} // namespace

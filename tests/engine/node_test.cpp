@@ -44,8 +44,8 @@ TEST_P(NodeBoundingBox, IsTheTransformedContentRectInTheParentsSpace) {
 }
 
 // cos 30° = 0.8660254, sin 30° = 0.5. A 40 × 20 box turned 30° spans 40c + 20s by 40s + 20c.
-const float kW30 = 40 * 0.8660254f + 20 * 0.5f;  // 44.641
-const float kH30 = 40 * 0.5f + 20 * 0.8660254f;  // 37.321
+const float kW30 = 40 * 0.8660254f + 20 * 0.5f; // 44.641
+const float kH30 = 40 * 0.5f + 20 * 0.8660254f; // 37.321
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NodeBoundingBox,
@@ -53,24 +53,59 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"plain", {40, 20}, {0, 0}, {10, 5}, 1, 1, 0, {10, 5, 40, 20}},
         BoxCase{"centre anchor", {40, 20}, {0.5f, 0.5f}, {100, 100}, 1, 1, 0, {80, 90, 40, 20}},
         BoxCase{"anchor top right", {40, 20}, {1, 1}, {100, 100}, 1, 1, 0, {60, 80, 40, 20}},
-        BoxCase{"scaled about the anchor", {40, 20}, {0.5f, 0.5f}, {100, 100}, 2, 2, 0,
+        BoxCase{"scaled about the anchor",
+                {40, 20},
+                {0.5f, 0.5f},
+                {100, 100},
+                2,
+                2,
+                0,
                 {60, 80, 80, 40}},
         BoxCase{"scaled from the corner", {40, 20}, {0, 0}, {0, 0}, 0.5f, 3, 0, {0, 0, 20, 60}},
-        BoxCase{"90 degrees about the centre", {40, 20}, {0.5f, 0.5f}, {100, 100}, 1, 1, 90,
+        BoxCase{"90 degrees about the centre",
+                {40, 20},
+                {0.5f, 0.5f},
+                {100, 100},
+                1,
+                1,
+                90,
                 {90, 80, 20, 40}},
         // Clockwise: the corner (40, 0) turns to (0, -40) below the anchor.
-        BoxCase{"90 degrees about the corner", {40, 20}, {0, 0}, {0, 0}, 1, 1, 90,
-                {0, -40, 20, 40}},
-        BoxCase{"180 degrees about the corner", {40, 20}, {0, 0}, {0, 0}, 1, 1, 180,
+        BoxCase{
+            "90 degrees about the corner", {40, 20}, {0, 0}, {0, 0}, 1, 1, 90, {0, -40, 20, 40}},
+        BoxCase{"180 degrees about the corner",
+                {40, 20},
+                {0, 0},
+                {0, 0},
+                1,
+                1,
+                180,
                 {-40, -20, 40, 20}},
-        BoxCase{"180 degrees about the centre", {40, 20}, {0.5f, 0.5f}, {50, 50}, 1, 1, 180,
+        BoxCase{"180 degrees about the centre",
+                {40, 20},
+                {0.5f, 0.5f},
+                {50, 50},
+                1,
+                1,
+                180,
                 {30, 40, 40, 20}},
-        BoxCase{"30 degrees about the centre", {40, 20}, {0.5f, 0.5f}, {0, 0}, 1, 1, 30,
+        BoxCase{"30 degrees about the centre",
+                {40, 20},
+                {0.5f, 0.5f},
+                {0, 0},
+                1,
+                1,
+                30,
                 {-kW30 / 2, -kH30 / 2, kW30, kH30}},
-        BoxCase{"30 degrees, scaled 2", {40, 20}, {0.5f, 0.5f}, {0, 0}, 2, 2, 30,
+        BoxCase{"30 degrees, scaled 2",
+                {40, 20},
+                {0.5f, 0.5f},
+                {0, 0},
+                2,
+                2,
+                30,
                 {-kW30, -kH30, 2 * kW30, 2 * kH30}},
-        BoxCase{"small box off the origin", {10, 10}, {0, 0}, {1, 2}, 1, 1, 0,
-                {1, 2, 10, 10}}),
+        BoxCase{"small box off the origin", {10, 10}, {0, 0}, {1, 2}, 1, 1, 0, {1, 2, 10, 10}}),
     [](const testing::TestParamInfo<BoxCase>& info) {
         std::string n = info.param.name;
         for (char& ch : n) {
@@ -175,7 +210,7 @@ TEST(Node, AChildWithAParentIsNotAddedTwice) {
 
 // Records the lifecycle calls of a tree, to check their order.
 class Recorder : public Node {
-public:
+  public:
     static Recorder* create(const char* name, std::vector<std::string>* out) {
         auto* r = new Recorder;
         r->name_ = name;
@@ -193,7 +228,7 @@ public:
         out_->push_back(std::string("exit ") + name_);
     }
 
-private:
+  private:
     const char* name_ = "";
     std::vector<std::string>* out_ = nullptr;
 };
@@ -269,7 +304,8 @@ TEST(Node, RemoveAllChildrenWithCleanupEmptiesTheNode) {
     GameDriver driver;
     Scene* scene = Scene::create();
     driver.runScene(scene);
-    for (int i = 0; i < 3; ++i) scene->addChild(Node::create());
+    for (int i = 0; i < 3; ++i)
+        scene->addChild(Node::create());
     Node* first = scene->getChildren().front();
     RefPtr<Node> keep(first);
     scene->removeAllChildrenWithCleanup(true);
@@ -301,4 +337,4 @@ TEST(Node, OpacityBelongsToTheNodeAlone) {
     EXPECT_EQ(child->getOpacity(), 255);
 }
 
-}  // namespace
+} // namespace

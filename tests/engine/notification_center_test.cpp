@@ -51,4 +51,4 @@ TEST(NotificationCenter, PassesTheObject) {
     EXPECT_EQ(center.observerCount(), 0u);
 }
 
-}  // namespace
+} // namespace

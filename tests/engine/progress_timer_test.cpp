@@ -15,7 +15,7 @@ struct FillCase {
     Point midpoint;
     Point rate;
     float percentage;
-    Rect filled;  // Of a 100 × 50 timer.
+    Rect filled; // Of a 100 × 50 timer.
 };
 
 class ProgressTimerFill : public testing::TestWithParam<FillCase> {};
@@ -75,4 +75,4 @@ TEST(ProgressTimer, DrawsOnlyTheFilledPart) {
     EXPECT_EQ(redOf(frame.pixel(5, 1)), 0);
 }
 
-}  // namespace
+} // namespace

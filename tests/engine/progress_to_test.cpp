@@ -40,7 +40,7 @@ TEST(ProgressTo, StartValueIsTakenAtTheStartNotAtTheFirstTick) {
     driver.runScene(scene);
     timer->setPercentage(20);
     timer->runAction(ProgressTo::create(1.0f, 0));
-    timer->setPercentage(90);  // Too late: the action already read 20.
+    timer->setPercentage(90); // Too late: the action already read 20.
     driver.advance(0.5);
     EXPECT_NEAR(timer->getPercentage(), 10, 1e-3);
 }
@@ -57,4 +57,4 @@ TEST(ProgressFromTo, IgnoresTheCurrentPercentage) {
     EXPECT_NEAR(timer->getPercentage(), 25, 1e-3);
 }
 
-}  // namespace
+} // namespace

@@ -13,7 +13,7 @@ namespace {
 
 // Sets a flag when it is destroyed.
 class Watched : public Node {
-public:
+  public:
     static Watched* create(bool* destroyed) {
         auto* node = new Watched;
         node->destroyed_ = destroyed;
@@ -22,7 +22,7 @@ public:
     }
     ~Watched() override { *destroyed_ = true; }
 
-private:
+  private:
     bool* destroyed_ = nullptr;
 };
 
@@ -67,7 +67,7 @@ TEST(RefPtr, RetainsAndReleases) {
     bool destroyed = false;
     {
         RefPtr<Node> owner(Watched::create(&destroyed));
-        driver.tick();  // The pool lets go; the RefPtr still owns it.
+        driver.tick(); // The pool lets go; the RefPtr still owns it.
         EXPECT_FALSE(destroyed);
         RefPtr<Node> copy = owner;
         EXPECT_EQ(owner->referenceCount(), 2u);
@@ -85,4 +85,4 @@ TEST(Node, ADestroyedNodeTakesItsActionsAndSchedulesWithIt) {
     EXPECT_EQ(Director::shared().scheduler().count(), 0u);
 }
 
-}  // namespace
+} // namespace

@@ -19,7 +19,9 @@ RefPtr<Texture> solid(int w, int h, std::uint32_t colour) {
     return Texture::fromImage(std::move(image), "solid");
 }
 
-std::uint32_t at(const Image& image, int x, int y) { return image.pixel(x, image.height() - 1 - y); }
+std::uint32_t at(const Image& image, int x, int y) {
+    return image.pixel(x, image.height() - 1 - y);
+}
 
 TEST(RenderTexture, DrawsANodeInNoSceneAtItsOwnPosition) {
     GameDriver driver{Size{20, 20}};
@@ -113,4 +115,4 @@ TEST(RenderTexture, RefusesEmptySizes) {
     EXPECT_EQ(RenderTexture::create(0, 10), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -23,11 +23,13 @@ TEST(RepeatForever, ARotateByOf359InATenthOfASecondKeepsExactPhase) {
     node->runAction(RepeatForever::create(RotateBy::create(0.1f, 359)));
     // Every 6 ticks one full round of 359 degrees ends, exactly.
     for (int round = 1; round <= 100; ++round) {
-        for (int i = 0; i < 6; ++i) driver.tick();
+        for (int i = 0; i < 6; ++i)
+            driver.tick();
         ASSERT_FLOAT_EQ(node->getRotation(), 359.0f * round) << "round " << round;
     }
     // Mid-round: half of 359 after 3 more ticks.
-    for (int i = 0; i < 3; ++i) driver.tick();
+    for (int i = 0; i < 3; ++i)
+        driver.tick();
     EXPECT_NEAR(node->getRotation(), 359.0f * 100 + 179.5f, 1e-2);
     EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
 }
@@ -71,4 +73,4 @@ TEST(Repeat, RunsItsActionTheGivenNumberOfTimes) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
 }
 
-}  // namespace
+} // namespace

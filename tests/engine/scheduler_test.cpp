@@ -83,7 +83,8 @@ TEST(Scheduler, ZeroIntervalRunsEveryTickWithTheTickLength) {
     Stage s;
     std::vector<float> dts;
     s.layer->schedule([&](float dt) { dts.push_back(dt); }, "update", 0);
-    for (int i = 0; i < 3; ++i) s.driver.tick();
+    for (int i = 0; i < 3; ++i)
+        s.driver.tick();
     ASSERT_EQ(dts.size(), 3u);
     EXPECT_NEAR(dts[0], 1.0 / 60, 1e-6);
 }
@@ -155,4 +156,4 @@ TEST(Scheduler, ACallbackThatRemovesItsOwnNodeIsSafe) {
     EXPECT_EQ(Director::shared().strayCallbackCount(), 0u);
 }
 
-}  // namespace
+} // namespace

@@ -28,9 +28,10 @@ TEST(Sequence, ADelayThenACallRunsOnTheTickThatCrossesTheDelay) {
     Stage s;
     std::uint64_t calledOnTick = 0;
     std::uint64_t startTick = Director::shared().tickCount();
-    s.node->runAction(Sequence::create(
-        {DelayTime::create(0.3f),
-         CallFunc::create([&] { calledOnTick = Director::shared().tickCount() - startTick + 1; })}));
+    s.node->runAction(Sequence::create({DelayTime::create(0.3f), CallFunc::create([&] {
+                                            calledOnTick =
+                                                Director::shared().tickCount() - startTick + 1;
+                                        })}));
     s.driver.advance(1);
     // 0.3 s is 18 ticks at 60 Hz.
     EXPECT_EQ(calledOnTick, 18u);
@@ -40,11 +41,11 @@ TEST(Sequence, TimeCarriesOverBetweenStepsSoItEndsExactlyOnTime) {
     Stage s;
     // Steps that end between ticks: 0.025 s + 0.025 s + 0.05 s = 0.1 s = 6 ticks.
     bool done = false;
-    s.node->runAction(Sequence::create({MoveTo::create(0.025f, {10, 0}),
-                                        MoveTo::create(0.025f, {20, 0}),
-                                        MoveTo::create(0.05f, {40, 0}),
-                                        CallFunc::create([&] { done = true; })}));
-    for (int i = 0; i < 5; ++i) s.driver.tick();
+    s.node->runAction(
+        Sequence::create({MoveTo::create(0.025f, {10, 0}), MoveTo::create(0.025f, {20, 0}),
+                          MoveTo::create(0.05f, {40, 0}), CallFunc::create([&] { done = true; })}));
+    for (int i = 0; i < 5; ++i)
+        s.driver.tick();
     EXPECT_FALSE(done);
     // After 5 ticks (0.0833 s) the last step has run 0.0333 of its 0.05 s: 20 + 2/3 × 20.
     EXPECT_NEAR(s.node->getPositionX(), 20 + 20 * (2.0f / 3), 1e-3);
@@ -65,9 +66,8 @@ TEST(Sequence, EachStepReadsItsStartValuesWhenItBegins) {
 TEST(Sequence, StopsAtOnceWhenAStepRemovesItsNode) {
     Stage s;
     int later = 0;
-    s.node->runAction(Sequence::create(
-        {CallFuncN::create([](Node* n) { n->removeFromParent(); }),
-         CallFunc::create([&] { ++later; })}));
+    s.node->runAction(Sequence::create({CallFuncN::create([](Node* n) { n->removeFromParent(); }),
+                                        CallFunc::create([&] { ++later; })}));
     s.driver.advance(0.1);
     EXPECT_EQ(later, 0);
     EXPECT_EQ(s.scene->getChildrenCount(), 0u);
@@ -93,4 +93,4 @@ TEST(Sequence, StoppingItStopsThePendingSteps) {
     EXPECT_EQ(calls, 0);
 }
 
-}  // namespace
+} // namespace

@@ -18,14 +18,16 @@ RefPtr<Texture> solid(int w, int h, std::uint32_t colour, const char* name = "so
 }
 
 // Engine y counts up from the bottom; image rows count down from the top.
-std::uint32_t at(const Image& frame, int x, int y) { return frame.pixel(x, frame.height() - 1 - y); }
+std::uint32_t at(const Image& frame, int x, int y) {
+    return frame.pixel(x, frame.height() - 1 - y);
+}
 
 TEST(Sprite, DrawsItsTextureWhereItsTransformPutsIt) {
     GameDriver driver{Size{20, 20}};
     Scene* scene = Scene::create();
     RefPtr<Texture> red = solid(4, 4, argb(255, 255, 0, 0));
     Sprite* sprite = Sprite::createWithTexture(red.get());
-    sprite->setPosition(10, 10);  // Centre anchor: covers x and y 8..11.
+    sprite->setPosition(10, 10); // Centre anchor: covers x and y 8..11.
     scene->addChild(sprite);
     driver.runScene(scene);
     Image frame = driver.frame();
@@ -96,4 +98,4 @@ TEST(Sprite, DefaultsToACentreAnchorAndNormalBlending) {
     EXPECT_EQ(sprite->getBlendFunc(), kBlendNormal);
 }
 
-}  // namespace
+} // namespace

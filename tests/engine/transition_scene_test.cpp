@@ -14,7 +14,7 @@ using namespace engine;
 namespace {
 
 class CountingLayer : public Layer {
-public:
+  public:
     static CountingLayer* create() {
         auto* layer = new CountingLayer;
         layer->init();
@@ -87,7 +87,7 @@ TEST(TransitionScene, TheIncomingSceneEntersOnceAndRunsFromTheStart) {
     EXPECT_EQ(s.newLayer->enters, 1);
     EXPECT_TRUE(s.newLayer->isRunning());
     s.driver.advance(0.5);
-    EXPECT_EQ(calls, 1);  // During the transition.
+    EXPECT_EQ(calls, 1); // During the transition.
     s.driver.advance(1.0);
     EXPECT_EQ(Director::shared().getRunningScene(), s.newScene);
     EXPECT_EQ(s.newLayer->enters, 1);
@@ -97,11 +97,12 @@ TEST(TransitionScene, EndsAfterItsDurationAndCleansUpTheOutgoingScene) {
     Stage s;
     RefPtr<Scene> keepOld(s.oldScene);
     Director::shared().replaceScene(TransitionSlideInR::create(0.8f, s.newScene));
-    s.driver.tick();  // The transition takes over.
-    for (int i = 0; i < 47; ++i) s.driver.tick();
+    s.driver.tick(); // The transition takes over.
+    for (int i = 0; i < 47; ++i)
+        s.driver.tick();
     EXPECT_TRUE(Director::shared().isInTransition());
     EXPECT_FALSE(s.oldScene->isCleanedUp());
-    s.driver.tick();  // 48 ticks = 0.8 s.
+    s.driver.tick(); // 48 ticks = 0.8 s.
     EXPECT_FALSE(Director::shared().isInTransition());
     EXPECT_TRUE(s.oldScene->isCleanedUp());
 }
@@ -128,4 +129,4 @@ TEST(TransitionSlideInR, MovesTheIncomingSceneFromTheRightEdgeToZero) {
     EXPECT_NEAR(slide->incomingOffset(), 50, 1e-3);
 }
 
-}  // namespace
+} // namespace

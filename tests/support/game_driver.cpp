@@ -42,10 +42,11 @@ void collect(Node* node, const std::string& name, std::vector<Node*>& out) {
         collect(children[i], name, out);
     }
     if (imageNameOf(node) == name) out.push_back(node);
-    for (; i < children.size(); ++i) collect(children[i], name, out);
+    for (; i < children.size(); ++i)
+        collect(children[i], name, out);
 }
 
-}  // namespace
+} // namespace
 
 GameDriver::GameDriver(engine::Size windowSize) : GameDriver(withSize(windowSize)) {}
 
@@ -55,9 +56,13 @@ GameDriver::GameDriver(const Options& options)
     if (options_.bootNow) boot();
 }
 
-GameDriver::~GameDriver() { Director::shared().reset(); }
+GameDriver::~GameDriver() {
+    Director::shared().reset();
+}
 
-void GameDriver::boot() { Director::shared().setView(options_.windowSize); }
+void GameDriver::boot() {
+    Director::shared().setView(options_.windowSize);
+}
 
 void GameDriver::runScene(engine::Scene* scene) {
     Director& director = Director::shared();
@@ -69,14 +74,19 @@ void GameDriver::runScene(engine::Scene* scene) {
     tick();
 }
 
-void GameDriver::tick() { Director::shared().tick(); }
+void GameDriver::tick() {
+    Director::shared().tick();
+}
 
-void GameDriver::advance(double seconds) { Director::shared().advance(seconds); }
+void GameDriver::advance(double seconds) {
+    Director::shared().advance(seconds);
+}
 
 bool GameDriver::advanceUntil(const std::function<bool()>& done, double maxSeconds) {
     const double end = Director::shared().totalTime() + maxSeconds;
     while (!done()) {
-        if (Director::shared().totalTime() >= end || !Director::shared().isAnimating()) return false;
+        if (Director::shared().totalTime() >= end || !Director::shared().isAnimating())
+            return false;
         tick();
     }
     return true;
@@ -112,7 +122,8 @@ void GameDriver::drag(const std::vector<Point>& path, double seconds, bool relea
         if (total > 0) {
             double wanted = total * static_cast<double>(k) / static_cast<double>(ticks);
             std::size_t seg = 1;
-            while (seg < path.size() - 1 && lengths[seg] < wanted) ++seg;
+            while (seg < path.size() - 1 && lengths[seg] < wanted)
+                ++seg;
             double segLength = lengths[seg] - lengths[seg - 1];
             double f = segLength > 0 ? (wanted - lengths[seg - 1]) / segLength : 1.0;
             at = path[seg - 1] + (path[seg] - path[seg - 1]) * static_cast<float>(f);
@@ -141,7 +152,9 @@ void GameDriver::touchCancelled(Point point, int id) {
     Director::shared().handleTouchesCancelled({{id, point}});
 }
 
-void GameDriver::backKey() { Director::shared().handleBackKey(); }
+void GameDriver::backKey() {
+    Director::shared().handleBackKey();
+}
 
 void GameDriver::pause() {
     if (onPause) {
@@ -161,7 +174,8 @@ void GameDriver::resume() {
 
 std::vector<Node*> GameDriver::find(const std::string& imageName) const {
     std::vector<Node*> found;
-    if (engine::Scene* scene = Director::shared().getActiveScene()) collect(scene, imageName, found);
+    if (engine::Scene* scene = Director::shared().getActiveScene())
+        collect(scene, imageName, found);
     return found;
 }
 

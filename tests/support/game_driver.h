@@ -14,12 +14,12 @@
 namespace engine {
 class Node;
 class Scene;
-}  // namespace engine
+} // namespace engine
 
 // Every screen test builds one driver; its destructor resets the director so the next test
 // starts clean. Subclasses boot the whole game by overriding boot().
 class GameDriver {
-public:
+  public:
     struct Options {
         engine::Size windowSize{768, 1024};
         // Echo captured log lines to stderr as well.
@@ -85,9 +85,9 @@ public:
     engine::Image frame() const;
     engine::Size windowSize() const { return options_.windowSize; }
 
-protected:
+  protected:
     Options options_;
 
-private:
+  private:
     std::unique_ptr<engine::LogCapture> log_;
 };
