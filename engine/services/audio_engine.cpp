@@ -24,7 +24,9 @@ void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
     backend_ = backend ? std::move(backend) : std::make_unique<RecordingAudioBackend>();
     musicState_ = MusicState::Stopped;
     effects_.clear();
-    backend_->setMusicVolume(musicVolume_);
+    // A new device starts at full volume; only a lowered volume needs to be handed on, so a
+    // recorder shows no call the game did not make.
+    if (musicVolume_ < 1.0f) backend_->setMusicVolume(musicVolume_);
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {

@@ -87,7 +87,7 @@ public:
         EXPECT_TRUE(parsed && parsed->find("ok") && parsed->find("ok")->isBool()) << reply;
         return parsed ? *parsed : Json::object();
     }
-    Json send(const Json& command) { return send(command.dump()); }
+    Json sendJson(const Json& command) { return send(command.dump()); }
 
     std::string readLine() {
         for (;;) {
@@ -130,12 +130,6 @@ private:
     std::string buffered_;
 };
 
-Json command(const char* cmd) {
-    Json c = Json::object();
-    c.set("cmd", cmd);
-    return c;
-}
-
 bool ok(const Json& reply) { return reply.find("ok") && reply.find("ok")->asBool(); }
 
 const Json* findMessage(const Json& reply, const std::string& name) {
@@ -173,9 +167,10 @@ TEST(Automation, ATestDrivesTheRealBinaryFromLaunchToTheModeSelection) {
     Json sounds = game.send(R"({"cmd":"sounds"})");
     ASSERT_FALSE(sounds.find("sounds")->asArray().empty());
     const Json& music = sounds.find("sounds")->asArray()[0];
-    EXPECT_EQ(music.find("op")->asString(), "playMusic");
+    ASSERT_EQ(music.find("op")->asString(), "playMusic") << sounds.dump();
     EXPECT_EQ(music.find("file")->asString(), "backgroundSound.mp3");
     EXPECT_TRUE(music.find("loop")->asBool());
+    EXPECT_EQ(music.find("time")->asNumber(), 0);
 
     Json found = game.send(R"({"cmd":"find","image":"Play-Butt-1.png"})");
     ASSERT_TRUE(ok(found));
@@ -191,7 +186,7 @@ TEST(Automation, ATestDrivesTheRealBinaryFromLaunchToTheModeSelection) {
     EXPECT_EQ(tree.find("tree")->find("type")->asString(), "Scene");
     EXPECT_FALSE(tree.find("tree")->find("children")->asArray().empty());
 
-    Json shot = game.send(Json(Json::Object{{"cmd", "screenshot"},
+    Json shot = game.sendJson(Json(Json::Object{{"cmd", "screenshot"},
                                             {"path", data.path() + "/shot.png"}}));
     ASSERT_TRUE(ok(shot)) << shot.dump();
     EXPECT_EQ(shot.find("width")->asNumber(), 768);
@@ -210,7 +205,7 @@ TEST(Automation, ATestDrivesTheRealBinaryFromLaunchToTheModeSelection) {
     }
     EXPECT_NEAR(game.send(R"({"cmd":"advance","seconds":0})").find("time")->asNumber(), 3.0, 1e-6);
 
-    Json tapped = game.send(Json(Json::Object{{"cmd", "tap"}, {"x", x}, {"y", y}}));
+    Json tapped = game.sendJson(Json(Json::Object{{"cmd", "tap"}, {"x", x}, {"y", y}}));
     ASSERT_TRUE(ok(tapped));
     game.send(R"({"cmd":"advance","seconds":1.5})");
     scene = game.send(R"({"cmd":"scene"})");
