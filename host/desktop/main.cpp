@@ -12,6 +12,7 @@
 #include "game/core/host_bridge.h"
 #include "host/bridge/desktop_transport.h"
 #include "host/desktop/automation.h"
+#include "host/desktop/demo_run.h"
 #include "host/desktop/demo_scene.h"
 #include "host/desktop/desktop_shell.h"
 #include "host/desktop/options.h"
@@ -28,6 +29,13 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (!options.demoDir.empty()) {
+        if (!options.headless) {
+            std::fprintf(stderr, "%s: --demo runs only with --headless\n", argv[0]);
+            return 2;
+        }
+        return host::DemoRun::runMain(options.window, options.demoDir);
+    }
     if (options.automation || !options.script.empty()) {
         host::Automation::Options automation;
         automation.window = options.window;

@@ -85,6 +85,12 @@ const std::vector<OptionFlag>& OptionsParser::flags() {
              o.promoServer = v;
              return true;
          }},
+        {"--demo", "DIR", "with --headless: play a typical run and write its pictures into DIR",
+         [](Options& o, const std::string& v, std::string& e) {
+             if (v.empty()) e = "--demo wants a directory";
+             o.demoDir = v;
+             return !v.empty();
+         }},
         {"--help", "", "show this list and exit",
          [](Options& o, const std::string&, std::string&) { return o.help = true; }},
         {"--count-frames", "", "",

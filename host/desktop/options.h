@@ -23,6 +23,8 @@ struct Options {
     bool automation = false;
     std::string script;
     std::string promoServer;
+    // Plays the typical run by itself (headless only) and writes its pictures into this directory.
+    std::string demoDir;
 
     // Hidden flags for the shell's own tests.
     bool countFrames = false; // Print the frame counts on exit.
