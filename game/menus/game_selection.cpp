@@ -51,7 +51,9 @@ void GameSelection::createGameScreen() {
     engine::AudioEngine::shared().pauseAllEffects();
     helping::playSounds("screenChange.mp3");
 
+    // The background goes in first so that the closed door, at the same z-order, lies over it.
     engine::Sprite* background = engine::Sprite::create("Doors-BG.png");
+    if (background) addChild(background, 0);
     auto* cleaningDoor = engine::MenuItemImage::create("Cleaning-Door-2.png", "Cleaning-Door-1.png",
                                                        [this](engine::Ref*) { cleanScreen(); });
     engine::Menu* menu = engine::Menu::create();
@@ -81,7 +83,6 @@ void GameSelection::createGameScreen() {
     addChild(menu, 26);
 
     if (background) {
-        addChild(background, 0);
         background->setPosition(0.5f * win_.width, 0.5f * win_.height);
         Utils::makeFullSize(background);
     }
