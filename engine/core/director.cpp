@@ -23,6 +23,13 @@ void Director::setView(Size frameSize) {
     dirty_ = true;
 }
 
+Scene* Director::getRunningScene() const {
+    if (auto* transition = dynamic_cast<TransitionScene*>(running_.get())) {
+        return transition->getInScene();
+    }
+    return running_.get();
+}
+
 Scene* Director::getActiveScene() const {
     if (switchPending_) return nullptr;
     if (auto* transition = dynamic_cast<TransitionScene*>(running_.get())) {

@@ -37,9 +37,11 @@ class Director {
     // takes over at the scene-change step of the next tick that runs, so a replace asked for in
     // a callback never lets the old scene act again. The last replace asked for wins.
     void replaceScene(Scene* scene);
-    // The scene that is showing: during a transition, the transition; after replaceScene and
-    // before the switch, still the scene that was left.
-    Scene* getRunningScene() const { return running_.get(); }
+    // The scene the game runs: during a transition its incoming scene (which already runs);
+    // after replaceScene and before the switch, still the scene that was left.
+    Scene* getRunningScene() const;
+    // What drawFrame draws: the transition itself while one runs, else the running scene.
+    Scene* getShownScene() const { return running_.get(); }
     // The scene that input and screens belong to: the transition's incoming scene while one
     // runs, else the running scene (null while a switch is pending).
     Scene* getActiveScene() const;

@@ -130,3 +130,21 @@ TEST(TransitionSlideInR, MovesTheIncomingSceneFromTheRightEdgeToZero) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TransitionScene, TheRunningSceneDuringATransitionIsTheIncomingOne) {
+    Stage s;
+    auto* fade = TransitionFade::create(1.0f, s.newScene);
+    Director::shared().replaceScene(fade);
+    s.driver.tick();
+    EXPECT_EQ(Director::shared().getShownScene(), fade);
+    EXPECT_EQ(Director::shared().getRunningScene(), s.newScene);
+    // Work bound to the running scene now keeps running after the transition ends.
+    int calls = 0;
+    Director::shared().getRunningScene()->scheduleOnce([&](float) { ++calls; }, 6.0f, "popup");
+    s.driver.advance(6.0);
+    EXPECT_EQ(calls, 1);
+}
+
+} // namespace
