@@ -180,15 +180,16 @@ def scaled(drawing, w, h, cx, cy, size):
                  % (cx, cy, k, -w / 2, -h / 2))
 
 
+IC = L.ICON / 2  # Centre of an icon badge (its drawing sits 2 px above the middle).
 TOOL_ICONS = {
-    "Bettry": ("#fff1c9", lambda: scaled(battery(), 100, 64, 42, 40, 56)),
-    "Hammer": ("#ffd9b0", lambda: scaled(hammer(), 124, 176, 42, 40, 54)),
-    "Cleaning": ("#d5efff", lambda: group(scaled(brush(), 120, 120, 42, 26, 30) +
-                                          scaled(cleaner_body(), 130, 176, 42, 48, 44))),
-    "Oil": ("#ffe0d9", lambda: scaled(oil_can(False), 172, 150, 42, 40, 58)),
-    "Pelass": ("#e6f2d2", lambda: scaled(R.pliers(), 110, 190, 42, 40, 56)),
-    "Polish": ("#ffe3f1", lambda: group(scaled(polish_disc(), 130, 130, 42, 26, 32) +
-                                        scaled(polisher(), 130, 170, 42, 48, 44))),
+    "Bettry": ("#fff1c9", lambda: scaled(battery(), 100, 64, IC, IC - 2, 52)),
+    "Hammer": ("#ffd9b0", lambda: scaled(hammer(), 124, 176, IC, IC - 2, 50)),
+    "Cleaning": ("#d5efff", lambda: group(scaled(brush(), 120, 120, IC, IC - 16, 28) +
+                                          scaled(cleaner_body(), 130, 176, IC, IC + 6, 40))),
+    "Oil": ("#ffe0d9", lambda: scaled(oil_can(False), 172, 150, IC, IC - 2, 54)),
+    "Pelass": ("#e6f2d2", lambda: scaled(R.pliers(), 110, 190, IC, IC - 2, 52)),
+    "Polish": ("#ffe3f1", lambda: group(scaled(polish_disc(), 130, 130, IC, IC - 16, 30) +
+                                        scaled(polisher(), 130, 170, IC, IC + 6, 40))),
 }
 
 

@@ -144,7 +144,7 @@ def pictures():
         draw, w, h = M.PARTS[part]
         add_pressable(normal, held, L.ICON, L.ICON,
                       lambda draw=draw, w=w, h=h, colour=colour: T.badge(
-                          colour, T.scaled(draw(1), w, h, 42, 40, 52)))
+                          colour, T.scaled(draw(1), w, h, T.IC, T.IC - 2, 48)))
     add("Cutter-1", L.CUTTER_W, L.CUTTER_H, M.cutter)
     add("Cutter-2", L.BLADE, L.BLADE, M.blade)
     add("Popup", 600, 460, U.popup_panel)

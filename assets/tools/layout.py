@@ -48,8 +48,10 @@ MASCOT_HEAD_W, MASCOT_HEAD_H = 223, 253
 MASCOT_HAND_W, MASCOT_HAND_H = 242, 214
 
 DIAL_W, DIAL_H = 76, 72
-ICON = 84          # Tool and part icons on the dial disc.
-DISC_W, DISC_H = 160, 320
+ICON = 80          # Tool and part icons on the dial disc.
+# The slots lie on an arc 0.55 x the disc height from the hinge: this size keeps 80 px icons
+# apart and the top one inside the window.
+DISC_W, DISC_H = 176, 352
 HUB_W, HUB_H = 84, 168
 
 

@@ -14,6 +14,7 @@ import os
 import struct
 import sys
 
+sys.dont_write_bytecode = True  # Keep the source tree free of caches.
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from svgkit import document  # noqa: E402

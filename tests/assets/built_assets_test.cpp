@@ -1,0 +1,573 @@
+// The built content: every picture and sound the screens load by name is found where the game
+// looks, decodes, and keeps the sizes and shapes that the screens' layouts rely on.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/render/image.h"
+#include "engine/services/files.h"
+
+namespace {
+
+// Every file name the screens load; "%d" runs from `first` to `last`.
+struct NamePattern {
+    const char* pattern;
+    int first = 0;
+    int last = 0;
+};
+
+const NamePattern kContent[] = {
+    // Main menu, mode and robot selection, settings overlay.
+    {"Splash-bg-2.png"}, {"ring.png"}, {"Character.png"}, {"Logo.png"}, {"Play-Butt-1.png"},
+    {"Play-Butt-2.png"}, {"More-Games-1.png"}, {"More-Games-2.png"}, {"Head.png"}, {"Hand.png"},
+    {"Spark.png"}, {"Doors-BG.png"}, {"Cleaning-Door-1.png"}, {"Cleaning-Door-2.png"},
+    {"Making-Door-1.png"}, {"Making-Door-2.png"}, {"BG1.png"}, {"character-select-banner.png"},
+    {"Char-select-%d.png", 1, 4}, {"Back-button-1.png"}, {"Back-button-2.png"},
+    {"Next-button-1.png"}, {"Next-button-2.png"}, {"Setting-button-1.png"},
+    {"Setting-button-2.png"}, {"Sound-button-1.png"}, {"Sound-button-2.png"},
+    {"Sound-button-3.png"}, {"Home-button-1.png"}, {"Home-button-2.png"},
+    // Workshop frame and damage.
+    {"cleaning-bg.png"}, {"cleaning-table.png"}, {"Character-dirty-%d.png", 1, 4},
+    {"Character-clean-%d.png", 1, 4}, {"blackDirt%d.png", 1, 7}, {"dent%d.png", 1, 5},
+    {"screw%d.png", 2, 9}, {"rust%d.png", 1, 7}, {"Dial-1.png"}, {"Dial-2.png"}, {"tray.png"},
+    {"Emty-Butt.png"}, {"Emty-Butt2.png"}, {"Bettry-1.png"}, {"Bettry-2.png"},
+    {"Hammer-1.png"}, {"Hammer-2.png"}, {"Cleaning-1.png"}, {"Cleaning-2.png"}, {"Oil-1.png"},
+    {"Oil-2.png"}, {"Pelass-1.png"}, {"Pelass-2.png"}, {"Polish-1.png"}, {"Polish-2.png"},
+    // Stations.
+    {"cell-black-space.png"}, {"cell%d.png", 1, 4}, {"Cell.png"}, {"battery-help.png"},
+    {"current.png"}, {"Hammer.png"}, {"hammer-help.png"}, {"black_container.png"},
+    {"Cleaning-tool-1.png"}, {"Cleaning-tool-2.png"}, {"cleaner-help.png"},
+    {"progressBorder.png"}, {"mainProgress.png"}, {"OilClose.png"}, {"Oil.png"},
+    {"oil-help.png"}, {"Pelass.png"}, {"tool%d.png", 2, 9}, {"plass-help.png"},
+    {"indicator.png"}, {"black_mask.png"}, {"Polish-tool-1.png"}, {"Polish-disc-2.png"},
+    {"Polish-tool-2.png"}, {"polish-help.png"}, {"face.png"}, {"faceR.png"}, {"chest.png"},
+    {"chestR.png"}, {"hand-rite-up.png"}, {"hand-rite-upR.png"}, {"hand-left-up.png"},
+    {"hand-left-upR.png"}, {"hand-rite-down.png"}, {"hand-rite-downR.png"},
+    {"hand-left-down.png"}, {"hand-left-downR.png"}, {"lower-body.png"}, {"lower-bodyR.png"},
+    {"leg-rite-up.png"}, {"leg-rite-upR.png"}, {"leg-left-up.png"}, {"leg-left-upR.png"},
+    {"leg-left-down.png"}, {"leg-left-downR.png"}, {"leg-rite-down.png"},
+    {"leg-rite-downR.png"},
+    // Maker, part picker, final screen.
+    {"making-bg.png"}, {"making-table.png"}, {"Character-%d-Head.png", 1, 4},
+    {"Character-%d-Nose.png", 1, 4}, {"Character-%d-Eyes.png", 1, 4},
+    {"Character-%d-Chest.png", 1, 4}, {"Character-%d-Hands.png", 1, 4},
+    {"Character-%d-Legs.png", 1, 4}, {"collide.png"}, {"Nose-1.png"}, {"Nose-2.png"},
+    {"Head-1.png"}, {"Head-2.png"}, {"Eye 1.png"}, {"Eye-2.png"}, {"Chest-1.png"},
+    {"Chest-2.png"}, {"Hand-1.png"}, {"Hand-2.png"}, {"Leg-1.png"}, {"Leg-2.png"},
+    {"Cutter-1.png"}, {"Cutter-2.png"}, {"Popup.png"}, {"Popup-%d-nose.png", 1, 4},
+    {"Popup-%d-head.png", 1, 4}, {"Popup-%d-eyes.png", 1, 4}, {"Popup-%d-chest.png", 1, 4},
+    {"Popup-%d-arm.png", 1, 4}, {"Popup-leg-%d.png", 1, 4}, {"facebook.png"},
+    {"facebook-hover.png"}, {"camra.png"}, {"camra-hover.png"}, {"Next-Robot-button-1.png"},
+    {"Next-Robot-button-2.png"},
+    // Promotion popup and the demo server's made-up apps.
+    {"cp_transparent_bg.png"}, {"cp_popup_bg.png"}, {"cp_ok_button.png"},
+    {"cp_ok_button_hover.png"}, {"cp_notnow_button.png"}, {"cp_notnow_button_hover.png"},
+    {"promo-sample-%d.png", 1, 3},
+    // Sounds.
+    {"backgroundSound.mp3"}, {"playButton.mp3"}, {"screenChange.mp3"}, {"changeRobot.mp3"},
+    {"settings.mp3"}, {"ToolmenueUI.mp3"}, {"HandandLegMove.mp3"}, {"panelopenclose.mp3"},
+    {"cellFit.mp3"}, {"energizedTrim.mp3"}, {"hammerTrim.mp3"}, {"cleaner1Selected.mp3"},
+    {"Polish.mp3"}, {"oil.mp3"}, {"screwDropSel.mp3"},
+    // Fonts: the default one and the one named "bold".
+    {"fonts/DejaVuSans.ttf"}, {"fonts/DejaVuSans-Bold.ttf"},
+};
+
+std::string format(const char* pattern, int n) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, pattern, n);
+    return buffer;
+}
+
+std::vector<std::string> contentNames(const std::string& ending) {
+    std::vector<std::string> names;
+    for (const auto& p : kContent) {
+        std::string pattern = p.pattern;
+        if (pattern.size() < ending.size() ||
+            pattern.compare(pattern.size() - ending.size(), ending.size(), ending) != 0) {
+            continue;
+        }
+        if (pattern.find("%d") == std::string::npos) {
+            names.push_back(pattern);
+        } else {
+            for (int n = p.first; n <= p.last; ++n) names.push_back(format(p.pattern, n));
+        }
+    }
+    return names;
+}
+
+std::string pathOf(const std::string& name) {
+    return engine::FileUtils::shared().fullPathForFilename(name);
+}
+
+// Pictures are loaded once for the whole suite.
+const engine::Image& picture(const std::string& name) {
+    static std::map<std::string, engine::Image> cache;
+    auto it = cache.find(name);
+    if (it == cache.end()) {
+        it = cache.emplace(name, engine::Image::loadFile(pathOf(name))).first;
+    }
+    return it->second;
+}
+
+// The 768 x 1024 window: sprites scale by K, design x by 768 / 728.
+constexpr double kWindowW = 768;
+constexpr double kK = (768.0 / 728.0 + 1.0) / 2.0;
+double designX(double x) { return x * kWindowW / 728.0; }
+
+int alphaAt(const engine::Image& image, double fx, double fyFromBottom) {
+    int x = static_cast<int>(std::lround(fx * image.width()));
+    int y = static_cast<int>(std::lround((1.0 - fyFromBottom) * image.height()));
+    return engine::alphaOf(image.pixel(x, y));
+}
+
+TEST(BuiltAssets, EveryNamedPictureIsFoundAndDecodes) {
+    auto names = contentNames(".png");
+    ASSERT_GT(names.size(), 200u);
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(pathOf(name).empty()) << "not found in the built assets";
+        const auto& image = picture(name);
+        EXPECT_FALSE(image.empty()) << "does not decode";
+    }
+}
+
+TEST(BuiltAssets, BothFontsAreCopied) {
+    for (const auto& name : contentNames(".ttf")) {
+        SCOPED_TRACE(name);
+        std::string bytes;
+        ASSERT_TRUE(engine::FileUtils::readFile(pathOf(name), bytes));
+        EXPECT_GT(bytes.size(), 100000u);
+    }
+}
+
+class SoundDecoder : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+        Mix_Init(MIX_INIT_MP3);
+        ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16SYS, 1, 1024), 0) << Mix_GetError();
+    }
+    static void TearDownTestSuite() {
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    // Length in seconds as the music decoder reads it; negative when it cannot be opened.
+    static double musicSeconds(const std::string& name) {
+        Mix_Music* music = Mix_LoadMUS(pathOf(name).c_str());
+        if (!music) return -1;
+        double seconds = Mix_MusicDuration(music);
+        Mix_FreeMusic(music);
+        return seconds;
+    }
+};
+
+TEST_F(SoundDecoder, EveryNamedSoundDecodesAsMusicAndAsAnEffectWithALength) {
+    auto names = contentNames(".mp3");
+    ASSERT_EQ(names.size(), 15u);
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(pathOf(name).empty()) << "not found in the built assets";
+        EXPECT_GT(musicSeconds(name), 0.1);
+        Mix_Chunk* chunk = Mix_LoadWAV(pathOf(name).c_str());
+        ASSERT_NE(chunk, nullptr) << Mix_GetError();
+        EXPECT_GT(chunk->alen, 22050u / 10);
+        Mix_FreeChunk(chunk);
+    }
+}
+
+TEST_F(SoundDecoder, EffectsAreShortLoopsLastASecondAndTheTuneTwentyToFortySeconds) {
+    const struct {
+        const char* name;
+        double atLeast;
+        double atMost;
+    } cases[] = {
+        {"cleaner1Selected.mp3", 1.0, 6.0}, {"Polish.mp3", 1.0, 6.0}, {"oil.mp3", 1.0, 6.0},
+        {"backgroundSound.mp3", 20.0, 40.0}, {"playButton.mp3", 0.1, 1.5},
+        {"screenChange.mp3", 0.1, 1.5}, {"changeRobot.mp3", 0.1, 1.5},
+        {"settings.mp3", 0.1, 1.5}, {"ToolmenueUI.mp3", 0.1, 1.5},
+        {"HandandLegMove.mp3", 0.5, 1.5}, {"panelopenclose.mp3", 0.1, 1.5},
+        {"cellFit.mp3", 0.1, 1.5}, {"energizedTrim.mp3", 0.3, 1.5},
+        {"hammerTrim.mp3", 0.1, 1.0}, {"screwDropSel.mp3", 0.1, 1.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        double seconds = musicSeconds(c.name);
+        EXPECT_GE(seconds, c.atLeast);
+        EXPECT_LE(seconds, c.atMost);
+    }
+}
+
+TEST(BuiltAssets, PicturesThatStandInForEachOtherShareOneSize) {
+    std::vector<std::vector<std::string>> groups = {
+        {"Character-dirty-1.png", "Character-dirty-2.png", "Character-dirty-3.png",
+         "Character-dirty-4.png", "Character-clean-1.png", "Character-clean-2.png",
+         "Character-clean-3.png", "Character-clean-4.png", "Char-select-1.png",
+         "Char-select-2.png", "Char-select-3.png", "Char-select-4.png"},
+        {"cell1.png", "cell2.png", "cell3.png", "cell4.png"},
+        {"Dial-1.png", "Dial-2.png"},
+        {"OilClose.png", "Oil.png"},
+        {"Pelass.png", "tool2.png", "tool3.png", "tool4.png", "tool5.png", "tool6.png",
+         "tool7.png", "tool8.png", "tool9.png"},
+        {"Sound-button-1.png", "Sound-button-2.png", "Sound-button-3.png", "Home-button-1.png",
+         "Setting-button-1.png"},
+        {"Bettry-1.png", "Hammer-1.png", "Cleaning-1.png", "Oil-1.png", "Pelass-1.png",
+         "Polish-1.png", "Nose-2.png", "Head-1.png", "Eye 1.png", "Chest-1.png", "Hand-1.png",
+         "Leg-1.png"},
+    };
+    for (const char* part : {"Head", "Nose", "Eyes", "Chest", "Hands", "Legs"}) {
+        std::vector<std::string> variants;
+        for (int n = 1; n <= 4; ++n) variants.push_back("Character-" + format("%d", n) + "-" + part + ".png");
+        groups.push_back(variants);
+    }
+    for (const char* popup : {"Popup-%d-nose.png", "Popup-%d-head.png", "Popup-%d-eyes.png",
+                              "Popup-%d-chest.png", "Popup-%d-arm.png", "Popup-leg-%d.png"}) {
+        std::vector<std::string> tiles;
+        for (int n = 1; n <= 4; ++n) tiles.push_back(format(popup, n));
+        groups.push_back(tiles);
+    }
+    for (const auto& name : contentNames(".png")) {
+        // Every to-do region picture has its done twin; every held picture its normal one.
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, "R.png") == 0) {
+            groups.push_back({name, name.substr(0, name.size() - 5) + ".png"});
+        }
+    }
+    for (const auto& group : groups) {
+        SCOPED_TRACE(group.front());
+        const auto& first = picture(group.front());
+        ASSERT_FALSE(first.empty());
+        for (const auto& name : group) {
+            EXPECT_EQ(picture(name).width(), first.width()) << name;
+            EXPECT_EQ(picture(name).height(), first.height()) << name;
+        }
+    }
+}
+
+// Pairs of a resting picture and the one shown while it is held.
+const std::pair<const char*, const char*> kPressedPairs[] = {
+    {"Play-Butt-1.png", "Play-Butt-2.png"}, {"More-Games-1.png", "More-Games-2.png"},
+    {"Setting-button-1.png", "Setting-button-2.png"},
+    {"Sound-button-1.png", "Sound-button-2.png"}, {"Home-button-1.png", "Home-button-2.png"},
+    {"Back-button-1.png", "Back-button-2.png"}, {"Next-button-1.png", "Next-button-2.png"},
+    {"Next-Robot-button-1.png", "Next-Robot-button-2.png"}, {"facebook.png", "facebook-hover.png"},
+    {"camra.png", "camra-hover.png"}, {"Bettry-1.png", "Bettry-2.png"},
+    {"Hammer-1.png", "Hammer-2.png"}, {"Cleaning-1.png", "Cleaning-2.png"},
+    {"Oil-1.png", "Oil-2.png"}, {"Pelass-1.png", "Pelass-2.png"}, {"Polish-1.png", "Polish-2.png"},
+    // The nose button and the doors rest on their "-2" picture and show "-1" while held.
+    {"Nose-2.png", "Nose-1.png"}, {"Head-1.png", "Head-2.png"}, {"Eye 1.png", "Eye-2.png"},
+    {"Chest-1.png", "Chest-2.png"}, {"Hand-1.png", "Hand-2.png"}, {"Leg-1.png", "Leg-2.png"},
+    {"Cleaning-Door-2.png", "Cleaning-Door-1.png"}, {"Making-Door-2.png", "Making-Door-1.png"},
+    {"cp_ok_button.png", "cp_ok_button_hover.png"},
+    {"cp_notnow_button.png", "cp_notnow_button_hover.png"},
+};
+
+// Mean brightness of the covered pixels and the mean height of coverage (rows from the top).
+void coverage(const engine::Image& image, double& brightness, double& centreRow) {
+    double sum = 0, rows = 0, weight = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            auto p = image.pixel(x, y);
+            double a = engine::alphaOf(p);
+            if (a < 128) continue;
+            sum += (engine::redOf(p) + engine::greenOf(p) + engine::blueOf(p)) / (3.0 * a);
+            rows += y;
+            weight += 1;
+        }
+    }
+    brightness = weight > 0 ? sum / weight : 0;
+    centreRow = weight > 0 ? rows / weight : 0;
+}
+
+TEST(BuiltAssets, HeldPicturesAreDarkerAndSitLowerThanTheirRestingOnes) {
+    for (const auto& [resting, held] : kPressedPairs) {
+        SCOPED_TRACE(held);
+        double restBright = 0, restRow = 0, heldBright = 0, heldRow = 0;
+        coverage(picture(resting), restBright, restRow);
+        coverage(picture(held), heldBright, heldRow);
+        EXPECT_LT(heldBright, restBright * 0.9);
+        EXPECT_GT(heldRow, restRow + 2.0);
+    }
+}
+
+TEST(BuiltAssets, TheMutedSoundButtonIsGreyNotTheColourOfTheSoundOnButton) {
+    double onBright = 0, row = 0, offBright = 0;
+    coverage(picture("Sound-button-1.png"), onBright, row);
+    coverage(picture("Sound-button-3.png"), offBright, row);
+    // Count saturated (coloured) pixels: the muted button has few, the sound-on one many.
+    auto saturated = [](const engine::Image& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                auto p = image.pixel(x, y);
+                int hi = std::max({engine::redOf(p), engine::greenOf(p), engine::blueOf(p)});
+                int lo = std::min({engine::redOf(p), engine::greenOf(p), engine::blueOf(p)});
+                if (engine::alphaOf(p) > 200 && hi - lo > 60) ++n;
+            }
+        }
+        return n;
+    };
+    EXPECT_GT(saturated(picture("Sound-button-1.png")), 3 * saturated(picture("Sound-button-3.png")));
+}
+
+TEST(BuiltAssets, BackgroundsAreDrawnAtTheWindowSize) {
+    for (const char* name : {"cleaning-bg.png", "Splash-bg-2.png", "Doors-BG.png", "BG1.png",
+                             "making-bg.png", "cp_transparent_bg.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(picture(name).width(), 768);
+        EXPECT_EQ(picture(name).height(), 1024);
+    }
+}
+
+TEST(BuiltAssets, MarkerPicturesAreSmallOpaqueSquares) {
+    const struct {
+        const char* name;
+        int minSide;
+        int maxSide;
+    } cases[] = {
+        // A hammer or oil-can marker is black_container at a tenth of its size: still >= 4 px.
+        {"black_container.png", 40, 60}, {"black_mask.png", 40, 70}, {"collide.png", 8, 24}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto& image = picture(c.name);
+        EXPECT_EQ(image.width(), image.height());
+        EXPECT_GE(image.width(), c.minSide);
+        EXPECT_LE(image.width(), c.maxSide);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                ASSERT_EQ(engine::alphaOf(image.pixel(x, y)), 255) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(BuiltAssets, TargetsAndToolsAreSizedForAFinger) {
+    const struct {
+        const char* pattern;
+        int first, last;
+        double minSide, maxSide;  // On a 768 x 1024 window.
+    } cases[] = {
+        {"blackDirt%d.png", 1, 7, 40, 75}, {"rust%d.png", 1, 7, 40, 75},
+        {"dent%d.png", 1, 5, 40, 75},      {"screw%d.png", 2, 9, 30, 60},
+        {"Dial-%d.png", 1, 2, 60, 100},
+    };
+    for (const auto& c : cases) {
+        for (int n = c.first; n <= c.last; ++n) {
+            std::string name = format(c.pattern, n);
+            SCOPED_TRACE(name);
+            const auto& image = picture(name);
+            EXPECT_GE(std::min(image.width(), image.height()) * kK, c.minSide);
+            EXPECT_LE(std::max(image.width(), image.height()) * kK, c.maxSide);
+        }
+    }
+    for (const char* icon : {"Bettry-1.png", "Hammer-1.png", "Cleaning-1.png", "Oil-1.png",
+                             "Pelass-1.png", "Polish-1.png", "Nose-2.png", "Head-1.png",
+                             "Eye 1.png", "Chest-1.png", "Hand-1.png", "Leg-1.png"}) {
+        SCOPED_TRACE(icon);
+        EXPECT_GE(picture(icon).width() * kK, 70.0);
+        EXPECT_LE(picture(icon).width() * kK, 92.0);
+    }
+}
+
+// Overlay places on the robot, as fractions of its size (x from the left, y from the bottom).
+struct Fraction {
+    double x, y;
+};
+const Fraction kScrews[] = {{0.33, 0.75}, {0.64, 0.75}, {0.11, 0.65}, {0.3, 0.59},
+                            {0.73, 0.55}, {0.92, 0.45}, {0.69, 0.43}, {0.2, 0.18}};
+const Fraction kOverlays[] = {
+    // Dirt 1-7, dents 1-5, rust 1-7 and the chest dial.
+    {0.46, 0.95}, {0.4, 0.86}, {0.56, 0.83}, {0.4, 0.66}, {0.85, 0.5}, {0.33, 0.42},
+    {0.08, 0.34}, {0.38, 0.64}, {0.6, 0.63}, {0.77, 0.62}, {0.32, 0.16}, {0.65, 0.18},
+    {0.4, 0.93},  {0.58, 0.7},  {0.8, 0.68}, {0.23, 0.63}, {0.48, 0.48}, {0.34, 0.198},
+    {0.62, 0.14}, {0.49, 0.7}};
+
+TEST(WorkshopRobot, OverlaysLandOnTheBodyAndScrewsShowThroughOpenHoles) {
+    for (int n = 1; n <= 4; ++n) {
+        const auto& clean = picture(format("Character-clean-%d.png", n));
+        const auto& dirty = picture(format("Character-dirty-%d.png", n));
+        SCOPED_TRACE(n);
+        for (const auto& f : kOverlays) {
+            EXPECT_GE(alphaAt(clean, f.x, f.y), 250) << f.x << "," << f.y;
+            EXPECT_GE(alphaAt(dirty, f.x, f.y), 250) << f.x << "," << f.y;
+        }
+        for (const auto& f : kScrews) {
+            // Screws lie beneath the dirty robot, so it has a hole where each one sits.
+            EXPECT_EQ(alphaAt(dirty, f.x, f.y), 0) << f.x << "," << f.y;
+            EXPECT_GE(alphaAt(clean, f.x, f.y), 250) << f.x << "," << f.y;
+        }
+    }
+}
+
+TEST(WorkshopRobot, AllRobotsCleanOrDirtyShareOneOutline) {
+    const auto& reference = picture("Character-clean-1.png");
+    auto inHole = [&](int x, int y) {
+        for (const auto& f : kScrews) {
+            double dx = x - f.x * reference.width(), dy = y - (1 - f.y) * reference.height();
+            if (dx * dx + dy * dy < 16.0 * 16.0) return true;
+        }
+        return false;
+    };
+    for (const char* pattern : {"Character-clean-%d.png", "Character-dirty-%d.png"}) {
+        for (int n = 1; n <= 4; ++n) {
+            std::string name = format(pattern, n);
+            SCOPED_TRACE(name);
+            const auto& image = picture(name);
+            ASSERT_EQ(image.width(), reference.width());
+            int differing = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    bool a = engine::alphaOf(image.pixel(x, y)) > 127;
+                    bool b = engine::alphaOf(reference.pixel(x, y)) > 127;
+                    if (a != b && !inHole(x, y)) ++differing;
+                }
+            }
+            EXPECT_LT(differing, 50);
+        }
+    }
+}
+
+// Where a station puts its robot on a 768 x 1024 window: centre and scaled size.
+struct Placement {
+    double x, y, w, h;
+};
+
+Placement stationRobot() {
+    const auto& robot = picture("Character-clean-1.png");
+    double ringH = picture("ring.png").height() * kK;
+    double h = robot.height() * kK;
+    return {designX(384), 81.92 + ringH + 0.3 * h, robot.width() * kK, h};
+}
+
+TEST(WorkshopRobot, EveryPolishZoneFallsOnTheCleanRobot) {
+    const struct {
+        const char* region;
+        double x, y;
+    } zones[] = {{"face", 376.32, 768},          {"chest", 376.32, 552.96},
+                 {"right upper arm", 245.76, 552.96}, {"left upper arm", 506.88, 552.96},
+                 {"right lower arm", 222.72, 440.32}, {"left lower arm", 529.92, 440.32},
+                 {"lower body", 376.32, 450.56},  {"right upper leg", 307.2, 389.12},
+                 {"left upper leg", 445.44, 389.12},  {"left lower leg", 445.44, 204.8},
+                 {"right lower leg", 307.2, 204.8}};
+    Placement r = stationRobot();
+    for (int n = 1; n <= 4; ++n) {
+        const auto& robot = picture(format("Character-clean-%d.png", n));
+        for (const auto& z : zones) {
+            SCOPED_TRACE(z.region);
+            double fx = (designX(z.x) - (r.x - r.w / 2)) / r.w;
+            double fy = (z.y - (r.y - r.h / 2)) / r.h;
+            ASSERT_GT(fx, 0.0);
+            ASSERT_LT(fx, 1.0);
+            ASSERT_GT(fy, 0.0);
+            ASSERT_LT(fy, 1.0);
+            EXPECT_GE(alphaAt(robot, fx, fy), 250) << fx << "," << fy;
+        }
+    }
+    // The face is the head's and the lower-leg zones the feet's: the robot spans y ~170..830.
+    EXPECT_NEAR(r.y - r.h / 2, 171, 15);
+    EXPECT_NEAR(r.y + r.h / 2, 830, 15);
+}
+
+TEST(WorkshopRobot, TheBatteryLidCoversTheCompartment) {
+    const auto& lid = picture("cell1.png");
+    const auto& hole = picture("cell-black-space.png");
+    EXPECT_GE(lid.width(), hole.width());
+    EXPECT_GE(lid.height(), hole.height());
+    // Lid at rx - 0.08 lw, compartment at rx - 0.068 lw: the lid must still cover it.
+    double shift = 0.012 * lid.width();
+    EXPECT_LE(hole.width() / 2.0 + shift, lid.width() / 2.0 + 1);
+}
+
+// The maker's robot: every part as a window rectangle, the way the cutter's hit test sees it.
+struct Rect {
+    double x, y, w, h;
+};
+
+TEST(MakerRobot, EachCuttingRowMeetsItsPartsTarget) {
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        auto size = [&](const char* part) {
+            const auto& image = picture(format("Character-%d-", n) + part + ".png");
+            return std::pair<double, double>(image.width(), image.height());
+        };
+        auto [cw, ch] = size("Chest");
+        double ringH = picture("ring.png").height() * kK;
+        double cx = designX(384), cy = 122.88 + ringH + 1.293 * ch * kK;
+        // A child at fractions (fx, fy) of a parent of content size (w, h) centred at (px, py).
+        auto at = [](double px, double py, double w, double h, double fx, double fy) {
+            return std::pair<double, double>(px - w * kK / 2 + fx * w * kK,
+                                             py - h * kK / 2 + fy * h * kK);
+        };
+        auto [hw, hh] = size("Hands");
+        auto [lw, lh] = size("Legs");
+        auto [dw, dh] = size("Head");
+        auto [nw, nh] = size("Nose");
+        auto [ew, eh] = size("Eyes");
+        auto hands = at(cx, cy, cw, ch, 0.5, 0.14);
+        auto legs = at(cx, cy, cw, ch, 0.5, -0.54);
+        auto head = at(cx, cy, cw, ch, 0.5, 1.3);
+        auto nose = at(head.first, head.second, dw, dh, 0.5, 0.38);
+        auto eyes = at(head.first, head.second, dw, dh, 0.5, 0.48);
+        double c = picture("collide.png").width();
+        double big = c * 2 * kK;  // Markers scaled to twice the screen scale, in parent units.
+        auto marker = [&](std::pair<double, double> part, double w, double h, double fx, double fy,
+                          double side) {
+            auto p = at(part.first, part.second, w, h, fx, fy);
+            return Rect{p.first, p.second, side, side};
+        };
+        const struct {
+            const char* part;
+            double row;
+            Rect target;
+        } rows[] = {
+            {"nose", 821.248, marker(nose, nw, nh, 0.3, 0.3, big)},
+            {"head", 821.248, marker(head, dw, dh, 0.3, 0.2, big)},
+            {"eyes", 821.248, Rect{eyes.first, eyes.second, ew, eh}},
+            {"chest", 716.8, marker({cx, cy}, cw, ch, 0.5, 0.9, c)},
+            {"hands", 696.32, marker(hands, hw, hh, 0.2, 0.95, big)},
+            {"legs", 532.48, marker(legs, lw, lh, 0.2, 0.95, big)},
+        };
+        const auto& machine = picture("Cutter-1.png");
+        const auto& blade = picture("Cutter-2.png");
+        for (const auto& r : rows) {
+            SCOPED_TRACE(r.part);
+            // The blade sits at (0.002, 0.05) of the machine; its rectangle starts there.
+            double bladeY = r.row - machine.height() * kK / 2 + 0.05 * machine.height() * kK;
+            double bottom = bladeY, top = bladeY + blade.height();
+            EXPECT_LE(r.target.y + 6, top);
+            EXPECT_GE(r.target.y + r.target.h - 6, bottom);
+        }
+        // The final screen's robot stands on its ring where the repaired robot stood.
+        double finalChestY = 81.92 + ringH + 1.293 * ch * kK;
+        double feet = finalChestY - ch * kK / 2 - 0.54 * ch * kK - lh * kK / 2;
+        Placement station = stationRobot();
+        EXPECT_NEAR(feet, station.y - station.h / 2, 8);
+    }
+}
+
+TEST(ToolDial, SlotsOnTheDiscRimHoldIconsThatDoNotOverlap) {
+    const auto& disc = picture("Emty-Butt2.png");
+    const Fraction slots[] = {{0.29, 1.03}, {0.72, 0.93}, {1.0, 0.72},
+                              {1.04, 0.36}, {0.8, 0.06},  {0.3, -0.03}};
+    double icon = picture("Hammer-1.png").width();
+    for (size_t i = 0; i + 1 < std::size(slots); ++i) {
+        double dx = (slots[i + 1].x - slots[i].x) * disc.width();
+        double dy = (slots[i + 1].y - slots[i].y) * disc.height();
+        EXPECT_GE(std::hypot(dx, dy), icon * 0.95) << i;
+    }
+    // Rotated half a turn about the left edge, the disc and its icons leave the screen.
+    EXPECT_LE(1.04 * disc.width() + icon / 2, 300);
+}
+
+}  // namespace
