@@ -1,0 +1,217 @@
+// The whole typical run, from launch to the next robot's selection, played through the real
+// desktop binary and the automation protocol.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/render/image.h"
+#include "game/app/settings_keys.h"
+#include "game/core/host_messages.h"
+#include "host/desktop/demo_run.h"
+#include "host/desktop/json.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace msg = game::messages;
+namespace screens = game::screens;
+using host::Json;
+
+std::string binaryPath() {
+    if (const char* path = std::getenv("BOLTWICK_BINARY")) return path;
+    // The test suites are built in <build>/tests, the game in <build>.
+    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "boltwick").string();
+}
+
+// The game binary in automation mode, spoken to through its stdin and stdout.
+class Binary {
+public:
+    explicit Binary(const std::string& dataDir) {
+        int in[2], out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        std::vector<std::string> args = {binaryPath(), "--headless", "--automation",
+                                         "--data-dir", dataDir};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        toGame_ = in[1];
+        fromGame_ = out[0];
+        ::signal(SIGPIPE, SIG_IGN);
+    }
+    ~Binary() {
+        if (toGame_ >= 0) ::close(toGame_);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (fromGame_ >= 0) ::close(fromGame_);
+    }
+    bool started() const { return pid_ > 0; }
+
+    std::optional<Json> send(const Json& command) {
+        std::string line = command.dump() + "\n";
+        if (::write(toGame_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+            return std::nullopt;
+        for (;;) {
+            size_t nl = buffered_.find('\n');
+            if (nl != std::string::npos) {
+                std::string reply = buffered_.substr(0, nl);
+                buffered_.erase(0, nl + 1);
+                return Json::parse(reply);
+            }
+            pollfd p{fromGame_, POLLIN, 0};
+            // A hung game fails the test instead of hanging the suite.
+            if (::poll(&p, 1, 60'000) <= 0) return std::nullopt;
+            char chunk[65536];
+            ssize_t n = ::read(fromGame_, chunk, sizeof chunk);
+            if (n <= 0) return std::nullopt;
+            buffered_.append(chunk, static_cast<size_t>(n));
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    int toGame_ = -1;
+    int fromGame_ = -1;
+    std::string buffered_;
+};
+
+Json command(const char* name) {
+    Json c = Json::object();
+    c.set("cmd", name);
+    return c;
+}
+
+std::string text(const Json& object, const char* key) {
+    const Json* value = object.find(key);
+    return value && value->isString() ? value->asString() : std::string();
+}
+
+class TypicalRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/boltwick-typical-run-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dataDir_ = std::string(pattern) + "/";
+    }
+    void TearDown() override { fs::remove_all(dataDir_); }
+
+    std::string dataDir_;
+};
+
+TEST_F(TypicalRun, FromLaunchToTheNextRobotsSelection) {
+    Binary game(dataDir_);
+    ASSERT_TRUE(game.started());
+    host::DemoRun run([&game](const Json& c) { return game.send(c); }, host::DemoRun::Options{});
+    ASSERT_TRUE(run.play()) << run.failure();
+
+    auto reply = game.send(command("scene"));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(text(*reply, "scene"), "RobotSelection");
+
+    // Every screen opened and closed its session in the order of the run.
+    reply = game.send(command("messages"));
+    ASSERT_TRUE(reply && reply->find("messages"));
+    std::vector<std::string> sessions;
+    std::vector<Json> all;
+    for (const Json& m : reply->find("messages")->asArray()) {
+        all.push_back(m);
+        std::string name = text(m, "name");
+        const Json* params = m.find("params");
+        if (name == msg::kStartFlurry || name == msg::kFinishFlurry) {
+            sessions.push_back((name == msg::kStartFlurry ? "+" : "-") +
+                               text(*params, msg::kScreenName));
+        }
+    }
+    std::vector<std::string> expected;
+    const char* order[] = {screens::kMain,          screens::kGameSelection, screens::kRobotSelection,
+                           screens::kCellRobot,     screens::kHammerRobot,   screens::kCleanerRobot,
+                           screens::kOilRobot,      screens::kPlasRobot,     screens::kPolishRobot,
+                           screens::kCleanRobot,    screens::kGameSelection, screens::kNoseScreen,
+                           screens::kFinalScreen,   screens::kRobotSelection};
+    for (size_t i = 0; i < std::size(order); ++i) {
+        if (i > 0) expected.push_back(std::string("-") + order[i - 1]);
+        expected.push_back(std::string("+") + order[i]);
+    }
+    EXPECT_EQ(sessions, expected);
+
+    // From the maker on, the messages exactly: the maker's timed offer, leaving it, the final
+    // screen's session, its dialog offer, the saved picture, and on to robot selection.
+    size_t makerStart = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Json* params = all[i].find("params");
+        if (text(all[i], "name") == msg::kStartFlurry && params &&
+            text(*params, msg::kScreenName) == screens::kNoseScreen)
+            makerStart = i;
+    }
+    ASSERT_GT(makerStart, 0u);
+    std::vector<std::string> tail;
+    for (size_t i = makerStart; i < all.size(); ++i) tail.push_back(text(all[i], "name"));
+    EXPECT_EQ(tail, (std::vector<std::string>{
+                        msg::kStartFlurry, msg::kCallLeadBoltDirectDeal, msg::kFinishFlurry,
+                        msg::kHideAdmob, msg::kStartFlurry, msg::kCallLeadBoltDialog,
+                        msg::kSaveInPhotoGallery, msg::kFinishFlurry, msg::kStartFlurry,
+                        msg::kCallAdmobInterstitial}));
+    for (const Json& m : all) {
+        if (text(m, "name") != msg::kSaveInPhotoGallery) continue;
+        const Json* params = m.find("params");
+        ASSERT_TRUE(params && params->isObject());
+        EXPECT_EQ(text(*params, msg::kWidth), "768");
+        EXPECT_EQ(text(*params, msg::kHeight), "1024");
+        EXPECT_EQ(text(*params, msg::kFileName), "screen_shot_0.png");
+    }
+
+    // The store after the run: robot 2 repaired, its head swapped for variant 3, one picture.
+    reply = game.send(command("store"));
+    ASSERT_TRUE(reply && reply->find("store"));
+    const Json& store = *reply->find("store");
+    auto integer = [&store](const char* key) {
+        const Json* v = store.find(key);
+        return v && v->isNumber() ? v->asInt() : -1;
+    };
+    auto flag = [&store](const char* key) {
+        const Json* v = store.find(key);
+        return v && v->isBool() ? static_cast<int>(v->asBool()) : -1;
+    };
+    EXPECT_EQ(integer(game::keys::kRobotSelect), 2);
+    EXPECT_EQ(integer(game::keys::kHead), 3);
+    for (const char* key : {game::keys::kNose, game::keys::kEyes, game::keys::kChest,
+                            game::keys::kHands, game::keys::kLegs})
+        EXPECT_EQ(integer(key), 2) << key;
+    EXPECT_EQ(integer(game::keys::kScreenShotNumber), 1);
+    EXPECT_EQ(flag(game::keys::kPlayingFirst), 0);
+    EXPECT_EQ(flag(game::keys::kIsFirstSelection), 0);
+
+    // The saved picture is a real PNG of the window in the writable directory.
+    reply = game.send(command("files"));
+    ASSERT_TRUE(reply && reply->find("files"));
+    bool listed = false;
+    for (const Json& f : reply->find("files")->asArray()) listed |= f.asString() == "screen_shot_0.png";
+    EXPECT_TRUE(listed);
+    engine::Image saved = engine::Image::loadFile(dataDir_ + "screen_shot_0.png");
+    EXPECT_EQ(saved.width(), 768);
+    EXPECT_EQ(saved.height(), 1024);
+
+    game.send(command("quit"));
+}
+
+}  // namespace
