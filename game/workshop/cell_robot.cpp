@@ -23,7 +23,7 @@ constexpr const char* kEnergySound = "energizedTrim.mp3";
 constexpr float kLidSeconds = 0.2f;
 constexpr float kCurrentFadeSeconds = 0.2f;
 
-}  // namespace
+} // namespace
 
 const StationDescription CellRobot::kDescription = {
     .screenName = screens::kCellRobot,
@@ -41,9 +41,13 @@ const StationDescription CellRobot::kDescription = {
     .nextScene = &HammerRobot::scene,
 };
 
-engine::Scene* CellRobot::scene() { return sceneWithLayer<CellRobot>(); }
+engine::Scene* CellRobot::scene() {
+    return sceneWithLayer<CellRobot>();
+}
 
-CellRobot* CellRobot::create() { return createScreenLayer<CellRobot>(); }
+CellRobot* CellRobot::create() {
+    return createScreenLayer<CellRobot>();
+}
 
 CellRobot::CellRobot() : Station(kDescription) {}
 
@@ -85,7 +89,9 @@ void CellRobot::positionStationElements() {
         robotImage_->getPositionY() + 0.088f * robotImage_->boundingBox().size.height);
 }
 
-void CellRobot::onDialTapped() { engine::log("cell created %d", cellTaken_ ? 1 : 0); }
+void CellRobot::onDialTapped() {
+    engine::log("cell created %d", cellTaken_ ? 1 : 0);
+}
 
 void CellRobot::onTrayMovedOut() {
     if (!cellTaken_) return;
@@ -147,6 +153,8 @@ void CellRobot::energyVisiblity() {
     current_->runAction(engine::FadeIn::create(kCurrentFadeSeconds));
 }
 
-void CellRobot::energyInvisible() { replace(); }
+void CellRobot::energyInvisible() {
+    replace();
+}
 
-}  // namespace game
+} // namespace game

@@ -9,7 +9,7 @@
 namespace game {
 
 class CellRobot : public Station {
-public:
+  public:
     static engine::Scene* scene();
     static CellRobot* create();
 
@@ -30,14 +30,14 @@ public:
 
     static const StationDescription kDescription;
 
-protected:
+  protected:
     void toolHandler() override { cellClicked(); }
     void createStationElements() override;
     void positionStationElements() override;
     void onDialTapped() override;
     void onTrayMovedOut() override;
 
-private:
+  private:
     // The lid's closed place over the compartment, where the fitted cell also sits.
     engine::Point lidClosedPosition() const;
     engine::Point lidOpenPosition() const;
@@ -52,4 +52,4 @@ private:
     bool cellFitted_ = false;
 };
 
-}  // namespace game
+} // namespace game

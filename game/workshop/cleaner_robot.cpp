@@ -25,7 +25,7 @@ constexpr float kProgressSeconds = 0.5f;
 constexpr float kSpinSeconds = 0.1f;
 constexpr float kSpinDegrees = 359.0f;
 
-}  // namespace
+} // namespace
 
 const StationDescription CleanerRobot::kDescription = {
     .screenName = screens::kCleanerRobot,
@@ -43,15 +43,21 @@ const StationDescription CleanerRobot::kDescription = {
     .nextScene = &OilRobot::scene,
 };
 
-engine::Scene* CleanerRobot::scene() { return sceneWithLayer<CleanerRobot>(); }
+engine::Scene* CleanerRobot::scene() {
+    return sceneWithLayer<CleanerRobot>();
+}
 
-CleanerRobot* CleanerRobot::create() { return createScreenLayer<CleanerRobot>(); }
+CleanerRobot* CleanerRobot::create() {
+    return createScreenLayer<CleanerRobot>();
+}
 
 CleanerRobot::CleanerRobot() : Station(kDescription) {}
 
 void CleanerRobot::createStationElements() {
-    for (engine::Sprite* dirt : dirt_) stains_.emplace_back(dirt);
-    for (engine::Sprite* rust : rust_) stains_.emplace_back(rust);
+    for (engine::Sprite* dirt : dirt_)
+        stains_.emplace_back(dirt);
+    for (engine::Sprite* rust : rust_)
+        stains_.emplace_back(rust);
 }
 
 void CleanerRobot::cleanerClicked() {
@@ -108,7 +114,8 @@ void CleanerRobot::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
     if (!helping::ifContainPoint(cleaner_, touches.front()->getLocation())) return;
     helping::playSoundInLoop(kCleaningSound);
     draggedSprite_ = cleaner_;
-    spinAction_ = engine::RepeatForever::create(engine::RotateBy::create(kSpinSeconds, kSpinDegrees));
+    spinAction_ =
+        engine::RepeatForever::create(engine::RotateBy::create(kSpinSeconds, kSpinDegrees));
     brush_->runAction(spinAction_.get());
 }
 
@@ -144,8 +151,8 @@ void CleanerRobot::onTouchesEnded(const std::vector<engine::Touch*>&) {
 }
 
 void CleanerRobot::progress() {
-    progressBar_->runAction(
-        engine::ProgressTo::create(kProgressSeconds, progressBar_->getPercentage() + kProgressStep));
+    progressBar_->runAction(engine::ProgressTo::create(
+        kProgressSeconds, progressBar_->getPercentage() + kProgressStep));
 }
 
 void CleanerRobot::cleanCheck() {
@@ -162,4 +169,4 @@ void CleanerRobot::cleanerMoveOut() {
         0.5f, engine::Point(-cleaner_->getPositionX(), cleaner_->getPositionY())));
 }
 
-}  // namespace game
+} // namespace game

@@ -14,7 +14,7 @@
 namespace game {
 
 class CleanerRobot : public Station {
-public:
+  public:
     static engine::Scene* scene();
     static CleanerRobot* create();
 
@@ -41,11 +41,11 @@ public:
     // A stain fainter than this is gone.
     static constexpr int kRemovalOpacity = 50;
 
-protected:
+  protected:
     void toolHandler() override { cleanerClicked(); }
     void createStationElements() override;
 
-private:
+  private:
     // The stains not yet removed, dirt first, then rust; the list keeps them alive.
     std::vector<engine::RefPtr<engine::Sprite>> stains_;
     int cleanCount_ = 0;
@@ -60,4 +60,4 @@ private:
     engine::Node* draggedSprite_ = nullptr;
 };
 
-}  // namespace game
+} // namespace game

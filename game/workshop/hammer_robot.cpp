@@ -22,7 +22,7 @@ constexpr float kRaiseSeconds = 0.1f;
 constexpr float kLowerSeconds = 0.2f;
 constexpr float kStrikeSeconds = 0.3f;
 
-}  // namespace
+} // namespace
 
 const StationDescription HammerRobot::kDescription = {
     .screenName = screens::kHammerRobot,
@@ -40,9 +40,13 @@ const StationDescription HammerRobot::kDescription = {
     .nextScene = &CleanerRobot::scene,
 };
 
-engine::Scene* HammerRobot::scene() { return sceneWithLayer<HammerRobot>(); }
+engine::Scene* HammerRobot::scene() {
+    return sceneWithLayer<HammerRobot>();
+}
 
-HammerRobot* HammerRobot::create() { return createScreenLayer<HammerRobot>(); }
+HammerRobot* HammerRobot::create() {
+    return createScreenLayer<HammerRobot>();
+}
 
 HammerRobot::HammerRobot() : Station(kDescription) {}
 
@@ -79,8 +83,7 @@ void HammerRobot::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
     if (touches.empty() || !hammer_ || draggedSprite_ != hammer_) return;
     hammer_->setPosition(touches.front()->getLocation());
     for (engine::Sprite* dent : dents_) {
-        if (helping::childToChildCollision(hammer_, headMarker_, robotImage_, dent) &&
-            !striking_) {
+        if (helping::childToChildCollision(hammer_, headMarker_, robotImage_, dent) && !striking_) {
             hammerToPostion(dent);
         }
     }
@@ -130,4 +133,4 @@ void HammerRobot::hammerMoveOut() {
     scheduleOnce([this](float) { replace(); }, 0.51f, "replace");
 }
 
-}  // namespace game
+} // namespace game

@@ -9,7 +9,7 @@
 namespace game {
 
 class HammerRobot : public Station {
-public:
+  public:
     static engine::Scene* scene();
     static HammerRobot* create();
 
@@ -31,10 +31,10 @@ public:
     // The count of first strikes reaches this on the tenth strike.
     static constexpr int kFinalDentCount = 6;
 
-protected:
+  protected:
     void toolHandler() override { hammerClicked(); }
 
-private:
+  private:
     int dentCount_ = 0;
     // 1.0 before the first strike of a pair, 0.5 before its second; shared by all dents.
     float strikeScale_ = 1.0f;
@@ -46,4 +46,4 @@ private:
     engine::Node* draggedSprite_ = nullptr;
 };
 
-}  // namespace game
+} // namespace game

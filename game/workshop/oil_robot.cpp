@@ -23,7 +23,7 @@ constexpr float kTiltedBack = -40.0f;
 constexpr float kPouring = 5.0f;
 constexpr float kTipSeconds = 0.2f;
 
-}  // namespace
+} // namespace
 
 const StationDescription OilRobot::kDescription = {
     .screenName = screens::kOilRobot,
@@ -41,9 +41,13 @@ const StationDescription OilRobot::kDescription = {
     .nextScene = &PlasRobot::scene,
 };
 
-engine::Scene* OilRobot::scene() { return sceneWithLayer<OilRobot>(); }
+engine::Scene* OilRobot::scene() {
+    return sceneWithLayer<OilRobot>();
+}
 
-OilRobot* OilRobot::create() { return createScreenLayer<OilRobot>(); }
+OilRobot* OilRobot::create() {
+    return createScreenLayer<OilRobot>();
+}
 
 OilRobot::OilRobot() : Station(kDescription) {}
 
@@ -123,4 +127,4 @@ void OilRobot::oilMoveOut() {
     scheduleOnce([this](float) { replace(); }, 0.53f, "replace");
 }
 
-}  // namespace game
+} // namespace game

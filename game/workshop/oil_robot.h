@@ -9,7 +9,7 @@
 namespace game {
 
 class OilRobot : public Station {
-public:
+  public:
     static engine::Scene* scene();
     static OilRobot* create();
 
@@ -29,10 +29,10 @@ public:
 
     static const StationDescription kDescription;
 
-protected:
+  protected:
     void toolHandler() override { oilClicked(); }
 
-private:
+  private:
     engine::Sprite* oilCan_ = nullptr;
     engine::Sprite* spoutMarker_ = nullptr;
     engine::Sprite* oilHelp_ = nullptr;
@@ -40,4 +40,4 @@ private:
     bool oilTaken_ = false;
 };
 
-}  // namespace game
+} // namespace game

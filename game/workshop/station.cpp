@@ -46,8 +46,10 @@ constexpr Overlay kDirt[] = {{"blackDirt1.png", 0.46f, 0.95f}, {"blackDirt2.png"
                              {"blackDirt3.png", 0.56f, 0.83f}, {"blackDirt4.png", 0.4f, 0.66f},
                              {"blackDirt5.png", 0.85f, 0.5f},  {"blackDirt6.png", 0.33f, 0.42f},
                              {"blackDirt7.png", 0.08f, 0.34f}};
-constexpr Overlay kDents[] = {{"dent1.png", 0.38f, 0.64f}, {"dent2.png", 0.6f, 0.63f},
-                              {"dent3.png", 0.77f, 0.62f}, {"dent4.png", 0.32f, 0.16f},
+constexpr Overlay kDents[] = {{"dent1.png", 0.38f, 0.64f},
+                              {"dent2.png", 0.6f, 0.63f},
+                              {"dent3.png", 0.77f, 0.62f},
+                              {"dent4.png", 0.32f, 0.16f},
                               {"dent5.png", 0.65f, 0.18f}};
 constexpr Overlay kScrews[] = {{"screw2.png", 0.33f, 0.75f}, {"screw3.png", 0.64f, 0.75f},
                                {"screw4.png", 0.11f, 0.65f}, {"screw5.png", 0.3f, 0.59f},
@@ -67,7 +69,7 @@ engine::Point fractionOf(engine::Node* node, float x, float y) {
     return {x * size.width, y * size.height};
 }
 
-}  // namespace
+} // namespace
 
 const std::array<ToolSlot, kToolCount>& Station::toolSlots() {
     static const std::array<ToolSlot, kToolCount> slots = {{
@@ -239,9 +241,9 @@ void Station::menuOpen() {
 
 void Station::circleRotation() {
     if (!dialButton_) return;
-    dialButton_->runAction(engine::Spawn::create(
-        {engine::MoveTo::create(kSwingSeconds, designPoint(kDialHinge)),
-         engine::RotateBy::create(kSwingSeconds, 180.0f)}));
+    dialButton_->runAction(
+        engine::Spawn::create({engine::MoveTo::create(kSwingSeconds, designPoint(kDialHinge)),
+                               engine::RotateBy::create(kSwingSeconds, 180.0f)}));
 }
 
 void Station::alreadyOpen() {
@@ -303,7 +305,9 @@ void Station::menuClicked() {
     scheduleOnce([this](float) { menuMakeFalse(); }, kSwingSeconds, kMenuMakeFalseKey);
 }
 
-void Station::menuMakeFalse() { dialBusy_ = false; }
+void Station::menuMakeFalse() {
+    dialBusy_ = false;
+}
 
 void Station::trayMoveIn() {
     if (!tray_) return;
@@ -342,9 +346,13 @@ void Station::onBackKey() {
     backToMainMenu(description_.screenName);
 }
 
-void Station::callAdd() { sendAdMessage(); }
+void Station::callAdd() {
+    sendAdMessage();
+}
 
-void Station::popup() { sendAdMessage(); }
+void Station::popup() {
+    sendAdMessage();
+}
 
 void Station::sendAdMessage() {
     if (leaving_ || !description_.adMessage) return;
@@ -359,4 +367,4 @@ void Station::scheduleAdTimer() {
     }
 }
 
-}  // namespace game
+} // namespace game

@@ -30,7 +30,13 @@ enum class TrayMode { None, Toggles, SlidesInOnly };
 
 // When the station's own host message goes out: at once at the end of `createGameScreen`, or
 // through the one-shot `callAdd` / `popup`, scheduled by initialisation or by the screen build.
-enum class AdTiming { None, SentAtBuild, CallAddAfterInitialisation, CallAddAfterBuild, PopupAfterBuild };
+enum class AdTiming {
+    None,
+    SentAtBuild,
+    CallAddAfterInitialisation,
+    CallAddAfterBuild,
+    PopupAfterBuild
+};
 
 // Which damage overlays the station puts on the robot image.
 struct DamageSets {
@@ -70,7 +76,7 @@ struct ToolSlot {
 };
 
 class Station : public engine::Layer {
-public:
+  public:
     // Initialisation: back key on, window size, flags, "startFlurry", then the screen. False
     // only when the engine's layer cannot be initialised.
     bool init() override;
@@ -110,7 +116,7 @@ public:
     static constexpr std::uint8_t kDimmedOpacity = 155;
     static const std::array<ToolSlot, kToolCount>& toolSlots();
 
-protected:
+  protected:
     explicit Station(const StationDescription& description);
 
     // The station's tool handler (`cellClicked`, `hammerClicked`, ...).
@@ -160,7 +166,7 @@ protected:
     engine::Sprite* tray_ = nullptr;
     bool trayIn_ = false;
 
-private:
+  private:
     // Puts the live tool item and the five dimmed icons on the disc, once per station.
     void createTools();
     void createDialButton();
@@ -173,4 +179,4 @@ private:
     const StationDescription& description_;
 };
 
-}  // namespace game
+} // namespace game

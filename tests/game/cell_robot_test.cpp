@@ -17,7 +17,9 @@ using engine::Node;
 using engine::Point;
 using station_play::StationGame;
 
-std::uint64_t ticksNow() { return Director::shared().tickCount(); }
+std::uint64_t ticksNow() {
+    return Director::shared().tickCount();
+}
 
 // Opens the dial once the dial button has swung back in and takes the battery cell.
 void takeTheCell(StationGame& game) {
@@ -33,8 +35,8 @@ void dragTheCellHome(StationGame& game) {
     Node* compartment = game.node("cell-black-space.png");
     ASSERT_NE(cell, nullptr);
     ASSERT_NE(compartment, nullptr);
-    game.slide(game.worldCenter(cell), compartment->getParent()->convertToWorldSpace(
-                                           compartment->getPosition()));
+    game.slide(game.worldCenter(cell),
+               compartment->getParent()->convertToWorldSpace(compartment->getPosition()));
 }
 
 class CellStationPlay : public testing::TestWithParam<std::tuple<int, engine::Size>> {};
@@ -71,7 +73,8 @@ TEST_P(CellStationPlay, FitsTheCellAndHandsOverToTheHammerOnTheTimeline) {
 
     auto since = [&] { return ticksNow() - fitTick; };
     // 0.5 s: the lid closes over the cell.
-    ASSERT_TRUE(game.advanceUntil([&] { return game.effectCountSinceMark("panelopenclose.mp3") == 1; }, 2));
+    ASSERT_TRUE(
+        game.advanceUntil([&] { return game.effectCountSinceMark("panelopenclose.mp3") == 1; }, 2));
     EXPECT_EQ(since(), 30u);
     // 0.75 s: the current flashes over the robot, fading in over 0.2 s.
     ASSERT_TRUE(game.advanceUntil([&] { return game.node("current.png") != nullptr; }, 2));
@@ -95,14 +98,13 @@ TEST_P(CellStationPlay, FitsTheCellAndHandsOverToTheHammerOnTheTimeline) {
     EXPECT_FALSE(Director::shared().isInTransition());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryRobotAndWindow, CellStationPlay,
-    testing::Values(std::make_tuple(1, engine::Size{768, 1024}),
-                    std::make_tuple(2, engine::Size{768, 1024}),
-                    std::make_tuple(3, engine::Size{768, 1024}),
-                    std::make_tuple(4, engine::Size{768, 1024}),
-                    std::make_tuple(1, engine::Size{720, 1280}),
-                    std::make_tuple(3, engine::Size{1536, 2048})));
+INSTANTIATE_TEST_SUITE_P(EveryRobotAndWindow, CellStationPlay,
+                         testing::Values(std::make_tuple(1, engine::Size{768, 1024}),
+                                         std::make_tuple(2, engine::Size{768, 1024}),
+                                         std::make_tuple(3, engine::Size{768, 1024}),
+                                         std::make_tuple(4, engine::Size{768, 1024}),
+                                         std::make_tuple(1, engine::Size{720, 1280}),
+                                         std::make_tuple(3, engine::Size{1536, 2048})));
 
 TEST(CellStation, OpensWithTheTrayOffScreenAndSendsCalladmob) {
     StationGame game(2);
@@ -198,4 +200,4 @@ TEST(CellStation, SilentWithSoundOffButTheSequenceRunsTheSame) {
     EXPECT_NE(game.screen<game::HammerRobot>(), nullptr);
 }
 
-}  // namespace
+} // namespace

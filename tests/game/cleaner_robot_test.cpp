@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 #include "engine/core/director.h"
 #include "engine/scene/progress_timer.h"
@@ -17,7 +18,9 @@ using engine::Node;
 using engine::Point;
 using station_play::StationGame;
 
-std::uint64_t ticksNow() { return Director::shared().tickCount(); }
+std::uint64_t ticksNow() {
+    return Director::shared().tickCount();
+}
 
 struct Cleaner {
     StationGame& game;
@@ -99,7 +102,8 @@ TEST(CleanerStation, EachRubFadesAStainByTenToFifteenAndRemovesItBelowFifty) {
     EXPECT_LT(opacities.back(), 50);
     EXPECT_GE(opacities[opacities.size() - 2], 50);
     // Every other stain is untouched.
-    for (std::size_t i = 1; i < c.stains.size(); ++i) EXPECT_EQ(c.stains[i]->getOpacity(), 255);
+    for (std::size_t i = 1; i < c.stains.size(); ++i)
+        EXPECT_EQ(c.stains[i]->getOpacity(), 255);
 }
 
 TEST(CleanerStation, TenSpacedRemovalsShow76PercentAndTheEleventhHandsOverOnRelease) {
@@ -133,8 +137,11 @@ TEST(CleanerStation, TenSpacedRemovalsShow76PercentAndTheEleventhHandsOverOnRele
     EXPECT_NE(game.screen<game::OilRobot>(), nullptr);
 }
 
-TEST(CleanerStation, AllFourteenGoneHandsOverOnTheTimerAndNotOnRelease) {
-    StationGame game(4);
+class CleanerStationPlay : public testing::TestWithParam<std::tuple<int, engine::Size>> {};
+
+TEST_P(CleanerStationPlay, AllFourteenGoneHandsOverOnTheTimerAndNotOnRelease) {
+    auto [robot, window] = GetParam();
+    StationGame game(robot, window);
     game.open<game::CleanerRobot>();
     Cleaner c(game);
     Node* screw = game.node("screw2.png");
@@ -152,16 +159,26 @@ TEST(CleanerStation, AllFourteenGoneHandsOverOnTheTimerAndNotOnRelease) {
     EXPECT_TRUE(game.messagesSinceMark().empty());
     float restX = c.cleaner->getPositionX();
     ASSERT_TRUE(game.advanceUntil([&] { return c.cleaner->getPositionX() != restX; }, 2));
-    EXPECT_EQ(ticksNow() - lastRemoval, 12u);  // cleanerMoveOut, 0.2 s
+    EXPECT_EQ(ticksNow() - lastRemoval, 12u); // cleanerMoveOut, 0.2 s
+    // Quick removals raise the bar by less than a step each.
+    EXPECT_LT(c.bar->getPercentage(), 100.0f);
     // Rubbing never touched the screws or the chest dial.
     EXPECT_EQ(screw->getOpacity(), 255);
     EXPECT_EQ(dial->getOpacity(), 255);
     EXPECT_TRUE(game.log().contains("clean Count = 14"));
     ASSERT_TRUE(game.advanceUntil([&] { return !game.messagesSinceMark().empty(); }, 2));
-    EXPECT_EQ(ticksNow() - lastRemoval, 42u);  // replace, 0.7 s
+    EXPECT_EQ(ticksNow() - lastRemoval, 42u); // replace, 0.7 s
     EXPECT_EQ(game.messagesSinceMark()[0].name, game::messages::kFinishFlurry);
     EXPECT_NE(game.screen<game::OilRobot>(), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryRobotAndWindow, CleanerStationPlay,
+                         testing::Values(std::make_tuple(1, engine::Size{768, 1024}),
+                                         std::make_tuple(2, engine::Size{768, 1024}),
+                                         std::make_tuple(3, engine::Size{768, 1024}),
+                                         std::make_tuple(4, engine::Size{768, 1024}),
+                                         std::make_tuple(4, engine::Size{720, 1280}),
+                                         std::make_tuple(1, engine::Size{1536, 2048})));
 
 TEST(CleanerStation, GrabLoopsTheCleaningSoundAndReleasePausesIt) {
     StationGame game(1);
@@ -184,4 +201,4 @@ TEST(CleanerStation, GrabLoopsTheCleaningSoundAndReleasePausesIt) {
               static_cast<unsigned>(game.store().getInt(game::keys::kSoundId)));
 }
 
-}  // namespace
+} // namespace

@@ -16,7 +16,9 @@ using engine::Node;
 using engine::Point;
 using station_play::StationGame;
 
-std::uint64_t ticksNow() { return Director::shared().tickCount(); }
+std::uint64_t ticksNow() {
+    return Director::shared().tickCount();
+}
 
 struct Hammer {
     StationGame& game;
@@ -60,14 +62,27 @@ struct Hammer {
     }
 };
 
-// Ten strikes in different orders: the first of each pair halves a dent, the second removes one.
-class HammerStrikeOrder : public testing::TestWithParam<std::vector<int>> {};
+// Ten strikes in different orders, robots and windows: the first of each pair halves a dent,
+// the second removes one.
+struct StrikeCase {
+    int robot;
+    engine::Size window;
+    std::vector<int> order;
+};
+
+void PrintTo(const StrikeCase& c, std::ostream* os) {
+    *os << "robot " << c.robot << " at " << c.window.width << "x" << c.window.height << ", dents";
+    for (int d : c.order)
+        *os << " " << d;
+}
+
+class HammerStrikeOrder : public testing::TestWithParam<StrikeCase> {};
 
 TEST_P(HammerStrikeOrder, TenStrikesFlattenEveryDentAndTheTenthSendsTheHammerOff) {
-    StationGame game(1);
+    StationGame game(GetParam().robot, GetParam().window);
     game.open<game::HammerRobot>();
     Hammer h(game);
-    const std::vector<int>& order = GetParam();
+    const std::vector<int>& order = GetParam().order;
     for (std::size_t i = 0; i < order.size(); ++i) {
         Node* dent = h.dents[static_cast<std::size_t>(order[i] - 1)];
         game.mark();
@@ -93,17 +108,17 @@ TEST_P(HammerStrikeOrder, TenStrikesFlattenEveryDentAndTheTenthSendsTheHammerOff
     auto since = [&] { return ticksNow() - strikeTick; };
     game.mark();
     ASSERT_TRUE(game.advanceUntil([&] { return game.log().contains("dentCount if = 6"); }, 2));
-    EXPECT_EQ(since(), 18u);  // hammerStroke, 0.3 s
+    EXPECT_EQ(since(), 18u); // hammerStroke, 0.3 s
     EXPECT_TRUE(game.log().contains("dentCount 6"));
     float restX = h.hammer->getPositionX();
     ASSERT_TRUE(game.advanceUntil([&] { return h.hammer->getPositionX() != restX; }, 2));
-    EXPECT_EQ(since(), 48u);  // hammerMoveOut, 0.8 s
+    EXPECT_EQ(since(), 48u); // hammerMoveOut, 0.8 s
     // The hammer is off to the left one tick before the hand-over (the layer goes with it).
     game.advance(30 * engine::Director::kTickSeconds);
     EXPECT_FLOAT_EQ(h.hammer->getPositionX(), -restX);
     EXPECT_TRUE(game.messagesSinceMark().empty());
     game.tick();
-    EXPECT_EQ(since(), 79u);  // replace: 0.51 s after the move began, rounded up to a tick
+    EXPECT_EQ(since(), 79u); // replace: 0.51 s after the move began, rounded up to a tick
     auto sent = game.messagesSinceMark();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].name, game::messages::kFinishFlurry);
@@ -115,11 +130,18 @@ TEST_P(HammerStrikeOrder, TenStrikesFlattenEveryDentAndTheTenthSendsTheHammerOff
     EXPECT_FALSE(Director::shared().isInTransition());
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, HammerStrikeOrder,
-                         testing::Values(std::vector<int>{1, 1, 2, 2, 3, 3, 4, 4, 5, 5},
-                                         std::vector<int>{5, 5, 4, 4, 3, 3, 2, 2, 1, 1},
-                                         // Pairs split across dents: the halved one waits.
-                                         std::vector<int>{1, 2, 3, 1, 4, 3, 5, 4, 5, 5}));
+const std::vector<int> kInOrder{1, 1, 2, 2, 3, 3, 4, 4, 5, 5};
+const std::vector<int> kReversed{5, 5, 4, 4, 3, 3, 2, 2, 1, 1};
+// Pairs split across dents: the halved one waits for a later strike.
+const std::vector<int> kSplitPairs{1, 2, 3, 1, 4, 3, 5, 4, 5, 5};
+
+INSTANTIATE_TEST_SUITE_P(OrdersRobotsAndWindows, HammerStrikeOrder,
+                         testing::Values(StrikeCase{1, {768, 1024}, kInOrder},
+                                         StrikeCase{2, {768, 1024}, kReversed},
+                                         StrikeCase{3, {768, 1024}, kSplitPairs},
+                                         StrikeCase{4, {768, 1024}, kInOrder},
+                                         StrikeCase{1, {720, 1280}, kSplitPairs},
+                                         StrikeCase{2, {1536, 2048}, kReversed}));
 
 TEST(HammerStation, NineStrikesAreNotEnough) {
     StationGame game(2);
@@ -189,4 +211,4 @@ TEST(HammerStation, SendsCallLeadBoltDirectDealAfterOnePointEightSeconds) {
     EXPECT_FALSE(game.messagesSinceMark()[1].params.has_value());
 }
 
-}  // namespace
+} // namespace

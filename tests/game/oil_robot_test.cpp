@@ -17,7 +17,9 @@ using engine::Node;
 using engine::Point;
 using station_play::StationGame;
 
-std::uint64_t ticksNow() { return Director::shared().tickCount(); }
+std::uint64_t ticksNow() {
+    return Director::shared().tickCount();
+}
 
 std::string textureOf(Node* node) {
     auto* sprite = dynamic_cast<engine::Sprite*>(node);
@@ -69,7 +71,7 @@ TEST_P(OilStationPlay, PoursForTwoSecondsAndHandsOverToThePliersOnTheTimeline) {
     game.open<game::OilRobot>();
     OilCan oil(game);
     EXPECT_FLOAT_EQ(oil.can->getRotation(), -40.0f);
-    game.advance(2.0);  // past the 1.8 s "callHeyzApp"
+    game.advance(2.0); // past the 1.8 s "callHeyzApp"
     game.mark();
     std::uint64_t hit = oil.pour();
     ASSERT_NE(hit, 0u) << "the spout never met the chest dial";
@@ -77,8 +79,8 @@ TEST_P(OilStationPlay, PoursForTwoSecondsAndHandsOverToThePliersOnTheTimeline) {
 
     Point dialOnWindow = oil.dial->getParent()->convertToWorldSpace(oil.dial->getPosition());
     engine::Size box = oil.can->boundingBox().size;
-    EXPECT_NEAR(oil.can->getPositionX(),
-                dialOnWindow.x - box.width / 2 + game::Utils::getWidth(20), 1e-3);
+    EXPECT_NEAR(oil.can->getPositionX(), dialOnWindow.x - box.width / 2 + game::Utils::getWidth(20),
+                1e-3);
     EXPECT_NEAR(oil.can->getPositionY(),
                 dialOnWindow.y - box.height / 2 + game::Utils::getHeight(70), 1e-3);
     Point snapped = oil.can->getPosition();
@@ -87,22 +89,22 @@ TEST_P(OilStationPlay, PoursForTwoSecondsAndHandsOverToThePliersOnTheTimeline) {
     EXPECT_EQ(oil.can->getPosition(), snapped);
 
     ASSERT_TRUE(game.advanceUntil([&] { return textureOf(oil.dial) == "Dial-2.png"; }, 3));
-    EXPECT_EQ(since(), 12u);  // dialTextureOpen, 0.2 s
+    EXPECT_EQ(since(), 12u); // dialTextureOpen, 0.2 s
     EXPECT_EQ(textureOf(oil.can), "Oil.png");
     EXPECT_FLOAT_EQ(oil.can->getRotation(), 5.0f);
     ASSERT_TRUE(game.advanceUntil([&] { return textureOf(oil.dial) == "Dial-1.png"; }, 3));
-    EXPECT_EQ(since(), 120u);  // dialTextureClose, 2.0 s
+    EXPECT_EQ(since(), 120u); // dialTextureClose, 2.0 s
     EXPECT_EQ(textureOf(oil.can), "OilClose.png");
     EXPECT_EQ(game.sounds().back().op, "pauseEffect");
     ASSERT_TRUE(game.advanceUntil([&] { return oil.can->getPositionX() != snapped.x; }, 3));
-    EXPECT_EQ(since(), 144u);  // oilMoveOut, 2.4 s
+    EXPECT_EQ(since(), 144u); // oilMoveOut, 2.4 s
     EXPECT_FLOAT_EQ(oil.can->getRotation(), -40.0f);
     // Off to the left one tick before the hand-over (the layer goes with it).
     game.advance(31 * engine::Director::kTickSeconds);
     EXPECT_FLOAT_EQ(oil.can->getPositionX(), -snapped.x);
     EXPECT_TRUE(game.messagesSinceMark().empty());
     game.tick();
-    EXPECT_EQ(since(), 176u);  // replace, 0.53 s after the move began, rounded up to a tick
+    EXPECT_EQ(since(), 176u); // replace, 0.53 s after the move began, rounded up to a tick
     auto sent = game.messagesSinceMark();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].name, game::messages::kFinishFlurry);
@@ -113,14 +115,13 @@ TEST_P(OilStationPlay, PoursForTwoSecondsAndHandsOverToThePliersOnTheTimeline) {
     EXPECT_FALSE(engine::Director::shared().isInTransition());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryRobotAndWindow, OilStationPlay,
-    testing::Values(std::make_tuple(1, engine::Size{768, 1024}),
-                    std::make_tuple(2, engine::Size{768, 1024}),
-                    std::make_tuple(3, engine::Size{768, 1024}),
-                    std::make_tuple(4, engine::Size{768, 1024}),
-                    std::make_tuple(2, engine::Size{720, 1280}),
-                    std::make_tuple(4, engine::Size{1536, 2048})));
+INSTANTIATE_TEST_SUITE_P(EveryRobotAndWindow, OilStationPlay,
+                         testing::Values(std::make_tuple(1, engine::Size{768, 1024}),
+                                         std::make_tuple(2, engine::Size{768, 1024}),
+                                         std::make_tuple(3, engine::Size{768, 1024}),
+                                         std::make_tuple(4, engine::Size{768, 1024}),
+                                         std::make_tuple(2, engine::Size{720, 1280}),
+                                         std::make_tuple(4, engine::Size{1536, 2048})));
 
 TEST(OilStation, SecondTapChangesNothingAndOnlyAGrabbedCanFollowsADrag) {
     StationGame game(1);
@@ -149,4 +150,4 @@ TEST(OilStation, SendsCallHeyzAppAfterOnePointEightSeconds) {
     EXPECT_EQ(game.messagesSinceMark()[1].name, game::messages::kCallHeyzApp);
 }
 
-}  // namespace
+} // namespace

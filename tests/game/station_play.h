@@ -23,12 +23,14 @@ namespace station_play {
 // space through its parent, with the size of its bounding box.
 inline engine::Rect testRect(const engine::Node* sprite) {
     const engine::Node* parent = sprite->getParent();
-    engine::Point origin = parent ? parent->convertToWorldSpace(sprite->getPosition())
-                                  : sprite->getPosition();
+    engine::Point origin =
+        parent ? parent->convertToWorldSpace(sprite->getPosition()) : sprite->getPosition();
     return {origin, sprite->boundingBox().size};
 }
 
-inline engine::Point centre(const engine::Rect& rect) { return {rect.midX(), rect.midY()}; }
+inline engine::Point centre(const engine::Rect& rect) {
+    return {rect.midX(), rect.midY()};
+}
 
 inline engine::Rect grown(const engine::Rect& rect, float by) {
     return {rect.minX() - by, rect.minY() - by, rect.size.width + 2 * by,
@@ -36,7 +38,7 @@ inline engine::Rect grown(const engine::Rect& rect, float by) {
 }
 
 class StationGame : public GameFixture {
-public:
+  public:
     explicit StationGame(int robot = 1, engine::Size window = {768, 1024}) : GameFixture(window) {
         store().setInt(game::keys::kRobotSelect, robot);
         store().setBool(game::keys::kSound, true);
@@ -45,8 +47,7 @@ public:
 
     // Replaces the main menu with the station at once; what the station sends from now on can
     // be taken with takeMessages().
-    template <typename T>
-    T* open() {
+    template <typename T> T* open() {
         mark();
         runScene(T::scene());
         return screen<T>();
@@ -62,7 +63,8 @@ public:
     }
     std::vector<std::string> messageNamesSinceMark() const {
         std::vector<std::string> names;
-        for (const host::HostMessage& m : messagesSinceMark()) names.push_back(m.name);
+        for (const host::HostMessage& m : messagesSinceMark())
+            names.push_back(m.name);
         return names;
     }
     std::vector<std::string> effectsSinceMark() const {
@@ -75,7 +77,8 @@ public:
     }
     int effectCountSinceMark(const std::string& file) const {
         int n = 0;
-        for (const std::string& played : effectsSinceMark()) n += played == file ? 1 : 0;
+        for (const std::string& played : effectsSinceMark())
+            n += played == file ? 1 : 0;
         return n;
     }
 
@@ -140,8 +143,9 @@ public:
                 // Candidate marker origins covering every overlap of the two rectangles.
                 float fx = static_cast<float>(ix) / (kGrid - 1);
                 float fy = static_cast<float>(iy) / (kGrid - 1);
-                engine::Point origin(t.minX() - m.size.width + 2 + fx * (t.size.width + m.size.width - 4),
-                                     t.minY() - m.size.height + 2 + fy * (t.size.height + m.size.height - 4));
+                engine::Point origin(
+                    t.minX() - m.size.width + 2 + fx * (t.size.width + m.size.width - 4),
+                    t.minY() - m.size.height + 2 + fy * (t.size.height + m.size.height - 4));
                 engine::Rect candidate(origin, m.size);
                 if (!grown(candidate, -1).intersectsRect(t)) continue;
                 bool alone = true;
@@ -158,9 +162,9 @@ public:
         return centre(t) - markerOffset - fingerToTool;
     }
 
-private:
+  private:
     std::size_t messageMark_ = 0;
     std::size_t soundMark_ = 0;
 };
 
-}  // namespace station_play
+} // namespace station_play

@@ -122,4 +122,4 @@ TEST(StationScreens, ChestDialShowsFullWhileTheOilPours) {
     EXPECT_GT(changedPixels(before, game.frame(), dialBox, game.worldBox(can)), 0);
 }
 
-}  // namespace
+} // namespace

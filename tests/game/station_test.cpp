@@ -25,21 +25,35 @@ using station_play::StationGame;
 // Opens one of the four stations of this helper by its tool.
 void openStation(StationGame& game, StationTool tool) {
     switch (tool) {
-        case StationTool::Battery: game.open<game::CellRobot>(); break;
-        case StationTool::Hammer: game.open<game::HammerRobot>(); break;
-        case StationTool::Cleaner: game.open<game::CleanerRobot>(); break;
-        case StationTool::Oil: game.open<game::OilRobot>(); break;
-        default: FAIL() << "not a station of this suite";
+    case StationTool::Battery:
+        game.open<game::CellRobot>();
+        break;
+    case StationTool::Hammer:
+        game.open<game::HammerRobot>();
+        break;
+    case StationTool::Cleaner:
+        game.open<game::CleanerRobot>();
+        break;
+    case StationTool::Oil:
+        game.open<game::OilRobot>();
+        break;
+    default:
+        FAIL() << "not a station of this suite";
     }
 }
 
 const char* screenNameOf(StationTool tool) {
     switch (tool) {
-        case StationTool::Battery: return game::screens::kCellRobot;
-        case StationTool::Hammer: return game::screens::kHammerRobot;
-        case StationTool::Cleaner: return game::screens::kCleanerRobot;
-        case StationTool::Oil: return game::screens::kOilRobot;
-        default: return "";
+    case StationTool::Battery:
+        return game::screens::kCellRobot;
+    case StationTool::Hammer:
+        return game::screens::kHammerRobot;
+    case StationTool::Cleaner:
+        return game::screens::kCleanerRobot;
+    case StationTool::Oil:
+        return game::screens::kOilRobot;
+    default:
+        return "";
     }
 }
 
@@ -53,61 +67,63 @@ Node* markerOf(Node* tool) {
 // Plays a station until its finishing sequence runs (touch handling off, timed steps pending).
 void playToFinishing(StationGame& game, StationTool tool) {
     switch (tool) {
-        case StationTool::Battery: {
-            game.advance(2.6);
-            game.tapDialButton();
-            game.advance(0.6);
-            game.tapTool(tool);
-            Node* cell = game.node("Cell.png");
-            game.slide(game.worldCenter(cell), game.node("cell-black-space.png")->getPosition());
-            break;
-        }
-        case StationTool::Hammer: {
-            game.tapTool(tool);
-            Node* hammer = game.node("Hammer.png");
-            game.touchBegan(game.worldCenter(hammer));
-            for (int dent : {1, 1, 2, 2, 3, 3, 4, 4, 5, 5}) {
-                std::vector<const Node*> left;
-                for (int i = 1; i <= 5; ++i) {
-                    Node* d = game.node("dent" + std::to_string(i) + ".png");
-                    if (d->getPositionX() >= 0) left.push_back(d);
-                }
-                Node* target = game.node("dent" + std::to_string(dent) + ".png");
-                game.touchMoved(StationGame::aimAlone(hammer, markerOf(hammer), target, left));
-                game.advance(0.55);
+    case StationTool::Battery: {
+        game.advance(2.6);
+        game.tapDialButton();
+        game.advance(0.6);
+        game.tapTool(tool);
+        Node* cell = game.node("Cell.png");
+        game.slide(game.worldCenter(cell), game.node("cell-black-space.png")->getPosition());
+        break;
+    }
+    case StationTool::Hammer: {
+        game.tapTool(tool);
+        Node* hammer = game.node("Hammer.png");
+        game.touchBegan(game.worldCenter(hammer));
+        for (int dent : {1, 1, 2, 2, 3, 3, 4, 4, 5, 5}) {
+            std::vector<const Node*> left;
+            for (int i = 1; i <= 5; ++i) {
+                Node* d = game.node("dent" + std::to_string(i) + ".png");
+                if (d->getPositionX() >= 0) left.push_back(d);
             }
-            break;
+            Node* target = game.node("dent" + std::to_string(dent) + ".png");
+            game.touchMoved(StationGame::aimAlone(hammer, markerOf(hammer), target, left));
+            game.advance(0.55);
         }
-        case StationTool::Cleaner: {
-            game.tapTool(tool);
-            Node* cleaner = game.node("Cleaning-tool-1.png");
-            std::vector<Node*> stains;
-            for (const char* kind : {"blackDirt", "rust"}) {
-                for (int i = 1; i <= 7; ++i) stains.push_back(game.node(kind + std::to_string(i) + ".png"));
+        break;
+    }
+    case StationTool::Cleaner: {
+        game.tapTool(tool);
+        Node* cleaner = game.node("Cleaning-tool-1.png");
+        std::vector<Node*> stains;
+        for (const char* kind : {"blackDirt", "rust"}) {
+            for (int i = 1; i <= 7; ++i)
+                stains.push_back(game.node(kind + std::to_string(i) + ".png"));
+        }
+        game.touchBegan(game.worldCenter(cleaner));
+        Point below(0, -game::Utils::getHeight(150));
+        for (Node* stain : stains) {
+            std::vector<const Node*> left;
+            for (Node* s : stains) {
+                if (s->getPositionX() >= 0) left.push_back(s);
             }
-            game.touchBegan(game.worldCenter(cleaner));
-            Point below(0, -game::Utils::getHeight(150));
-            for (Node* stain : stains) {
-                std::vector<const Node*> left;
-                for (Node* s : stains) {
-                    if (s->getPositionX() >= 0) left.push_back(s);
-                }
-                Point on = StationGame::aimAlone(cleaner, markerOf(cleaner), stain, left, below);
-                for (int i = 0; i < 40 && stain->getPositionX() >= 0; ++i) {
-                    game.touchMoved(on + Point(i % 2 ? 0.5f : -0.5f, 0));
-                }
+            Point on = StationGame::aimAlone(cleaner, markerOf(cleaner), stain, left, below);
+            for (int i = 0; i < 40 && stain->getPositionX() >= 0; ++i) {
+                game.touchMoved(on + Point(i % 2 ? 0.5f : -0.5f, 0));
             }
-            break;
         }
-        case StationTool::Oil: {
-            game.tapTool(tool);
-            game.tick();
-            Node* can = game.node("OilClose.png");
-            Node* dial = game.node("Dial-1.png");
-            game.slide(game.worldCenter(can), StationGame::aim(can, markerOf(can), dial));
-            break;
-        }
-        default: break;
+        break;
+    }
+    case StationTool::Oil: {
+        game.tapTool(tool);
+        game.tick();
+        Node* can = game.node("OilClose.png");
+        Node* dial = game.node("Dial-1.png");
+        game.slide(game.worldCenter(can), StationGame::aim(can, markerOf(can), dial));
+        break;
+    }
+    default:
+        break;
     }
     game.touchEnded({1, 1});
 }
@@ -118,11 +134,6 @@ struct LeaveCase {
     StationTool tool;
     Moment moment;
 };
-
-void PrintTo(const LeaveCase& c, std::ostream* os) {
-    static const char* moments[] = {"just opened", "tool taken", "finishing"};
-    *os << screenNameOf(c.tool) << ", " << moments[static_cast<int>(c.moment)];
-}
 
 void reach(StationGame& game, const LeaveCase& c) {
     openStation(game, c.tool);
@@ -158,51 +169,56 @@ void expectNothingMoreFromTheStation(StationGame& game, StationTool tool, std::s
     (void)tool;
 }
 
-class StationLeaving : public testing::TestWithParam<LeaveCase> {};
+std::string leaveCaseName(const testing::TestParamInfo<std::tuple<StationTool, Moment>>& info) {
+    static const char* tools[] = {"Battery", "Hammer", "Cleaner", "Oil"};
+    static const char* moments[] = {"JustOpened", "ToolTaken", "Finishing"};
+    return std::string(tools[static_cast<int>(std::get<0>(info.param))]) +
+           moments[static_cast<int>(std::get<1>(info.param))];
+}
+
+class StationLeaving : public testing::TestWithParam<std::tuple<StationTool, Moment>> {
+  protected:
+    LeaveCase leaveCase() const { return {std::get<0>(GetParam()), std::get<1>(GetParam())}; }
+};
 
 TEST_P(StationLeaving, BackKeyLeavesForTheMainMenuAndNoHandOverFollows) {
     StationGame game(2);
-    reach(game, GetParam());
+    reach(game, leaveCase());
     game.mark();
     game.backKey();
     auto sent = game.messagesSinceMark();
     ASSERT_GE(sent.size(), 3u);
     EXPECT_EQ(sent[0].name, game::messages::kFinishFlurry);
-    EXPECT_EQ(sent[0].params->at(game::messages::kScreenName), screenNameOf(GetParam().tool));
+    EXPECT_EQ(sent[0].params->at(game::messages::kScreenName), screenNameOf(leaveCase().tool));
     EXPECT_EQ(sent[1].name, game::messages::kHideAdmob);
     EXPECT_EQ(sent[2].name, game::messages::kCallLeadBoltDialog);
     // A 1.0 s fade: the main menu takes over when it ends.
     game.advance(0.5);
     EXPECT_TRUE(Director::shared().isInTransition());
-    expectNothingMoreFromTheStation(game, GetParam().tool, 3);
+    expectNothingMoreFromTheStation(game, leaveCase().tool, 3);
 }
 
 TEST_P(StationLeaving, SettingsHomeLeavesForTheMainMenuAndNoHandOverFollows) {
     StationGame game(2);
-    reach(game, GetParam());
+    reach(game, leaveCase());
     game.tapNode(game.node("Setting-button-1.png"));
     game.advance(0.3);
     game.mark();
     game.tapNode(game.node("Home-button-1.png"));
     auto sent = game.messagesSinceMark();
     ASSERT_GE(sent.size(), 13u);
-    for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(sent[i].name, game::messages::kFinishFlurry);
+    for (std::size_t i = 0; i < 12; ++i)
+        EXPECT_EQ(sent[i].name, game::messages::kFinishFlurry);
     EXPECT_EQ(sent[12].name, game::messages::kHideAdmob);
-    expectNothingMoreFromTheStation(game, GetParam().tool, 13);
+    expectNothingMoreFromTheStation(game, leaveCase().tool, 13);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryStationAndMoment, StationLeaving,
-    testing::Values(LeaveCase{StationTool::Battery, Moment::JustOpened},
-                    LeaveCase{StationTool::Battery, Moment::ToolTaken},
-                    LeaveCase{StationTool::Battery, Moment::Finishing},
-                    LeaveCase{StationTool::Hammer, Moment::JustOpened},
-                    LeaveCase{StationTool::Hammer, Moment::ToolTaken},
-                    LeaveCase{StationTool::Hammer, Moment::Finishing},
-                    LeaveCase{StationTool::Cleaner, Moment::ToolTaken},
-                    LeaveCase{StationTool::Cleaner, Moment::Finishing},
-                    LeaveCase{StationTool::Oil, Moment::JustOpened},
-                    LeaveCase{StationTool::Oil, Moment::Finishing}));
+INSTANTIATE_TEST_SUITE_P(EveryStationAndMoment, StationLeaving,
+                         testing::Combine(testing::Values(StationTool::Battery, StationTool::Hammer,
+                                                          StationTool::Cleaner, StationTool::Oil),
+                                          testing::Values(Moment::JustOpened, Moment::ToolTaken,
+                                                          Moment::Finishing)),
+                         leaveCaseName);
 
 class OpenDialStation : public testing::TestWithParam<StationTool> {};
 
@@ -213,7 +229,8 @@ TEST_P(OpenDialStation, OpensWithTheDialOpenAndOnlyItsOwnToolLive) {
     ASSERT_NE(disc, nullptr);
     EXPECT_FLOAT_EQ(disc->getRotation(), 0.0f);
     EXPECT_EQ(disc->getAnchorPoint(), Point(0, 0.5f));
-    EXPECT_EQ(disc->getPosition(), game::Utils::makeMultiresolutionPoints(game::Station::kDialHinge));
+    EXPECT_EQ(disc->getPosition(),
+              game::Utils::makeMultiresolutionPoints(game::Station::kDialHinge));
     engine::MenuItemImage* live = game.toolItem(GetParam());
     ASSERT_NE(live, nullptr);
     EXPECT_TRUE(game.isVisibleInTree(live));
@@ -238,7 +255,8 @@ TEST(StationDial, BatteryCellDialButtonSwingsOutAndBackInAndTheDiscOpensOnTheFir
     StationGame game(1);
     game.open<game::CellRobot>();
     Node* button = game.node("Emty-Butt.png");
-    while (button && !dynamic_cast<engine::MenuItemImage*>(button)) button = button->getParent();
+    while (button && !dynamic_cast<engine::MenuItemImage*>(button))
+        button = button->getParent();
     ASSERT_NE(button, nullptr);
     Node* disc = game.node("Emty-Butt2.png");
     ASSERT_NE(disc, nullptr);
@@ -255,7 +273,8 @@ TEST(StationDial, BatteryCellDialButtonSwingsOutAndBackInAndTheDiscOpensOnTheFir
     EXPECT_GT(button->getRotation(), 180.0f);
     game.advance(0.5);
     EXPECT_FLOAT_EQ(button->getRotation(), 360.0f);
-    EXPECT_EQ(button->getPosition(), game::Utils::makeMultiresolutionPoints(game::Station::kDialHinge));
+    EXPECT_EQ(button->getPosition(),
+              game::Utils::makeMultiresolutionPoints(game::Station::kDialHinge));
     EXPECT_GT(game.worldBox(button).maxX(), 0.0f);
 
     game.mark();
@@ -353,12 +372,11 @@ TEST_P(StationDamage, ShowsOnlyTheDamageTheEarlierStationsLeft) {
     EXPECT_FLOAT_EQ(dial->getPositionY(), 0.7f * robot->getContentSize().height);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FourStations, StationDamage,
-    testing::Values(DamageCase{StationTool::Battery, true, true, true, true},
-                    DamageCase{StationTool::Hammer, true, true, true, true},
-                    DamageCase{StationTool::Cleaner, true, false, true, true},
-                    DamageCase{StationTool::Oil, false, false, true, false}));
+INSTANTIATE_TEST_SUITE_P(FourStations, StationDamage,
+                         testing::Values(DamageCase{StationTool::Battery, true, true, true, true},
+                                         DamageCase{StationTool::Hammer, true, true, true, true},
+                                         DamageCase{StationTool::Cleaner, true, false, true, true},
+                                         DamageCase{StationTool::Oil, false, false, true, false}));
 
 TEST(StationLayers, RobotStandsAboveTheRingAnchorOnTheWorkbench) {
     StationGame game(4, {720, 1280});
@@ -375,4 +393,4 @@ TEST(StationLayers, RobotStandsAboveTheRingAnchorOnTheWorkbench) {
     EXPECT_EQ(game.node("cleaning-bg.png")->getPosition(), Point(360, 640));
 }
 
-}  // namespace
+} // namespace
