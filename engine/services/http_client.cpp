@@ -156,7 +156,11 @@ HttpClient& HttpClient::shared() {
     return client;
 }
 
-HttpClient::HttpClient() : shared_(std::make_shared<Shared>()) { globalInit(); }
+HttpClient::HttpClient() : shared_(std::make_shared<Shared>()) {
+    globalInit();
+    // Made first, the queue is destroyed last at exit, after this client's worker has stopped.
+    MainThreadQueue::shared();
+}
 
 HttpClient::~HttpClient() {
     shared_->stopping = true;
