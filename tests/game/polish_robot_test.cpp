@@ -86,7 +86,8 @@ TEST_P(PolishStation, ShowCharBoastGoesOut1Point8SecondsAfterTheBuild) {
     GameFixture game;
     openStation<PolishRobot>(game, GetParam());
     game.takeMessages();
-    int ticks = ticksUntil(game, [&] { return !game.messages().empty(); }, 3.0);
+    std::size_t before = game.messages().size();
+    int ticks = ticksUntil(game, [&] { return game.messages().size() > before; }, 3.0);
     EXPECT_EQ(ticks, ticksFor(1.8));
     auto sent = game.takeMessages();
     ASSERT_EQ(sent.size(), 1u);
@@ -121,17 +122,38 @@ TEST_P(PolishStation, TakingThePolisherShowsTheBodyFigureOnceAndASecondTapChange
 
 // Eleven moves, one onto each zone in table order, each completing exactly its region; the
 // polisher then leaves, the dial folds at 0.52 s and the showcase follows at 1.52 s.
+void polishElevenRegionsAndFinish(GameFixture& game, int robot);
+
 TEST_P(PolishStation, ElevenRegionsCompleteOneByOneAndTheFinishRunsAt052And152Seconds) {
     GameFixture game;
-    PolishBench bench(game, GetParam());
+    polishElevenRegionsAndFinish(game, GetParam());
+}
+
+class PolishOtherWindows : public ::testing::TestWithParam<std::tuple<engine::Size, int>> {};
+
+TEST_P(PolishOtherWindows, ElevenRegionsCompleteOneByOneAndTheFinishRunsAt052And152Seconds) {
+    auto [window, robot] = GetParam();
+    GameFixture game(window);
+    polishElevenRegionsAndFinish(game, robot);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, PolishOtherWindows,
+    ::testing::Combine(::testing::Values(engine::Size(720, 1280), engine::Size(1536, 2048)),
+                       ::testing::Values(1, 2, 3, 4)));
+
+void polishElevenRegionsAndFinish(GameFixture& game, int robot) {
+    PolishBench bench(game, robot);
     game.advance(2.0);  // past the ad message
     game.takeMessages();
     game.takeSounds();
 
     game.touchBegan(game.worldCenter(bench.polisher));
-    auto effects = game.effectsPlayed();
-    ASSERT_EQ(effects.size(), 1u);
-    EXPECT_EQ(effects[0], "Polish.mp3");
+    auto started = game.takeSounds();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].op, "playEffect");
+    EXPECT_EQ(started[0].file.value_or(""), "Polish.mp3");
+    EXPECT_EQ(started[0].loop.value_or(false), true);
     float discTurn = bench.disc->getRotation();
     game.tick();
     EXPECT_NE(bench.disc->getRotation(), discTurn);
@@ -152,7 +174,7 @@ TEST_P(PolishStation, ElevenRegionsCompleteOneByOneAndTheFinishRunsAt052And152Se
 
     // The dial folds on the tick that crosses 0.52 s, without the dial sound.
     int ticks = ticksUntil(game, [&] { return dialDisc->getRotation() != dialTurn; }, 2.0);
-    EXPECT_EQ(ticks, ticksFor(0.52) + 1);  // the turn shows on the tick after menuClose ran
+    EXPECT_EQ(ticks, ticksFor(0.52));
     EXPECT_FLOAT_EQ(bench.polisher->getPositionX(), -at.x);
     ticks += ticksUntil(game, [&] { return !isRunning(bench.station); }, 3.0);
     EXPECT_EQ(ticks, ticksFor(0.52) + ticksFor(1.0));
@@ -164,8 +186,7 @@ TEST_P(PolishStation, ElevenRegionsCompleteOneByOneAndTheFinishRunsAt052And152Se
     EXPECT_EQ(sent[1].name, game::messages::kStartFlurry);
     EXPECT_EQ(screenNameOf(sent[1]), game::screens::kCleanRobot);
     EXPECT_NE(game.screen<game::CleanRobot>(), nullptr);
-    auto played = game.effectsPlayed();
-    EXPECT_EQ(std::count(played.begin(), played.end(), "ToolmenueUI.mp3"), 0);
+    EXPECT_EQ(effectsSinceTake(game, "ToolmenueUI.mp3"), 0);
 }
 
 TEST_P(PolishStation, TheEraserWipesTheDirtAlongThePathAndTheRestStays) {
@@ -210,7 +231,7 @@ TEST_P(PolishStation, SoundAndSpinRunOnlyWhileATouchThatBeganOnThePolisherLasts)
     Point off = start + Point(game.worldBox(bench.polisher).size.width, 0);
     game.takeSounds();
     game.drag({off, off + Point(0, 40)}, 0.2);
-    EXPECT_TRUE(game.effectsPlayed().empty());
+    EXPECT_TRUE(game.takeSounds().empty());
     EXPECT_EQ(game.worldCenter(bench.polisher), start);
 
     game.drag({start, start + Point(0, 30)}, 0.2);
@@ -247,6 +268,7 @@ TEST_P(PolishLeaving, LeavingDuringTheFinishShowsTheMainMenuAndNoHandOverFollows
         game.tick();
     }
     ASSERT_EQ(bench.station->polishedCount(), 11);
+    game.touchEnded(game.worldCenter(bench.polisher));
     game.advance(after);
     game.takeMessages();
     if (how == Leave::BackKey) {
@@ -256,13 +278,24 @@ TEST_P(PolishLeaving, LeavingDuringTheFinishShowsTheMainMenuAndNoHandOverFollows
         game.advance(0.3);
         game.tapNode(need(game, "Home-button-1.png"));
     }
-    game.advance(3.0);
+    // Long enough for every step the station had pending, short of the main menu's own
+    // "showCharBoast" 1.8 s after it opens.
+    game.advance(1.75);
     auto sent = game.takeMessages();
     ASSERT_FALSE(sent.empty());
+    int polishSessionsClosed = 0;
     for (const auto& m : sent) {
-        EXPECT_NE(screenNameOf(m), game::screens::kCleanRobot) << m.name;
+        if (m.name == game::messages::kStartFlurry) {
+            EXPECT_NE(screenNameOf(m), game::screens::kCleanRobot);
+        }
+        if (m.name == game::messages::kFinishFlurry &&
+            screenNameOf(m) == game::screens::kPolishRobot) {
+            ++polishSessionsClosed;
+        }
         EXPECT_NE(m.name, game::messages::kShowCharBoast);
     }
+    // Only the leaving closes the station's session; no hand-over closes it again.
+    EXPECT_EQ(polishSessionsClosed, 1);
     if (how == Leave::BackKey) {
         ASSERT_GE(sent.size(), 3u);
         EXPECT_EQ(sent[0].name, game::messages::kFinishFlurry);
@@ -291,7 +324,7 @@ TEST(PolishStationLeaving, TheBackKeyBeforeTheAdMessageCancelsIt) {
     game.advance(1.0);
     game.takeMessages();
     game.backKey();
-    game.advance(3.0);
+    game.advance(1.75);
     for (const auto& m : game.takeMessages()) EXPECT_NE(m.name, game::messages::kShowCharBoast);
 }
 
