@@ -127,17 +127,17 @@ TEST_P(HelloWorldAt, LongOpeningPlacesAndMovesEverythingOnTime) {
     EXPECT_FALSE(game.isVisibleInTree(banner));
     advanceTo(game, 1.5);
     EXPECT_TRUE(game.isVisibleInTree(banner));
-    advanceTo(game, 2.0);
-    expectAt(banner, {0.5f * W, 0.91f * H}, "banner down");
-
     advanceTo(game, 1.7 - kTick);
     EXPECT_FALSE(game.isVisibleInTree(play));
     game.takeSounds();
     advanceTo(game, 1.7);
     EXPECT_TRUE(game.isVisibleInTree(play));
     EXPECT_TRUE(game.isVisibleInTree(more));
-    EXPECT_LT(play->getPositionY(), -0.49f * H);
-    EXPECT_LT(more->getPositionY(), -0.09f * H);
+    // Shown below the window and one tick into their moves.
+    EXPECT_NEAR(play->getPositionY(), -0.5f * H + 0.9f * H / 90, 0.01);
+    EXPECT_NEAR(more->getPositionY(), -0.1f * H + 0.2f * H / 42, 0.01);
+    EXPECT_NEAR(play->getPositionX(), 0.5f * W, 0.01);
+    EXPECT_NEAR(more->getPositionX(), 0.2f * W, 0.01);
     auto sounds = game.takeSounds();
     ASSERT_FALSE(sounds.empty());
     EXPECT_EQ(sounds[0].op, "pauseAllEffects");
@@ -146,6 +146,8 @@ TEST_P(HelloWorldAt, LongOpeningPlacesAndMovesEverythingOnTime) {
     EXPECT_EQ(count(game, messages::kShowCharBoast), 0u);
     advanceTo(game, 1.8);
     EXPECT_EQ(count(game, messages::kShowCharBoast), 1u);
+    advanceTo(game, 2.0);
+    expectAt(banner, {0.5f * W, 0.91f * H}, "banner down");
     advanceTo(game, 2.4);
     expectAt(more, {0.2f * W, 0.1f * H}, "more games up");
     advanceTo(game, 3.2);
@@ -266,6 +268,7 @@ TEST(HelloWorld, BackKeyClosesTheSessionAndEndsTheDirectorWithoutHidingAds) {
 TEST(HelloWorld, AfterHomeTheMenuPlaysTheShortOpening) {
     GameFixture game;
     double t0 = homeToShortOpening(game);
+    game.takeSounds();
     EXPECT_FALSE(game.store().getBool(game::keys::kFirstTimeAnim));
     MenuLayout m = MenuLayout::of(game);
     expectAt(game.findOne("Head.png"), m.headRest(), "head at rest at once");
@@ -286,8 +289,8 @@ TEST(HelloWorld, AfterHomeTheMenuPlaysTheShortOpening) {
     EXPECT_FALSE(game.isVisibleInTree(play));
     advanceTo(game, t0 + 0.8);
     EXPECT_TRUE(game.isVisibleInTree(play));
-    for (const auto& effect : game.effectsPlayed())
-        EXPECT_NE(effect, "HandandLegMove.mp3");
+    for (const auto& call : game.takeSounds())
+        EXPECT_NE(call.file, "HandandLegMove.mp3");
 }
 
 TEST(HelloWorld, LeavingBeforeOnePointEightSecondsSendsNoShowCharBoast) {

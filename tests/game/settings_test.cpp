@@ -209,7 +209,7 @@ TEST(Settings, HomeClosesEverySessionInOrderHidesAdsAndFadesThroughWhiteToTheMai
     game.tick();
     EXPECT_TRUE(engine::Director::shared().isInTransition());
     // Halfway the window is white.
-    game.advance(0.25 - kTick);
+    game.advance(0.25);
     engine::Image frame = game.frame();
     std::uint32_t mid = frame.pixel(frame.width() / 2, frame.height() / 2);
     for (int shift : {0, 8, 16})

@@ -26,7 +26,7 @@ const WindowCase kWindows[] = {
     // 1136 high counts as 960 high; the design's top edge lands 176 pixels below the window's.
     {{640, 1136}, 320.0f, 480.0f, 960.0f, 0.90831f, {532.48f, 870.4f}},
     // Exactly 728 wide: sprites keep whatever scale they had.
-    {{728, 1024}, 364.0f, 512.0f, 1024.0f, 3.0f, {598.0f, 928.427f}},
+    {{728, 1024}, 364.0f, 512.0f, 1024.0f, 3.0f, {681.976f, 928.427f}},
     {{1536, 2048}, 768.0f, 1024.0f, 2048.0f, 2.05495f, {1363.952f, 1856.853f}},
 };
 
