@@ -37,13 +37,13 @@ T* openStation(GameFixture& game, int robot) {
     return game.screen<T>();
 }
 
-// Where the finger has to be so that `marker` (a child of the dragged `tool`, whose centre
-// follows the finger) lands with its centre on `target`'s centre.
+// Where the finger has to be so that `marker` (a child of the dragged `tool`, which a move puts
+// at the finger plus `fingerToTool`) lands with its centre on `target`.
 inline engine::Point fingerFor(GameFixture& game, engine::Node* tool, engine::Node* marker,
-                               engine::Point target) {
+                               engine::Point target, engine::Point fingerToTool = {}) {
     engine::Point toolAt = game.worldCenter(tool);
     engine::Point markerAt = game.worldCenter(marker);
-    return toolAt + (target - markerAt);
+    return toolAt + (target - markerAt) - fingerToTool;
 }
 
 // One fast stroke: the finger lands on the tool, jumps to `to` in one move event, and lifts.

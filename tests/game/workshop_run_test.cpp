@@ -28,10 +28,16 @@ using engine::Node;
 using engine::Point;
 using namespace workshop_play;
 
-bool onRobot(GameFixture& game, Node* overlay) {
-    engine::Rect box = game.worldBox(overlay);
-    return box.maxX() > 0 && box.maxY() > 0;
-}
+// Overlays that a station takes off the robot are moved away from where the frame put them.
+struct Overlays {
+    std::vector<Node*> nodes;
+    std::vector<Point> placed;
+    void add(Node* node) {
+        nodes.push_back(node);
+        placed.push_back(node ? node->getPosition() : Point());
+    }
+    bool onRobot(std::size_t i) const { return nodes[i]->getPosition() == placed[i]; }
+};
 
 template <typename T>
 bool showing(GameFixture& game) {
@@ -61,16 +67,12 @@ void playHammer(GameFixture& game) {
     game.tapNode(need(game, "Hammer-1.png"));
     Node* hammer = need(game, "Hammer.png");
     Node* head = need(game, "black_container.png");
-    std::vector<Node*> dents;
-    for (int n = 1; n <= 5; ++n) dents.push_back(need(game, "dent" + std::to_string(n) + ".png"));
-    auto* station = game.screen<game::HammerRobot>();
-    for (int strike = 0; strike < 10 && game.screen<game::HammerRobot>() == station; ++strike) {
+    Overlays dents;
+    for (int n = 1; n <= 5; ++n) dents.add(need(game, "dent" + std::to_string(n) + ".png"));
+    for (int strike = 0; strike < 10; ++strike) {
         Node* dent = nullptr;
-        for (Node* d : dents) {
-            if (onRobot(game, d)) {
-                dent = d;
-                break;
-            }
+        for (std::size_t i = 0; i < dents.nodes.size() && !dent; ++i) {
+            if (dents.onRobot(i)) dent = dents.nodes[i];
         }
         ASSERT_NE(dent, nullptr) << "strike " << strike;
         stroke(game, hammer, fingerFor(game, hammer, head, game.worldCenter(dent)));
@@ -83,18 +85,22 @@ void playCleaner(GameFixture& game) {
     game.tapNode(need(game, "Cleaning-1.png"));
     Node* cleaner = need(game, "Cleaning-tool-1.png");
     Node* brush = need(game, "black_container.png");
-    std::vector<Node*> stains;
-    for (int n = 1; n <= 7; ++n) stains.push_back(need(game, "blackDirt" + std::to_string(n) + ".png"));
-    for (int n = 1; n <= 7; ++n) stains.push_back(need(game, "rust" + std::to_string(n) + ".png"));
+    Overlays stains;
+    for (int n = 1; n <= 7; ++n) stains.add(need(game, "blackDirt" + std::to_string(n) + ".png"));
+    for (int n = 1; n <= 7; ++n) stains.add(need(game, "rust" + std::to_string(n) + ".png"));
+    // The cleaner hangs 150 design points below the finger.
+    Point fingerToCleaner(0, -game::Utils::getHeight(150));
     // One long rub with the finger down, so the 80 % rule never hands over early.
     game.touchBegan(game.worldCenter(cleaner));
-    for (Node* stain : stains) {
-        Point target = fingerFor(game, cleaner, brush, game.worldCenter(stain));
-        for (int rub = 0; rub < 40 && onRobot(game, stain); ++rub) {
+    for (std::size_t i = 0; i < stains.nodes.size(); ++i) {
+        if (!stains.onRobot(i)) continue;
+        Point target =
+            fingerFor(game, cleaner, brush, game.worldCenter(stains.nodes[i]), fingerToCleaner);
+        for (int rub = 0; rub < 40 && stains.onRobot(i); ++rub) {
             game.touchMoved(target + Point(rub % 2 ? 1.0f : -1.0f, 0));
             game.tick();
         }
-        EXPECT_FALSE(onRobot(game, stain));
+        EXPECT_FALSE(stains.onRobot(i)) << "stain " << i;
     }
     game.touchEnded(game.worldCenter(cleaner));
 }
@@ -109,14 +115,14 @@ void playOil(GameFixture& game) {
 }
 
 void playPliers(GameFixture& game) {
-    std::vector<Node*> screws;
-    for (int n = 2; n <= 9; ++n) screws.push_back(need(game, "screw" + std::to_string(n) + ".png"));
+    Overlays screws;
+    for (int n = 2; n <= 9; ++n) screws.add(need(game, "screw" + std::to_string(n) + ".png"));
     game.tapNode(need(game, "Pelass-1.png"));
     Node* pliers = need(game, "Pelass.png");
     Node* tip = need(game, "black_container.png");
-    for (Node* screw : screws) {
-        if (!onRobot(game, screw)) continue;
-        stroke(game, pliers, fingerFor(game, pliers, tip, game.worldCenter(screw)));
+    for (std::size_t i = 0; i < screws.nodes.size(); ++i) {
+        if (!screws.onRobot(i)) continue;
+        stroke(game, pliers, fingerFor(game, pliers, tip, game.worldCenter(screws.nodes[i])));
         game.advance(1.05);
     }
 }
@@ -171,11 +177,13 @@ TEST(WorkshopRun, LaunchToShowcaseWithRobotTwoSendsTheWholeSequenceAndStoresTheR
     namespace m = game::messages;
     namespace s = game::screens;
     const std::vector<Expected> expected = {
-        {m::kStartFlurry, s::kMain},
+        // The main menu starts the promotion catalogue before its session; its ad comes at 1.8 s.
         {m::kGetInformationOfDevice, ""},
-        {m::kCallAdmobInterstitial, ""},
+        {m::kStartFlurry, s::kMain},
+        {m::kShowCharBoast, ""},
         {m::kFinishFlurry, s::kMain},
         {m::kStartFlurry, s::kGameSelection},
+        {m::kCallAdmob, ""},
         {m::kFinishFlurry, s::kGameSelection},
         {m::kHideAdmob, ""},
         {m::kStartFlurry, s::kRobotSelection},
@@ -201,12 +209,23 @@ TEST(WorkshopRun, LaunchToShowcaseWithRobotTwoSendsTheWholeSequenceAndStoresTheR
         {m::kFinishFlurry, s::kCleanRobot},
         {m::kHideAdmob, ""},
         {m::kStartFlurry, s::kGameSelection},
+        {m::kCallAdmob, ""},
     };
     std::vector<Expected> actual;
     for (const auto& message : game.messages()) {
         actual.emplace_back(message.name, screenNameOf(message));
     }
     EXPECT_EQ(actual, expected);
+    // Every session opened is closed before the next screen's opens.
+    int open = 0;
+    for (const auto& [name, screen] : actual) {
+        if (name == m::kStartFlurry) {
+            EXPECT_EQ(++open, 1) << screen;
+        }
+        if (name == m::kFinishFlurry) {
+            EXPECT_EQ(--open, 0) << screen;
+        }
+    }
 
     // The store after the run: the robot and its parts chosen, the run completed, the making
     // door offered once.
