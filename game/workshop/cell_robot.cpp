@@ -51,7 +51,7 @@ CellRobot* CellRobot::create() {
 
 CellRobot::CellRobot() : Station(kDescription) {}
 
-void CellRobot::createStationElements() {
+void CellRobot::createTrayElements() {
     compartment_ = makeSprite(kCompartment);
     Utils::makeMultiResolution(compartment_);
     addChild(compartment_, 3);
@@ -60,7 +60,9 @@ void CellRobot::createStationElements() {
     compartmentLid_ = makeSprite(formatName(kLidFormat, robotIndex_));
     Utils::makeMultiResolution(compartmentLid_);
     addChild(compartmentLid_, 4);
+}
 
+void CellRobot::createStationElements() {
     batteryCell_ = makeSprite(kBatteryCell);
     Utils::makeMultiResolution(batteryCell_);
     addChild(batteryCell_, 3);

@@ -32,6 +32,7 @@ class CellRobot : public Station {
 
   protected:
     void toolHandler() override { cellClicked(); }
+    void createTrayElements() override;
     void createStationElements() override;
     void positionStationElements() override;
     void onDialTapped() override;

@@ -146,6 +146,7 @@ void Station::createGameScreen() {
         Utils::makeMultiResolution(tray_);
         addChild(tray_, 2);
     }
+    createTrayElements();
 
     addDamageOverlays();
     createStationElements();

@@ -121,6 +121,8 @@ class Station : public engine::Layer {
 
     // The station's tool handler (`cellClicked`, `hammerClicked`, ...).
     virtual void toolHandler() = 0;
+    // The station's sprites that come right after the tray, before the damage overlays.
+    virtual void createTrayElements() {}
     // The station's own sprites, made once the damage overlays are on the robot.
     virtual void createStationElements() {}
     // Places them, once the common layers have their positions.

@@ -189,15 +189,21 @@ TEST(CellStation, CellReleasedShortOfTheCompartmentCanBeGrabbedAgain) {
     EXPECT_NE(game.screen<game::HammerRobot>(), nullptr);
 }
 
-TEST(CellStation, SilentWithSoundOffButTheSequenceRunsTheSame) {
+TEST(CellStation, BatteryToolDoesNothingOnceTheTrayHasStartedToLeave) {
     StationGame game(1);
-    game.store().setBool(game::keys::kSound, false);
     game.open<game::CellRobot>();
-    takeTheCell(game);
-    dragTheCellHome(game);
-    game.advance(1.6);
-    EXPECT_TRUE(game.effectsSinceMark().empty());
-    EXPECT_NE(game.screen<game::HammerRobot>(), nullptr);
+    game.advance(2.6);
+    game.tapDialButton();
+    game.advance(0.6);
+    // The disc starts folding away with the tray; the tool is still under the finger.
+    engine::MenuItemImage* battery = game.toolItem(game::StationTool::Battery);
+    ASSERT_NE(battery, nullptr);
+    Point onTool = game.worldCenter(battery);
+    game.tapDialButton();
+    game.tap(onTool);
+    game.advance(0.6);
+    EXPECT_FALSE(game.node("Cell.png")->isVisible());
+    EXPECT_FALSE(game.node("battery-help.png")->isVisible());
 }
 
 } // namespace

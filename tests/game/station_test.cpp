@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -219,6 +220,40 @@ INSTANTIATE_TEST_SUITE_P(EveryStationAndMoment, StationLeaving,
                                           testing::Values(Moment::JustOpened, Moment::ToolTaken,
                                                           Moment::Finishing)),
                          leaveCaseName);
+
+class StationSilence : public testing::TestWithParam<StationTool> {};
+
+TEST_P(StationSilence, PlaysNothingWithSoundOffAndStillHandsOver) {
+    StationGame game(2);
+    game.store().setBool(game::keys::kSound, false);
+    openStation(game, GetParam());
+    playToFinishing(game, GetParam());
+    game.advance(3.0);
+    EXPECT_TRUE(game.effectsSinceMark().empty());
+    auto names = game.messageNamesSinceMark();
+    EXPECT_NE(std::find(names.begin(), names.end(), game::messages::kFinishFlurry), names.end());
+    EXPECT_EQ(game.screen<game::CellRobot>(), nullptr);
+    EXPECT_EQ(game.screen<game::HammerRobot>() != nullptr, GetParam() == StationTool::Battery);
+    EXPECT_EQ(game.screen<game::CleanerRobot>() != nullptr, GetParam() == StationTool::Hammer);
+    EXPECT_EQ(game.screen<game::OilRobot>() != nullptr, GetParam() == StationTool::Cleaner);
+}
+
+INSTANTIATE_TEST_SUITE_P(FourStations, StationSilence,
+                         testing::Values(StationTool::Battery, StationTool::Hammer,
+                                         StationTool::Cleaner, StationTool::Oil));
+
+TEST(StationLayers, UnknownRobotIndexStillBuildsEveryStation) {
+    StationGame game(9);
+    for (StationTool tool :
+         {StationTool::Battery, StationTool::Hammer, StationTool::Cleaner, StationTool::Oil}) {
+        openStation(game, tool);
+        EXPECT_NE(game.node("cleaning-bg.png"), nullptr);
+        EXPECT_NE(game.node("Emty-Butt.png"), nullptr);
+        game.advance(0.5);
+    }
+    EXPECT_TRUE(game.log().contains(
+        "Station: picture \"Character-dirty-9.png\" is missing; an empty sprite stands in"));
+}
 
 class OpenDialStation : public testing::TestWithParam<StationTool> {};
 
