@@ -140,7 +140,13 @@ public:
             if (!contact) tick();
         }
         touchEnded(at);
-        EXPECT_TRUE(contact) << "the blade never met the " << game::bodyPartInfo(p).key;
+        if (!contact) {
+            engine::Rect b = testRect(blade());
+            engine::Rect t = testRect(target(p));
+            ADD_FAILURE() << "the blade never met the " << game::bodyPartInfo(p).key
+                          << ": blade rows y " << b.minY() << ".." << b.maxY() << ", target y "
+                          << t.minY() << ".." << t.maxY();
+        }
         return contact;
     }
 
