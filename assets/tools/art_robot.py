@@ -215,17 +215,17 @@ def baked_damage():
 # Damage overlays and the chest dial, each drawn in its own small picture.
 
 def dirt(i):
-    s = path(blob(32, 28, 25, 20, 100 + i, 10, 0.3), "#3b2f25", 0, extra='opacity="0.9"')
+    s = path(blob(32, 28, 23, 19, 100 + i, 10, 0.25), "#3b2f25", 0, extra='opacity="0.9"')
     rnd = random.Random(i)
     for k in range(5):
-        s += circle(32 + rnd.uniform(-26, 26), 28 + rnd.uniform(-22, 22), rnd.uniform(2, 4.5),
+        s += circle(32 + rnd.uniform(-24, 24), 28 + rnd.uniform(-20, 20), rnd.uniform(2, 3.5),
                     "#3b2f25", 0, extra='opacity="0.85"')
     s += path(blob(26, 22, 9, 6, 200 + i, 7, 0.3), "#5a4a3b", 0, extra='opacity="0.8"')
     return s
 
 
 def rust(i):
-    s = path(blob(29, 25, 24, 19, 300 + i, 9, 0.32), "#b8552a", 3, "#7c3417")
+    s = path(blob(29, 25, 21, 17, 300 + i, 9, 0.28), "#b8552a", 3, "#7c3417")
     s += path(blob(26, 23, 13, 10, 400 + i, 7, 0.35), "#d9793a", 0)
     rnd = random.Random(50 + i)
     for k in range(6):
@@ -236,7 +236,7 @@ def rust(i):
 
 def dent(i):
     rnd = random.Random(700 + i)
-    s = path(blob(29, 26, 24, 20, 500 + i, 8, 0.18), "#8f8478", 4)
+    s = path(blob(29, 26, 23, 19, 500 + i, 8, 0.18), "#8f8478", 4)
     s += path(blob(31, 28, 16, 13, 600 + i, 7, 0.2), "#6b6158", 0)
     s += path("M12 18 Q20 8 34 8", "none", 4, "#d8d0c6")
     for k in range(3):

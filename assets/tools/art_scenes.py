@@ -153,7 +153,6 @@ def cleaning_table():
     w, h = 700, 1000
     s = pegboard(70, 70, 560, 720, "#e9b980")
     s += hanging_wrench(110, 150) + hanging_wrench(590, 170, "#e9573f")
-    s += circle(590, 540, 32, "none", 8, "#45b2a6") + rect(96, 520, 40, 80, 8, "#ffd45c", 4)
     # Legs, front and top of the bench.
     for x in (40, 620):
         s += rect(x, 880, 40, 116, 6, "#8a5a3b", 5)

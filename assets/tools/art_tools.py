@@ -181,6 +181,16 @@ def scaled(drawing, w, h, cx, cy, size):
 
 
 IC = L.ICON / 2  # Centre of an icon badge (its drawing sits 2 px above the middle).
+def cropped(drawing, w, h, cx, cy, size, crop):
+    """Like scaled, but showing only the crop rectangle (x, y, w, h) of the drawing."""
+    if not crop:
+        return scaled(drawing, w, h, cx, cy, size)
+    # A nested viewport clips whatever lies outside the crop.
+    return ('<svg x="%.1f" y="%.1f" width="%.1f" height="%.1f" viewBox="%d %d %d %d">%s</svg>'
+            % (cx - size / 2, cy - size / 2, size, size, crop[0], crop[1], crop[2], crop[3],
+               drawing))
+
+
 TOOL_ICONS = {
     "Bettry": ("#fff1c9", lambda: scaled(battery(), 100, 64, IC, IC - 2, 52)),
     "Hammer": ("#ffd9b0", lambda: scaled(hammer(), 124, 176, IC, IC - 2, 50)),

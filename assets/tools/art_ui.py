@@ -165,10 +165,13 @@ def door(kind, opened):
     # The sign above tells what lies behind the door.
     s += circle(w / 2, 160, 84, CREAM, 6)
     if kind == "clean":
-        s += group(path("M-40 30 L30 -40 L44 -26 L-26 44 Z", "#8f8478", 5) +
-                   circle(38, -38, 18, "#8f8478", 5) + circle(44, -44, 9, CREAM, 0) +
-                   ellipse(-6, 10, 40, 22, "#4fb3e0", 5, extra='transform="rotate(-45)"') +
-                   sparkle(40, 30, 14, YELLOW), "translate(%d 160)" % (w / 2))
+        # A wrench and soap bubbles: this door leads to the repair workshop.
+        wrench = (rect(-11, -6, 22, 86, 11, "#8f8478", 5) + circle(0, -22, 28, "#8f8478", 5) +
+                  rect(-10, -56, 20, 34, 3, CREAM, 0) + circle(0, 70, 5, CREAM, 0))
+        s += group(wrench, "translate(%d 168) rotate(-40)" % (w / 2 - 10))
+        for bx, by, br in ((w / 2 + 40, 118, 20), (w / 2 + 58, 160, 12), (w / 2 + 30, 190, 9)):
+            s += circle(bx, by, br, "#bfe6fb", 4) + circle(bx - br * 0.35, by - br * 0.35,
+                                                          br * 0.25, "#ffffff", 0)
     else:
         s += group(path(gear_path(0, 0, 46, 34, 10), TEAL, 5) + circle(0, 0, 14, CREAM, 5) +
                    path(gear_path(40, 40, 24, 17, 7), ORANGE, 4), "translate(%d 150)" % (w / 2 - 8))

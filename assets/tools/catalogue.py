@@ -140,11 +140,13 @@ def pictures():
     buttons = [("Nose-2", "Nose-1", "Nose", "#ffe0d9"), ("Head-1", "Head-2", "Head", "#d5efff"),
                ("Eye 1", "Eye-2", "Eyes", "#fff1c9"), ("Chest-1", "Chest-2", "Chest", "#e6f2d2"),
                ("Hand-1", "Hand-2", "Hands", "#efe3ff"), ("Leg-1", "Leg-2", "Legs", "#ffe3f1")]
+    # Arms and legs come in pairs; their buttons show one of them, big enough to read.
+    crops = {"Hands": (30, 0, 100, 306), "Legs": (20, 20, 90, 350)}
     for normal, held, part, colour in buttons:
         draw, w, h = M.PARTS[part]
         add_pressable(normal, held, L.ICON, L.ICON,
-                      lambda draw=draw, w=w, h=h, colour=colour: T.badge(
-                          colour, T.scaled(draw(1), w, h, T.IC, T.IC - 2, 48)))
+                      lambda draw=draw, w=w, h=h, colour=colour, crop=crops.get(part): T.badge(
+                          colour, T.cropped(draw(1), w, h, T.IC, T.IC - 2, 52, crop)))
     add("Cutter-1", L.CUTTER_W, L.CUTTER_H, M.cutter)
     add("Cutter-2", L.BLADE, L.BLADE, M.blade)
     add("Popup", 600, 460, U.popup_panel)
