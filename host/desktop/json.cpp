@@ -7,8 +7,24 @@
 namespace host {
 namespace {
 
+// Length of the valid UTF-8 sequence at `i`, or 0 when the bytes there are not one.
+size_t utf8Length(const std::string& s, size_t i) {
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = byte(i);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    unsigned cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+    for (size_t k = 1; k < n; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    static constexpr unsigned kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
+}
+
 class Parser {
-public:
+  public:
     explicit Parser(const std::string& text) : s_(text) {}
 
     std::optional<Json> document(std::string* error) {
@@ -22,7 +38,7 @@ public:
         return value;
     }
 
-private:
+  private:
     std::nullopt_t fail(const char* message) {
         if (error_.empty()) {
             error_ = message;
@@ -33,8 +49,8 @@ private:
     bool atEnd() const { return pos_ >= s_.size(); }
     char peek() const { return atEnd() ? '\0' : s_[pos_]; }
     void skipSpace() {
-        while (!atEnd() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' ||
-                            s_[pos_] == '\r'))
+        while (!atEnd() &&
+               (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r'))
             ++pos_;
     }
     bool literal(const char* word) {
@@ -48,25 +64,27 @@ private:
         if ((peek() == '{' || peek() == '[') && depth >= Json::kMaxDepth)
             return fail("nested too deeply");
         switch (peek()) {
-            case '{': return parseObject(depth);
-            case '[': return parseArray(depth);
-            case '"': {
-                std::optional<std::string> s = parseString();
-                if (!s) return std::nullopt;
-                return Json(std::move(*s));
-            }
-            case 't':
-                if (literal("true")) return Json(true);
-                return fail("bad literal");
-            case 'f':
-                if (literal("false")) return Json(false);
-                return fail("bad literal");
-            case 'n':
-                if (literal("null")) return Json(nullptr);
-                return fail("bad literal");
-            default:
-                if (peek() == '-' || (peek() >= '0' && peek() <= '9')) return parseNumber();
-                return fail(atEnd() ? "unexpected end" : "unexpected character");
+        case '{':
+            return parseObject(depth);
+        case '[':
+            return parseArray(depth);
+        case '"': {
+            std::optional<std::string> s = parseString();
+            if (!s) return std::nullopt;
+            return Json(std::move(*s));
+        }
+        case 't':
+            if (literal("true")) return Json(true);
+            return fail("bad literal");
+        case 'f':
+            if (literal("false")) return Json(false);
+            return fail("bad literal");
+        case 'n':
+            if (literal("null")) return Json(nullptr);
+            return fail("bad literal");
+        default:
+            if (peek() == '-' || (peek() >= '0' && peek() <= '9')) return parseNumber();
+            return fail(atEnd() ? "unexpected end" : "unexpected character");
         }
     }
 
@@ -144,20 +162,23 @@ private:
         if (peek() == '0') {
             ++pos_;
         } else if (peek() >= '1' && peek() <= '9') {
-            while (peek() >= '0' && peek() <= '9') ++pos_;
+            while (peek() >= '0' && peek() <= '9')
+                ++pos_;
         } else {
             return fail("bad number");
         }
         if (peek() == '.') {
             ++pos_;
             if (!(peek() >= '0' && peek() <= '9')) return fail("bad number");
-            while (peek() >= '0' && peek() <= '9') ++pos_;
+            while (peek() >= '0' && peek() <= '9')
+                ++pos_;
         }
         if (peek() == 'e' || peek() == 'E') {
             ++pos_;
             if (peek() == '+' || peek() == '-') ++pos_;
             if (!(peek() >= '0' && peek() <= '9')) return fail("bad number");
-            while (peek() >= '0' && peek() <= '9') ++pos_;
+            while (peek() >= '0' && peek() <= '9')
+                ++pos_;
         }
         double value = 0;
         auto [end, ec] = std::from_chars(s_.data() + start, s_.data() + pos_, value);
@@ -172,10 +193,14 @@ private:
         for (int i = 0; i < 4; ++i) {
             char c = s_[pos_++];
             out <<= 4;
-            if (c >= '0' && c <= '9') out |= static_cast<unsigned>(c - '0');
-            else if (c >= 'a' && c <= 'f') out |= static_cast<unsigned>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') out |= static_cast<unsigned>(c - 'A' + 10);
-            else return false;
+            if (c >= '0' && c <= '9')
+                out |= static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                out |= static_cast<unsigned>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                out |= static_cast<unsigned>(c - 'A' + 10);
+            else
+                return false;
         }
         return true;
     }
@@ -206,6 +231,13 @@ private:
             unsigned char c = static_cast<unsigned char>(s_[pos_++]);
             if (c == '"') return out;
             if (c < 0x20) return fail("control character in a string");
+            if (c >= 0x80) {
+                size_t n = utf8Length(s_, pos_ - 1);
+                if (n == 0) return fail("text that is not UTF-8");
+                out.append(s_, pos_ - 1, n);
+                pos_ += n - 1;
+                continue;
+            }
             if (c != '\\') {
                 out += static_cast<char>(c);
                 continue;
@@ -213,29 +245,46 @@ private:
             if (atEnd()) return fail("unterminated string");
             char e = s_[pos_++];
             switch (e) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '/': out += '/'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
-                case 'u': {
-                    unsigned cp = 0;
-                    if (!hex4(cp)) return fail("bad \\u escape");
-                    if (cp >= 0xD800 && cp <= 0xDBFF) {
-                        unsigned low = 0;
-                        if (!literal("\\u") || !hex4(low) || low < 0xDC00 || low > 0xDFFF)
-                            return fail("lone surrogate");
-                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+            case '"':
+                out += '"';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case '/':
+                out += '/';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'u': {
+                unsigned cp = 0;
+                if (!hex4(cp)) return fail("bad \\u escape");
+                if (cp >= 0xD800 && cp <= 0xDBFF) {
+                    unsigned low = 0;
+                    if (!literal("\\u") || !hex4(low) || low < 0xDC00 || low > 0xDFFF)
                         return fail("lone surrogate");
-                    }
-                    appendUtf8(out, cp);
-                    break;
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                    return fail("lone surrogate");
                 }
-                default: return fail("bad escape");
+                appendUtf8(out, cp);
+                break;
+            }
+            default:
+                return fail("bad escape");
             }
         }
     }
@@ -245,22 +294,6 @@ private:
     std::string error_;
     size_t errorPos_ = 0;
 };
-
-// Length of the valid UTF-8 sequence at `i`, or 0 when the bytes there are not one.
-size_t utf8Length(const std::string& s, size_t i) {
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = byte(i);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    unsigned cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    for (size_t k = 1; k < n; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    static constexpr unsigned kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
-}
 
 // Bytes that are not UTF-8 (a file name, a log line) become U+FFFD, so every reply stays JSON.
 void writeString(std::string& out, const std::string& s) {
@@ -280,25 +313,35 @@ void writeString(std::string& out, const std::string& s) {
         }
         ++i;
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    char buffer[8];
-                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                    out += buffer;
-                } else {
-                    out += static_cast<char>(c);
-                }
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                char buffer[8];
+                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                out += buffer;
+            } else {
+                out += static_cast<char>(c);
+            }
         }
     }
     out += '"';
 }
 
-}  // namespace
+} // namespace
 
 bool Json::isInt() const {
     if (!isNumber()) return false;
@@ -325,44 +368,50 @@ Json& Json::set(const std::string& key, Json value) {
 
 void Json::write(std::string& out) const {
     switch (value_.index()) {
-        case 0: out += "null"; break;
-        case 1: out += asBool() ? "true" : "false"; break;
-        case 2: {
-            double d = asNumber();
-            if (!std::isfinite(d)) {
-                out += "null";
-                break;
-            }
-            char buffer[32];
-            auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d);
-            out.append(buffer, ec == std::errc() ? end : buffer);
+    case 0:
+        out += "null";
+        break;
+    case 1:
+        out += asBool() ? "true" : "false";
+        break;
+    case 2: {
+        double d = asNumber();
+        if (!std::isfinite(d)) {
+            out += "null";
             break;
         }
-        case 3: writeString(out, asString()); break;
-        case 4: {
-            out += '[';
-            bool first = true;
-            for (const auto& item : asArray()) {
-                if (!first) out += ',';
-                first = false;
-                item.write(out);
-            }
-            out += ']';
-            break;
+        char buffer[32];
+        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d);
+        out.append(buffer, ec == std::errc() ? end : buffer);
+        break;
+    }
+    case 3:
+        writeString(out, asString());
+        break;
+    case 4: {
+        out += '[';
+        bool first = true;
+        for (const auto& item : asArray()) {
+            if (!first) out += ',';
+            first = false;
+            item.write(out);
         }
-        case 5: {
-            out += '{';
-            bool first = true;
-            for (const auto& [k, v] : asObject()) {
-                if (!first) out += ',';
-                first = false;
-                writeString(out, k);
-                out += ':';
-                v.write(out);
-            }
-            out += '}';
-            break;
+        out += ']';
+        break;
+    }
+    case 5: {
+        out += '{';
+        bool first = true;
+        for (const auto& [k, v] : asObject()) {
+            if (!first) out += ',';
+            first = false;
+            writeString(out, k);
+            out += ':';
+            v.write(out);
         }
+        out += '}';
+        break;
+    }
     }
 }
 
@@ -376,4 +425,4 @@ std::optional<Json> Json::parse(const std::string& text, std::string* error) {
     return Parser(text).document(error);
 }
 
-}  // namespace host
+} // namespace host

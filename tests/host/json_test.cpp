@@ -29,7 +29,7 @@ TEST(Json, RejectsTextThatIsNotStrictJson) {
     for (const char* text : {"", "   ", "{", "}", "{\"a\":}", "{\"a\" 1}", "{a:1}", "[1,]", "[1 2]",
                              "{\"a\":1,}", "01", "1.", ".5", "-", "1e", "+1", "1e999", "nul",
                              "tru", "\"abc", "\"a\x01\"", "\"\\x\"", "\"\\u12\"", "\"\\ud800\"",
-                             "\"\\udc00x\"", "{} {}", "[1]x", "'a'", "NaN", "Infinity"}) {
+                             "\"\\udc00x\"", "\"\xff\"", "\"\xc3\"", "\"\xed\xa0\x80\"", "{} {}", "[1]x", "'a'", "NaN", "Infinity"}) {
         std::string error;
         EXPECT_FALSE(Json::parse(text, &error)) << text;
         EXPECT_FALSE(error.empty()) << text;
