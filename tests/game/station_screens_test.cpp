@@ -38,8 +38,13 @@ int changedPixels(const Image& before, const Image& after, const Rect& box,
 void keep(const StationGame& game, const std::string& name) {
     const char* dir = std::getenv("BOLTWICK_SHOT_DIR");
     if (!dir) return;
-    EXPECT_TRUE(game.saveFrame(std::string(dir) + "/" + name + ".png"));
+    engine::Size window = game.windowSize();
+    std::string size = std::to_string(static_cast<int>(window.width)) + "x" +
+                       std::to_string(static_cast<int>(window.height));
+    EXPECT_TRUE(game.saveFrame(std::string(dir) + "/" + name + "_" + size + ".png"));
 }
+
+class StationScreens : public testing::TestWithParam<engine::Size> {};
 
 Node* markerOf(Node* tool) {
     for (Node* child : tool->getChildren()) {
@@ -48,8 +53,8 @@ Node* markerOf(Node* tool) {
     return nullptr;
 }
 
-TEST(StationScreens, BatteryCellShowsOnTheTrayWhenTaken) {
-    StationGame game(2);
+TEST_P(StationScreens, BatteryCellShowsOnTheTrayWhenTaken) {
+    StationGame game(2, GetParam());
     game.open<game::CellRobot>();
     game.advance(2.6);
     game.tapDialButton();
@@ -63,8 +68,8 @@ TEST(StationScreens, BatteryCellShowsOnTheTrayWhenTaken) {
     keep(game, "cell_robot");
 }
 
-TEST(StationScreens, SecondStrikeWipesTheDentOffThePicture) {
-    StationGame game(2);
+TEST_P(StationScreens, SecondStrikeWipesTheDentOffThePicture) {
+    StationGame game(2, GetParam());
     game.open<game::HammerRobot>();
     game.tapTool(game::StationTool::Hammer);
     Node* hammer = game.node("Hammer.png");
@@ -84,8 +89,8 @@ TEST(StationScreens, SecondStrikeWipesTheDentOffThePicture) {
     EXPECT_GT(changedPixels(before, game.frame(), dentBox), 0);
 }
 
-TEST(StationScreens, RubbedStainFadesFromThePicture) {
-    StationGame game(2);
+TEST_P(StationScreens, RubbedStainFadesFromThePicture) {
+    StationGame game(2, GetParam());
     game.open<game::CleanerRobot>();
     game.tapTool(game::StationTool::Cleaner);
     Node* cleaner = game.node("Cleaning-tool-1.png");
@@ -107,8 +112,8 @@ TEST(StationScreens, RubbedStainFadesFromThePicture) {
     EXPECT_GT(changedPixels(before, game.frame(), stainBox), 0);
 }
 
-TEST(StationScreens, ChestDialShowsFullWhileTheOilPours) {
-    StationGame game(2);
+TEST_P(StationScreens, ChestDialShowsFullWhileTheOilPours) {
+    StationGame game(2, GetParam());
     game.open<game::OilRobot>();
     game.tapTool(game::StationTool::Oil);
     game.tick();
@@ -122,4 +127,14 @@ TEST(StationScreens, ChestDialShowsFullWhileTheOilPours) {
     EXPECT_GT(changedPixels(before, game.frame(), dialBox, game.worldBox(can)), 0);
 }
 
-} // namespace
+std::string windowName(const testing::TestParamInfo<engine::Size>& info) {
+    return std::to_string(static_cast<int>(info.param.width)) + "x" +
+           std::to_string(static_cast<int>(info.param.height));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, StationScreens,
+                         testing::Values(engine::Size{768, 1024}, engine::Size{720, 1280},
+                                         engine::Size{1536, 2048}),
+                         windowName);
+
+}  // namespace
