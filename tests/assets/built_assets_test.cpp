@@ -28,58 +28,174 @@ struct NamePattern {
 
 const NamePattern kContent[] = {
     // Main menu, mode and robot selection, settings overlay.
-    {"Splash-bg-2.png"}, {"ring.png"}, {"Character.png"}, {"Logo.png"}, {"Play-Butt-1.png"},
-    {"Play-Butt-2.png"}, {"More-Games-1.png"}, {"More-Games-2.png"}, {"Head.png"}, {"Hand.png"},
-    {"Spark.png"}, {"Doors-BG.png"}, {"Cleaning-Door-1.png"}, {"Cleaning-Door-2.png"},
-    {"Making-Door-1.png"}, {"Making-Door-2.png"}, {"BG1.png"}, {"character-select-banner.png"},
-    {"Char-select-%d.png", 1, 4}, {"Back-button-1.png"}, {"Back-button-2.png"},
-    {"Next-button-1.png"}, {"Next-button-2.png"}, {"Setting-button-1.png"},
-    {"Setting-button-2.png"}, {"Sound-button-1.png"}, {"Sound-button-2.png"},
-    {"Sound-button-3.png"}, {"Home-button-1.png"}, {"Home-button-2.png"},
+    {"Splash-bg-2.png"},
+    {"ring.png"},
+    {"Character.png"},
+    {"Logo.png"},
+    {"Play-Butt-1.png"},
+    {"Play-Butt-2.png"},
+    {"More-Games-1.png"},
+    {"More-Games-2.png"},
+    {"Head.png"},
+    {"Hand.png"},
+    {"Spark.png"},
+    {"Doors-BG.png"},
+    {"Cleaning-Door-1.png"},
+    {"Cleaning-Door-2.png"},
+    {"Making-Door-1.png"},
+    {"Making-Door-2.png"},
+    {"BG1.png"},
+    {"character-select-banner.png"},
+    {"Char-select-%d.png", 1, 4},
+    {"Back-button-1.png"},
+    {"Back-button-2.png"},
+    {"Next-button-1.png"},
+    {"Next-button-2.png"},
+    {"Setting-button-1.png"},
+    {"Setting-button-2.png"},
+    {"Sound-button-1.png"},
+    {"Sound-button-2.png"},
+    {"Sound-button-3.png"},
+    {"Home-button-1.png"},
+    {"Home-button-2.png"},
     // Workshop frame and damage.
-    {"cleaning-bg.png"}, {"cleaning-table.png"}, {"Character-dirty-%d.png", 1, 4},
-    {"Character-clean-%d.png", 1, 4}, {"blackDirt%d.png", 1, 7}, {"dent%d.png", 1, 5},
-    {"screw%d.png", 2, 9}, {"rust%d.png", 1, 7}, {"Dial-1.png"}, {"Dial-2.png"}, {"tray.png"},
-    {"Emty-Butt.png"}, {"Emty-Butt2.png"}, {"Bettry-1.png"}, {"Bettry-2.png"},
-    {"Hammer-1.png"}, {"Hammer-2.png"}, {"Cleaning-1.png"}, {"Cleaning-2.png"}, {"Oil-1.png"},
-    {"Oil-2.png"}, {"Pelass-1.png"}, {"Pelass-2.png"}, {"Polish-1.png"}, {"Polish-2.png"},
+    {"cleaning-bg.png"},
+    {"cleaning-table.png"},
+    {"Character-dirty-%d.png", 1, 4},
+    {"Character-clean-%d.png", 1, 4},
+    {"blackDirt%d.png", 1, 7},
+    {"dent%d.png", 1, 5},
+    {"screw%d.png", 2, 9},
+    {"rust%d.png", 1, 7},
+    {"Dial-1.png"},
+    {"Dial-2.png"},
+    {"tray.png"},
+    {"Emty-Butt.png"},
+    {"Emty-Butt2.png"},
+    {"Bettry-1.png"},
+    {"Bettry-2.png"},
+    {"Hammer-1.png"},
+    {"Hammer-2.png"},
+    {"Cleaning-1.png"},
+    {"Cleaning-2.png"},
+    {"Oil-1.png"},
+    {"Oil-2.png"},
+    {"Pelass-1.png"},
+    {"Pelass-2.png"},
+    {"Polish-1.png"},
+    {"Polish-2.png"},
     // Stations.
-    {"cell-black-space.png"}, {"cell%d.png", 1, 4}, {"Cell.png"}, {"battery-help.png"},
-    {"current.png"}, {"Hammer.png"}, {"hammer-help.png"}, {"black_container.png"},
-    {"Cleaning-tool-1.png"}, {"Cleaning-tool-2.png"}, {"cleaner-help.png"},
-    {"progressBorder.png"}, {"mainProgress.png"}, {"OilClose.png"}, {"Oil.png"},
-    {"oil-help.png"}, {"Pelass.png"}, {"tool%d.png", 2, 9}, {"plass-help.png"},
-    {"indicator.png"}, {"black_mask.png"}, {"Polish-tool-1.png"}, {"Polish-disc-2.png"},
-    {"Polish-tool-2.png"}, {"polish-help.png"}, {"face.png"}, {"faceR.png"}, {"chest.png"},
-    {"chestR.png"}, {"hand-rite-up.png"}, {"hand-rite-upR.png"}, {"hand-left-up.png"},
-    {"hand-left-upR.png"}, {"hand-rite-down.png"}, {"hand-rite-downR.png"},
-    {"hand-left-down.png"}, {"hand-left-downR.png"}, {"lower-body.png"}, {"lower-bodyR.png"},
-    {"leg-rite-up.png"}, {"leg-rite-upR.png"}, {"leg-left-up.png"}, {"leg-left-upR.png"},
-    {"leg-left-down.png"}, {"leg-left-downR.png"}, {"leg-rite-down.png"},
+    {"cell-black-space.png"},
+    {"cell%d.png", 1, 4},
+    {"Cell.png"},
+    {"battery-help.png"},
+    {"current.png"},
+    {"Hammer.png"},
+    {"hammer-help.png"},
+    {"black_container.png"},
+    {"Cleaning-tool-1.png"},
+    {"Cleaning-tool-2.png"},
+    {"cleaner-help.png"},
+    {"progressBorder.png"},
+    {"mainProgress.png"},
+    {"OilClose.png"},
+    {"Oil.png"},
+    {"oil-help.png"},
+    {"Pelass.png"},
+    {"tool%d.png", 2, 9},
+    {"plass-help.png"},
+    {"indicator.png"},
+    {"black_mask.png"},
+    {"Polish-tool-1.png"},
+    {"Polish-disc-2.png"},
+    {"Polish-tool-2.png"},
+    {"polish-help.png"},
+    {"face.png"},
+    {"faceR.png"},
+    {"chest.png"},
+    {"chestR.png"},
+    {"hand-rite-up.png"},
+    {"hand-rite-upR.png"},
+    {"hand-left-up.png"},
+    {"hand-left-upR.png"},
+    {"hand-rite-down.png"},
+    {"hand-rite-downR.png"},
+    {"hand-left-down.png"},
+    {"hand-left-downR.png"},
+    {"lower-body.png"},
+    {"lower-bodyR.png"},
+    {"leg-rite-up.png"},
+    {"leg-rite-upR.png"},
+    {"leg-left-up.png"},
+    {"leg-left-upR.png"},
+    {"leg-left-down.png"},
+    {"leg-left-downR.png"},
+    {"leg-rite-down.png"},
     {"leg-rite-downR.png"},
     // Maker, part picker, final screen.
-    {"making-bg.png"}, {"making-table.png"}, {"Character-%d-Head.png", 1, 4},
-    {"Character-%d-Nose.png", 1, 4}, {"Character-%d-Eyes.png", 1, 4},
-    {"Character-%d-Chest.png", 1, 4}, {"Character-%d-Hands.png", 1, 4},
-    {"Character-%d-Legs.png", 1, 4}, {"collide.png"}, {"Nose-1.png"}, {"Nose-2.png"},
-    {"Head-1.png"}, {"Head-2.png"}, {"Eye 1.png"}, {"Eye-2.png"}, {"Chest-1.png"},
-    {"Chest-2.png"}, {"Hand-1.png"}, {"Hand-2.png"}, {"Leg-1.png"}, {"Leg-2.png"},
-    {"Cutter-1.png"}, {"Cutter-2.png"}, {"Popup.png"}, {"Popup-%d-nose.png", 1, 4},
-    {"Popup-%d-head.png", 1, 4}, {"Popup-%d-eyes.png", 1, 4}, {"Popup-%d-chest.png", 1, 4},
-    {"Popup-%d-arm.png", 1, 4}, {"Popup-leg-%d.png", 1, 4}, {"facebook.png"},
-    {"facebook-hover.png"}, {"camra.png"}, {"camra-hover.png"}, {"Next-Robot-button-1.png"},
+    {"making-bg.png"},
+    {"making-table.png"},
+    {"Character-%d-Head.png", 1, 4},
+    {"Character-%d-Nose.png", 1, 4},
+    {"Character-%d-Eyes.png", 1, 4},
+    {"Character-%d-Chest.png", 1, 4},
+    {"Character-%d-Hands.png", 1, 4},
+    {"Character-%d-Legs.png", 1, 4},
+    {"collide.png"},
+    {"Nose-1.png"},
+    {"Nose-2.png"},
+    {"Head-1.png"},
+    {"Head-2.png"},
+    {"Eye 1.png"},
+    {"Eye-2.png"},
+    {"Chest-1.png"},
+    {"Chest-2.png"},
+    {"Hand-1.png"},
+    {"Hand-2.png"},
+    {"Leg-1.png"},
+    {"Leg-2.png"},
+    {"Cutter-1.png"},
+    {"Cutter-2.png"},
+    {"Popup.png"},
+    {"Popup-%d-nose.png", 1, 4},
+    {"Popup-%d-head.png", 1, 4},
+    {"Popup-%d-eyes.png", 1, 4},
+    {"Popup-%d-chest.png", 1, 4},
+    {"Popup-%d-arm.png", 1, 4},
+    {"Popup-leg-%d.png", 1, 4},
+    {"facebook.png"},
+    {"facebook-hover.png"},
+    {"camra.png"},
+    {"camra-hover.png"},
+    {"Next-Robot-button-1.png"},
     {"Next-Robot-button-2.png"},
     // Promotion popup and the demo server's made-up apps.
-    {"cp_transparent_bg.png"}, {"cp_popup_bg.png"}, {"cp_ok_button.png"},
-    {"cp_ok_button_hover.png"}, {"cp_notnow_button.png"}, {"cp_notnow_button_hover.png"},
+    {"cp_transparent_bg.png"},
+    {"cp_popup_bg.png"},
+    {"cp_ok_button.png"},
+    {"cp_ok_button_hover.png"},
+    {"cp_notnow_button.png"},
+    {"cp_notnow_button_hover.png"},
     {"promo-sample-%d.png", 1, 3},
     // Sounds.
-    {"backgroundSound.mp3"}, {"playButton.mp3"}, {"screenChange.mp3"}, {"changeRobot.mp3"},
-    {"settings.mp3"}, {"ToolmenueUI.mp3"}, {"HandandLegMove.mp3"}, {"panelopenclose.mp3"},
-    {"cellFit.mp3"}, {"energizedTrim.mp3"}, {"hammerTrim.mp3"}, {"cleaner1Selected.mp3"},
-    {"Polish.mp3"}, {"oil.mp3"}, {"screwDropSel.mp3"},
+    {"backgroundSound.mp3"},
+    {"playButton.mp3"},
+    {"screenChange.mp3"},
+    {"changeRobot.mp3"},
+    {"settings.mp3"},
+    {"ToolmenueUI.mp3"},
+    {"HandandLegMove.mp3"},
+    {"panelopenclose.mp3"},
+    {"cellFit.mp3"},
+    {"energizedTrim.mp3"},
+    {"hammerTrim.mp3"},
+    {"cleaner1Selected.mp3"},
+    {"Polish.mp3"},
+    {"oil.mp3"},
+    {"screwDropSel.mp3"},
     // Fonts: the default one and the one named "bold".
-    {"fonts/DejaVuSans.ttf"}, {"fonts/DejaVuSans-Bold.ttf"},
+    {"fonts/DejaVuSans.ttf"},
+    {"fonts/DejaVuSans-Bold.ttf"},
 };
 
 std::string format(const char* pattern, int n) {
@@ -99,7 +215,8 @@ std::vector<std::string> contentNames(const std::string& ending) {
         if (pattern.find("%d") == std::string::npos) {
             names.push_back(pattern);
         } else {
-            for (int n = p.first; n <= p.last; ++n) names.push_back(format(p.pattern, n));
+            for (int n = p.first; n <= p.last; ++n)
+                names.push_back(format(p.pattern, n));
         }
     }
     return names;
@@ -122,7 +239,9 @@ const engine::Image& picture(const std::string& name) {
 // The 768 x 1024 window: sprites scale by K, design x by 768 / 728.
 constexpr double kWindowW = 768;
 constexpr double kK = (768.0 / 728.0 + 1.0) / 2.0;
-double designX(double x) { return x * kWindowW / 728.0; }
+double designX(double x) {
+    return x * kWindowW / 728.0;
+}
 
 int alphaAt(const engine::Image& image, double fx, double fyFromBottom) {
     int x = static_cast<int>(std::lround(fx * image.width()));
@@ -151,7 +270,7 @@ TEST(BuiltAssets, BothFontsAreCopied) {
 }
 
 class SoundDecoder : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
@@ -194,13 +313,21 @@ TEST_F(SoundDecoder, EffectsAreShortLoopsLastASecondAndTheTuneTwentyToFortySecon
         double atLeast;
         double atMost;
     } cases[] = {
-        {"cleaner1Selected.mp3", 1.0, 6.0}, {"Polish.mp3", 1.0, 6.0}, {"oil.mp3", 1.0, 6.0},
-        {"backgroundSound.mp3", 20.0, 40.0}, {"playButton.mp3", 0.1, 1.5},
-        {"screenChange.mp3", 0.1, 1.5}, {"changeRobot.mp3", 0.1, 1.5},
-        {"settings.mp3", 0.1, 1.5}, {"ToolmenueUI.mp3", 0.1, 1.5},
-        {"HandandLegMove.mp3", 0.5, 1.5}, {"panelopenclose.mp3", 0.1, 1.5},
-        {"cellFit.mp3", 0.1, 1.5}, {"energizedTrim.mp3", 0.3, 1.5},
-        {"hammerTrim.mp3", 0.1, 1.0}, {"screwDropSel.mp3", 0.1, 1.5},
+        {"cleaner1Selected.mp3", 1.0, 6.0},
+        {"Polish.mp3", 1.0, 6.0},
+        {"oil.mp3", 1.0, 6.0},
+        {"backgroundSound.mp3", 20.0, 40.0},
+        {"playButton.mp3", 0.1, 1.5},
+        {"screenChange.mp3", 0.1, 1.5},
+        {"changeRobot.mp3", 0.1, 1.5},
+        {"settings.mp3", 0.1, 1.5},
+        {"ToolmenueUI.mp3", 0.1, 1.5},
+        {"HandandLegMove.mp3", 0.5, 1.5},
+        {"panelopenclose.mp3", 0.1, 1.5},
+        {"cellFit.mp3", 0.1, 1.5},
+        {"energizedTrim.mp3", 0.3, 1.5},
+        {"hammerTrim.mp3", 0.1, 1.0},
+        {"screwDropSel.mp3", 0.1, 1.5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,13 +341,13 @@ TEST(BuiltAssets, PicturesThatStandInForEachOtherShareOneSize) {
     std::vector<std::vector<std::string>> groups = {
         {"Character-dirty-1.png", "Character-dirty-2.png", "Character-dirty-3.png",
          "Character-dirty-4.png", "Character-clean-1.png", "Character-clean-2.png",
-         "Character-clean-3.png", "Character-clean-4.png", "Char-select-1.png",
-         "Char-select-2.png", "Char-select-3.png", "Char-select-4.png"},
+         "Character-clean-3.png", "Character-clean-4.png", "Char-select-1.png", "Char-select-2.png",
+         "Char-select-3.png", "Char-select-4.png"},
         {"cell1.png", "cell2.png", "cell3.png", "cell4.png"},
         {"Dial-1.png", "Dial-2.png"},
         {"OilClose.png", "Oil.png"},
-        {"Pelass.png", "tool2.png", "tool3.png", "tool4.png", "tool5.png", "tool6.png",
-         "tool7.png", "tool8.png", "tool9.png"},
+        {"Pelass.png", "tool2.png", "tool3.png", "tool4.png", "tool5.png", "tool6.png", "tool7.png",
+         "tool8.png", "tool9.png"},
         {"Sound-button-1.png", "Sound-button-2.png", "Sound-button-3.png", "Home-button-1.png",
          "Setting-button-1.png"},
         {"Bettry-1.png", "Hammer-1.png", "Cleaning-1.png", "Oil-1.png", "Pelass-1.png",
@@ -229,13 +356,15 @@ TEST(BuiltAssets, PicturesThatStandInForEachOtherShareOneSize) {
     };
     for (const char* part : {"Head", "Nose", "Eyes", "Chest", "Hands", "Legs"}) {
         std::vector<std::string> variants;
-        for (int n = 1; n <= 4; ++n) variants.push_back("Character-" + format("%d", n) + "-" + part + ".png");
+        for (int n = 1; n <= 4; ++n)
+            variants.push_back("Character-" + format("%d", n) + "-" + part + ".png");
         groups.push_back(variants);
     }
     for (const char* popup : {"Popup-%d-nose.png", "Popup-%d-head.png", "Popup-%d-eyes.png",
                               "Popup-%d-chest.png", "Popup-%d-arm.png", "Popup-leg-%d.png"}) {
         std::vector<std::string> tiles;
-        for (int n = 1; n <= 4; ++n) tiles.push_back(format(popup, n));
+        for (int n = 1; n <= 4; ++n)
+            tiles.push_back(format(popup, n));
         groups.push_back(tiles);
     }
     for (const auto& name : contentNames(".png")) {
@@ -257,18 +386,31 @@ TEST(BuiltAssets, PicturesThatStandInForEachOtherShareOneSize) {
 
 // Pairs of a resting picture and the one shown while it is held.
 const std::pair<const char*, const char*> kPressedPairs[] = {
-    {"Play-Butt-1.png", "Play-Butt-2.png"}, {"More-Games-1.png", "More-Games-2.png"},
+    {"Play-Butt-1.png", "Play-Butt-2.png"},
+    {"More-Games-1.png", "More-Games-2.png"},
     {"Setting-button-1.png", "Setting-button-2.png"},
-    {"Sound-button-1.png", "Sound-button-2.png"}, {"Home-button-1.png", "Home-button-2.png"},
-    {"Back-button-1.png", "Back-button-2.png"}, {"Next-button-1.png", "Next-button-2.png"},
-    {"Next-Robot-button-1.png", "Next-Robot-button-2.png"}, {"facebook.png", "facebook-hover.png"},
-    {"camra.png", "camra-hover.png"}, {"Bettry-1.png", "Bettry-2.png"},
-    {"Hammer-1.png", "Hammer-2.png"}, {"Cleaning-1.png", "Cleaning-2.png"},
-    {"Oil-1.png", "Oil-2.png"}, {"Pelass-1.png", "Pelass-2.png"}, {"Polish-1.png", "Polish-2.png"},
+    {"Sound-button-1.png", "Sound-button-2.png"},
+    {"Home-button-1.png", "Home-button-2.png"},
+    {"Back-button-1.png", "Back-button-2.png"},
+    {"Next-button-1.png", "Next-button-2.png"},
+    {"Next-Robot-button-1.png", "Next-Robot-button-2.png"},
+    {"facebook.png", "facebook-hover.png"},
+    {"camra.png", "camra-hover.png"},
+    {"Bettry-1.png", "Bettry-2.png"},
+    {"Hammer-1.png", "Hammer-2.png"},
+    {"Cleaning-1.png", "Cleaning-2.png"},
+    {"Oil-1.png", "Oil-2.png"},
+    {"Pelass-1.png", "Pelass-2.png"},
+    {"Polish-1.png", "Polish-2.png"},
     // The nose button and the doors rest on their "-2" picture and show "-1" while held.
-    {"Nose-2.png", "Nose-1.png"}, {"Head-1.png", "Head-2.png"}, {"Eye 1.png", "Eye-2.png"},
-    {"Chest-1.png", "Chest-2.png"}, {"Hand-1.png", "Hand-2.png"}, {"Leg-1.png", "Leg-2.png"},
-    {"Cleaning-Door-2.png", "Cleaning-Door-1.png"}, {"Making-Door-2.png", "Making-Door-1.png"},
+    {"Nose-2.png", "Nose-1.png"},
+    {"Head-1.png", "Head-2.png"},
+    {"Eye 1.png", "Eye-2.png"},
+    {"Chest-1.png", "Chest-2.png"},
+    {"Hand-1.png", "Hand-2.png"},
+    {"Leg-1.png", "Leg-2.png"},
+    {"Cleaning-Door-2.png", "Cleaning-Door-1.png"},
+    {"Making-Door-2.png", "Making-Door-1.png"},
     {"cp_ok_button.png", "cp_ok_button_hover.png"},
     {"cp_notnow_button.png", "cp_notnow_button_hover.png"},
 };
@@ -318,7 +460,8 @@ TEST(BuiltAssets, TheMutedSoundButtonIsGreyNotTheColourOfTheSoundOnButton) {
         }
         return n;
     };
-    EXPECT_GT(saturated(picture("Sound-button-1.png")), 3 * saturated(picture("Sound-button-3.png")));
+    EXPECT_GT(saturated(picture("Sound-button-1.png")),
+              3 * saturated(picture("Sound-button-3.png")));
 }
 
 TEST(BuiltAssets, BackgroundsAreDrawnAtTheWindowSize) {
@@ -337,7 +480,9 @@ TEST(BuiltAssets, MarkerPicturesAreSmallOpaqueSquares) {
         int maxSide;
     } cases[] = {
         // A hammer or oil-can marker is black_container at a tenth of its size: still >= 4 px.
-        {"black_container.png", 40, 60}, {"black_mask.png", 40, 70}, {"collide.png", 8, 24}};
+        {"black_container.png", 40, 60},
+        {"black_mask.png", 40, 70},
+        {"collide.png", 8, 24}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto& image = picture(c.name);
@@ -356,7 +501,7 @@ TEST(BuiltAssets, TargetsAndToolsAreSizedForAFinger) {
     const struct {
         const char* pattern;
         int first, last;
-        double minSide, maxSide;  // On a 768 x 1024 window.
+        double minSide, maxSide; // On a 768 x 1024 window.
     } cases[] = {
         {"blackDirt%d.png", 1, 7, 40, 75}, {"rust%d.png", 1, 7, 40, 75},
         {"dent%d.png", 1, 5, 40, 75},      {"screw%d.png", 2, 9, 30, 60},
@@ -388,10 +533,10 @@ const Fraction kScrews[] = {{0.33, 0.75}, {0.64, 0.75}, {0.11, 0.65}, {0.3, 0.59
                             {0.73, 0.55}, {0.92, 0.45}, {0.69, 0.43}, {0.2, 0.18}};
 const Fraction kOverlays[] = {
     // Dirt 1-7, dents 1-5, rust 1-7 and the chest dial.
-    {0.46, 0.95}, {0.4, 0.86}, {0.56, 0.83}, {0.4, 0.66}, {0.85, 0.5}, {0.33, 0.42},
-    {0.08, 0.34}, {0.38, 0.64}, {0.6, 0.63}, {0.77, 0.62}, {0.32, 0.16}, {0.65, 0.18},
-    {0.4, 0.93},  {0.58, 0.7},  {0.8, 0.68}, {0.23, 0.63}, {0.48, 0.48}, {0.34, 0.198},
-    {0.62, 0.14}, {0.49, 0.7}};
+    {0.46, 0.95}, {0.4, 0.86},  {0.56, 0.83},  {0.4, 0.66},  {0.85, 0.5},
+    {0.33, 0.42}, {0.08, 0.34}, {0.38, 0.64},  {0.6, 0.63},  {0.77, 0.62},
+    {0.32, 0.16}, {0.65, 0.18}, {0.4, 0.93},   {0.58, 0.7},  {0.8, 0.68},
+    {0.23, 0.63}, {0.48, 0.48}, {0.34, 0.198}, {0.62, 0.14}, {0.49, 0.7}};
 
 TEST(WorkshopRobot, OverlaysLandOnTheBodyAndScrewsShowThroughOpenHoles) {
     for (int n = 1; n <= 4; ++n) {
@@ -454,11 +599,16 @@ TEST(WorkshopRobot, EveryPolishZoneFallsOnTheCleanRobot) {
     const struct {
         const char* region;
         double x, y;
-    } zones[] = {{"face", 376.32, 768},          {"chest", 376.32, 552.96},
-                 {"right upper arm", 245.76, 552.96}, {"left upper arm", 506.88, 552.96},
-                 {"right lower arm", 222.72, 440.32}, {"left lower arm", 529.92, 440.32},
-                 {"lower body", 376.32, 450.56},  {"right upper leg", 307.2, 389.12},
-                 {"left upper leg", 445.44, 389.12},  {"left lower leg", 445.44, 204.8},
+    } zones[] = {{"face", 376.32, 768},
+                 {"chest", 376.32, 552.96},
+                 {"right upper arm", 245.76, 552.96},
+                 {"left upper arm", 506.88, 552.96},
+                 {"right lower arm", 222.72, 440.32},
+                 {"left lower arm", 529.92, 440.32},
+                 {"lower body", 376.32, 450.56},
+                 {"right upper leg", 307.2, 389.12},
+                 {"left upper leg", 445.44, 389.12},
+                 {"left lower leg", 445.44, 204.8},
                  {"right lower leg", 307.2, 204.8}};
     Placement r = stationRobot();
     for (int n = 1; n <= 4; ++n) {
@@ -520,7 +670,7 @@ TEST(MakerRobot, EachCuttingRowMeetsItsPartsTarget) {
         auto nose = at(head.first, head.second, dw, dh, 0.5, 0.38);
         auto eyes = at(head.first, head.second, dw, dh, 0.5, 0.48);
         double c = picture("collide.png").width();
-        double big = c * 2 * kK;  // Markers scaled to twice the screen scale, in parent units.
+        double big = c * 2 * kK; // Markers scaled to twice the screen scale, in parent units.
         auto marker = [&](std::pair<double, double> part, double w, double h, double fx, double fy,
                           double side) {
             auto p = at(part.first, part.second, w, h, fx, fy);
@@ -570,4 +720,4 @@ TEST(ToolDial, SlotsOnTheDiscRimHoldIconsThatDoNotOverlap) {
     EXPECT_LE(1.04 * disc.width() + icon / 2, 300);
 }
 
-}  // namespace
+} // namespace
