@@ -41,6 +41,10 @@ engine::Point DesktopShell::toEngine(float x, float y, engine::Size window) {
     return {x, window.height - y};
 }
 
+bool DesktopShell::isBackKey(std::int32_t keycode) {
+    return keycode == SDLK_ESCAPE || keycode == SDLK_BACKSPACE || keycode == SDLK_AC_BACK;
+}
+
 double DesktopShell::secondsSinceStart() const {
     return std::chrono::duration<double>(Clock::now() - start_).count();
 }
@@ -104,6 +108,7 @@ void DesktopShell::present() {
 
 bool DesktopShell::saveScreenshot() {
     engine::Image shot = frame_;
+    bool fromWindow = false;
     if (renderer_ && texture_) {
         // What the window shows, read back from the renderer, when it shows the frame 1:1.
         int outW = 0, outH = 0;
@@ -119,6 +124,7 @@ bool DesktopShell::saveScreenshot() {
                     for (std::uint32_t* p = shown.row(y); p != shown.row(y) + width_; ++p)
                         *p |= 0xFF000000u;
                 shot = std::move(shown);
+                fromWindow = true;
             } else {
                 engine::log("Shell: cannot read the window back (%s); saving the frame as drawn",
                             SDL_GetError());
@@ -130,7 +136,8 @@ bool DesktopShell::saveScreenshot() {
         }
     }
     if (!shot.savePng(options_.screenshotFile, false)) return false;
-    engine::log("Shell: screenshot written to %s", options_.screenshotFile.c_str());
+    engine::log("Shell: screenshot %swritten to %s", fromWindow ? "of the window " : "",
+                options_.screenshotFile.c_str());
     return true;
 }
 
@@ -268,7 +275,7 @@ void DesktopShell::handleWindowEvent(const SDL_Event& event) {
         break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) enterForeground();
+        if (!window_ || !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) enterForeground();
         break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -293,10 +300,7 @@ void DesktopShell::handleEvent(const SDL_Event& event) {
         handleWindowEvent(event);
         break;
     case SDL_KEYDOWN:
-        if (event.key.repeat) break;
-        if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_BACKSPACE ||
-            event.key.keysym.sym == SDLK_AC_BACK)
-            director.handleBackKey();
+        if (!event.key.repeat && isBackKey(event.key.keysym.sym)) director.handleBackKey();
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
@@ -322,11 +326,13 @@ void DesktopShell::handleEvent(const SDL_Event& event) {
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
         // Finger positions are fractions of the window; the renderer knows the letterbox.
-        int winW = 0, winH = 0;
-        SDL_GetWindowSize(window_, &winW, &winH);
-        float lx = 0, ly = 0;
-        SDL_RenderWindowToLogical(renderer_, static_cast<int>(event.tfinger.x * winW),
-                                  static_cast<int>(event.tfinger.y * winH), &lx, &ly);
+        float lx = event.tfinger.x * width_, ly = event.tfinger.y * height_;
+        if (window_ && renderer_) {
+            int winW = 0, winH = 0;
+            SDL_GetWindowSize(window_, &winW, &winH);
+            SDL_RenderWindowToLogical(renderer_, static_cast<int>(event.tfinger.x * winW),
+                                      static_cast<int>(event.tfinger.y * winH), &lx, &ly);
+        }
         engine::Point p = toEngine(lx, ly, window);
         auto id = static_cast<std::int64_t>(event.tfinger.fingerId);
         if (event.type == SDL_FINGERDOWN) {

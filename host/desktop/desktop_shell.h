@@ -46,6 +46,12 @@ class DesktopShell {
 
     // Where a window point (logical pixels, y down) lands in engine coordinates (y up).
     static engine::Point toEngine(float x, float y, engine::Size window);
+    // Escape, Backspace and the Android back key.
+    static bool isBackKey(std::int32_t keycode);
+
+    // Feeds one SDL event to the engine as the loop does (tests feed events without a window).
+    void handleEvent(const SDL_Event& event);
+    bool inBackground() const { return inBackground_; }
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -54,7 +60,6 @@ class DesktopShell {
     int runWindowed();
     bool openWindow();
     void closeWindow();
-    void handleEvent(const SDL_Event& event);
     void handleWindowEvent(const SDL_Event& event);
     void enterBackground();
     void enterForeground();

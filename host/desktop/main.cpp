@@ -44,9 +44,8 @@ int main(int argc, char** argv) {
         return host::Automation::runMain(automation, options.script);
     }
 
-    engine::FileUtils::shared().setWritablePath(options.dataDir.empty()
-                                                    ? engine::FileUtils::defaultWritablePath()
-                                                    : options.dataDir);
+    engine::FileUtils::shared().setWritablePath(
+        options.dataDir.empty() ? engine::FileUtils::defaultWritablePath() : options.dataDir);
     if (!options.headless)
         engine::AudioEngine::shared().setBackend(std::make_unique<engine::SdlMixerAudioBackend>());
 

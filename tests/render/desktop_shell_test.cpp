@@ -1,0 +1,305 @@
+#include "host/desktop/desktop_shell.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/director.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/scene.h"
+#include "tests/support/game_driver.h"
+
+namespace host {
+namespace {
+
+using engine::Point;
+
+// A layer that keeps the last location of each phase and counts back keys.
+class RecordingLayer : public engine::Layer {
+  public:
+    static RecordingLayer* create() {
+        auto* layer = new RecordingLayer;
+        layer->init();
+        layer->setTouchEnabled(true);
+        layer->setBackKeyEnabled(true);
+        layer->autorelease();
+        return layer;
+    }
+    void onTouchesBegan(const std::vector<engine::Touch*>& t) override {
+        record(t, began, lastBegan);
+    }
+    void onTouchesMoved(const std::vector<engine::Touch*>& t) override {
+        record(t, moved, lastMoved);
+    }
+    void onTouchesEnded(const std::vector<engine::Touch*>& t) override {
+        record(t, ended, lastEnded);
+    }
+    void onBackKey() override { ++backKeys; }
+
+    int began = 0, moved = 0, ended = 0, backKeys = 0;
+    Point lastBegan, lastMoved, lastEnded;
+    int lastId = -1;
+
+  private:
+    void record(const std::vector<engine::Touch*>& t, int& count, Point& last) {
+        count += static_cast<int>(t.size());
+        if (t.empty()) return;
+        last = t[0]->getLocation();
+        lastId = t[0]->getId();
+    }
+};
+
+struct ShellStage {
+    GameDriver driver{engine::Size{200, 100}};
+    RecordingLayer* layer = RecordingLayer::create();
+    int backgrounds = 0, foregrounds = 0;
+    std::unique_ptr<DesktopShell> shell;
+
+    ShellStage() {
+        engine::Scene* scene = engine::Scene::create();
+        scene->addChild(layer);
+        driver.runScene(scene);
+        Options options;
+        options.window = engine::Size(200, 100);
+        DesktopShell::Hooks hooks;
+        hooks.background = [this] { ++backgrounds; };
+        hooks.foreground = [this] { ++foregrounds; };
+        shell = std::make_unique<DesktopShell>(options, hooks);
+    }
+    void mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.which = which;
+        } else {
+            e.button.x = x;
+            e.button.y = y;
+            e.button.button = button;
+            e.button.which = which;
+        }
+        shell->handleEvent(e);
+    }
+    void finger(Uint32 type, SDL_FingerID id, float fx, float fy) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = fx;
+        e.tfinger.y = fy;
+        shell->handleEvent(e);
+    }
+    void key(SDL_Keycode code, bool repeat = false) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = code;
+        e.key.repeat = repeat ? 1 : 0;
+        shell->handleEvent(e);
+    }
+    void window(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        shell->handleEvent(e);
+    }
+};
+
+TEST(DesktopShell, LeftMouseButtonBecomesATouchWithYFlipped) {
+    ShellStage stage;
+    stage.mouse(SDL_MOUSEMOTION, 5, 5); // No button held: not a touch.
+    EXPECT_EQ(stage.layer->moved, 0);
+    stage.mouse(SDL_MOUSEBUTTONDOWN, 20, 30);
+    stage.mouse(SDL_MOUSEMOTION, 40, 10);
+    stage.mouse(SDL_MOUSEBUTTONUP, 50, 0);
+    EXPECT_EQ(stage.layer->began, 1);
+    EXPECT_EQ(stage.layer->moved, 1);
+    EXPECT_EQ(stage.layer->ended, 1);
+    EXPECT_EQ(stage.layer->lastBegan, Point(20, 70));
+    EXPECT_EQ(stage.layer->lastMoved, Point(40, 90));
+    EXPECT_EQ(stage.layer->lastEnded, Point(50, 100));
+}
+
+TEST(DesktopShell, OtherButtonsAndMouseEventsMadeFromFingersAreIgnored) {
+    ShellStage stage;
+    stage.mouse(SDL_MOUSEBUTTONDOWN, 20, 30, SDL_BUTTON_RIGHT);
+    stage.mouse(SDL_MOUSEBUTTONDOWN, 20, 30, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID);
+    stage.mouse(SDL_MOUSEBUTTONUP, 20, 30); // Up without a down.
+    EXPECT_EQ(stage.layer->began, 0);
+    EXPECT_EQ(stage.layer->ended, 0);
+}
+
+TEST(DesktopShell, FingersBecomeTouchesOfTheirOwn) {
+    ShellStage stage;
+    stage.finger(SDL_FINGERDOWN, 77, 0.25f, 0.25f);
+    EXPECT_EQ(stage.layer->lastBegan, Point(50, 75));
+    int id = stage.layer->lastId;
+    EXPECT_NE(id, 0); // Touch 0 is the mouse's.
+    stage.finger(SDL_FINGERMOTION, 77, 0.5f, 0.5f);
+    EXPECT_EQ(stage.layer->lastMoved, Point(100, 50));
+    stage.finger(SDL_FINGERUP, 77, 1.0f, 1.0f);
+    EXPECT_EQ(stage.layer->lastEnded, Point(200, 0));
+    EXPECT_EQ(stage.layer->lastId, id);
+    stage.finger(SDL_FINGERMOTION, 77, 0.5f, 0.5f); // Already lifted.
+    EXPECT_EQ(stage.layer->moved, 1);
+}
+
+TEST(DesktopShell, EscapeBackspaceAndTheBackKeyCodeAreTheBackKey) {
+    ShellStage stage;
+    const std::array<std::pair<SDL_Keycode, bool>, 6> keys = {{{SDLK_ESCAPE, true},
+                                                               {SDLK_BACKSPACE, true},
+                                                               {SDLK_AC_BACK, true},
+                                                               {SDLK_a, false},
+                                                               {SDLK_RETURN, false},
+                                                               {SDLK_SPACE, false}}};
+    int expected = 0;
+    for (auto [code, isBack] : keys) {
+        EXPECT_EQ(DesktopShell::isBackKey(code), isBack) << code;
+        stage.key(code);
+        if (isBack) ++expected;
+        EXPECT_EQ(stage.layer->backKeys, expected) << code;
+    }
+    stage.key(SDLK_ESCAPE, true); // Auto-repeat of a held key.
+    EXPECT_EQ(stage.layer->backKeys, expected);
+}
+
+TEST(DesktopShell, MinimisingOrLosingFocusGoesToTheBackgroundOnce) {
+    ShellStage stage;
+    stage.window(SDL_WINDOWEVENT_FOCUS_GAINED); // Already in front: nothing to do.
+    EXPECT_EQ(stage.foregrounds, 0);
+    stage.window(SDL_WINDOWEVENT_MINIMIZED);
+    stage.window(SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_EQ(stage.backgrounds, 1);
+    EXPECT_TRUE(stage.shell->inBackground());
+    stage.window(SDL_WINDOWEVENT_RESTORED);
+    stage.window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_EQ(stage.foregrounds, 1);
+    EXPECT_FALSE(stage.shell->inBackground());
+    stage.window(SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_EQ(stage.backgrounds, 2);
+}
+
+// The boltwick binary of the same build: next to the tests folder, or named by BOLTWICK_BINARY.
+std::string binary() {
+    if (const char* env = std::getenv("BOLTWICK_BINARY")) return env;
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    for (auto dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
+         dir = dir.parent_path())
+        if (std::filesystem::exists(dir / "boltwick")) return (dir / "boltwick").string();
+    return {};
+}
+
+// Runs a command and returns its exit status and standard output.
+int runCommand(const std::string& command, std::string& output, bool withErrors = false) {
+    output.clear();
+    FILE* pipe = popen((command + (withErrors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
+    if (!pipe) return -1;
+    std::array<char, 512> buffer{};
+    while (fgets(buffer.data(), buffer.size(), pipe))
+        output += buffer.data();
+    int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class ShellBinary : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        exe_ = binary();
+        ASSERT_FALSE(exe_.empty()) << "build the boltwick target first (or set BOLTWICK_BINARY)";
+        dir_ =
+            std::filesystem::temp_directory_path() / ("boltwick_shell_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_);
+        // The shell's tests never touch the user's data or sound device.
+        prefix_ = "env XDG_DATA_HOME=" + dir_.string() + " SDL_AUDIODRIVER=dummy ";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string windowed(const std::string& args) const {
+        return prefix_ + "xvfb-run -a -s '-screen 0 1280x1024x24' " + exe_ + " " + args;
+    }
+    std::string headless(const std::string& args) const {
+        return prefix_ + exe_ + " --headless " + args;
+    }
+    std::string file(const std::string& name) const { return (dir_ / name).string(); }
+
+    std::string exe_;
+    std::filesystem::path dir_;
+    std::string prefix_;
+};
+
+TEST_F(ShellBinary, HeadlessScreenshotHasTheWindowSizeAndTheSceneColours) {
+    std::string out;
+    std::string shot = file("headless.png");
+    ASSERT_EQ(runCommand(headless("--engine-demo still --window 240x320 --screenshot " + shot +
+                                  " --after 0.5"),
+                         out),
+              0);
+    engine::Image image = engine::Image::loadFile(shot);
+    ASSERT_EQ(image.width(), 240);
+    ASSERT_EQ(image.height(), 320);
+    // The yellow block sits at (0.5, 0.45) of the window, the gradient runs blue to green.
+    std::uint32_t block = image.pixel(120, 320 - 144);
+    EXPECT_EQ(block, engine::argb(255, 250, 200, 40));
+    std::uint32_t bottom = image.pixel(2, 318), top = image.pixel(2, 1);
+    EXPECT_EQ(engine::redOf(top), 30);
+    EXPECT_GT(engine::blueOf(top), 150);
+    EXPECT_LT(engine::blueOf(bottom), engine::blueOf(top));
+    EXPECT_GT(engine::greenOf(bottom), engine::greenOf(top));
+}
+
+TEST_F(ShellBinary, WindowShowsTheSameFrameAsTheHeadlessRun) {
+    std::string out;
+    std::string headlessShot = file("h.png"), windowShot = file("w.png");
+    ASSERT_EQ(runCommand(headless("--engine-demo still --window 240x320 --screenshot " +
+                                  headlessShot + " --after 0.3"),
+                         out),
+              0);
+    ASSERT_EQ(runCommand(windowed("--engine-demo still --window 240x320 --screenshot " +
+                                  windowShot + " --after 0.3"),
+                         out, true),
+              0);
+    // Read back from what the window shows, not the frame before it went to the window.
+    EXPECT_NE(out.find("screenshot of the window written"), std::string::npos) << out;
+    engine::Image a = engine::Image::loadFile(headlessShot),
+                  b = engine::Image::loadFile(windowShot);
+    ASSERT_EQ(a.width(), 240);
+    ASSERT_EQ(b.width(), 240);
+    ASSERT_EQ(b.height(), 320);
+    int different = 0;
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 240; ++x)
+            different += a.pixel(x, y) != b.pixel(x, y);
+    EXPECT_EQ(different, 0);
+}
+
+TEST_F(ShellBinary, IdleSceneDrawsNoFrameForAFullSecond) {
+    std::string out;
+    ASSERT_EQ(
+        runCommand(windowed("--engine-demo still --window 240x320 --count-frames --quit-after 1.6"),
+                   out),
+        0);
+    EXPECT_NE(out.find("frames drawn: 1, in the last second: 0"), std::string::npos) << out;
+    // The moving demo, run the same way, does draw: the count above is not blind.
+    ASSERT_EQ(
+        runCommand(
+            windowed("--engine-demo moving --window 240x320 --count-frames --quit-after 1.6"), out),
+        0);
+    EXPECT_EQ(out.find("in the last second: 0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("frames drawn: "), std::string::npos) << out;
+}
+
+TEST_F(ShellBinary, HeadlessWithoutAScreenshotAndBadFlagsExitWithUsageErrors) {
+    std::string out;
+    EXPECT_EQ(runCommand(headless("--engine-demo still"), out), 2);
+    EXPECT_EQ(runCommand(prefix_ + exe_ + " --window 12", out), 2);
+    EXPECT_EQ(runCommand(prefix_ + exe_ + " --help", out), 0);
+    EXPECT_NE(out.find("--screenshot FILE"), std::string::npos);
+}
+
+} // namespace
+} // namespace host
