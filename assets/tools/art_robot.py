@@ -235,14 +235,17 @@ def rust(i):
 
 
 def dent(i):
+    """A knocked-in hollow: a dark crease below, a bright lip above, cracks running out."""
     rnd = random.Random(700 + i)
-    s = path(blob(29, 26, 23, 19, 500 + i, 8, 0.18), "#8f8478", 4)
-    s += path(blob(31, 28, 16, 13, 600 + i, 7, 0.2), "#6b6158", 0)
-    s += path("M12 18 Q20 8 34 8", "none", 4, "#d8d0c6")
-    for k in range(3):
+    s = path(blob(29, 26, 24, 20, 500 + i, 8, 0.16), "#7d7268", 4)
+    s += path(blob(30, 28, 17, 14, 600 + i, 7, 0.18), "#5b524a", 0)
+    s += path(blob(32, 31, 10, 8, 650 + i, 6, 0.2), "#3f3832", 0)
+    s += path("M10 20 Q18 7 36 7", "none", 5, "#e2dbd2")
+    s += path("M44 40 Q38 46 26 46", "none", 3, "#a89d92")
+    for k in range(4):
         a = rnd.uniform(0, 2 * math.pi)
-        x0, y0 = 31 + math.cos(a) * 6, 28 + math.sin(a) * 5
-        x1, y1 = 31 + math.cos(a) * 22, 28 + math.sin(a) * 18
+        x0, y0 = 31 + math.cos(a) * 8, 29 + math.sin(a) * 6
+        x1, y1 = 29 + math.cos(a) * 24, 26 + math.sin(a) * 20
         s += path("M%.1f %.1f L%.1f %.1f L%.1f %.1f" % (
             x0, y0, (x0 + x1) / 2 + rnd.uniform(-4, 4), (y0 + y1) / 2 + rnd.uniform(-4, 4), x1,
             y1), "none", 3, INK)
