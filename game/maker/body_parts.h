@@ -16,17 +16,17 @@ inline constexpr int kVariantCount = 4;
 
 struct BodyPartInfo {
     BodyPart part;
-    const char* key;          // Settings key of the stored variant (game::keys).
-    const char* imageFormat;  // Part picture, with %d the variant.
+    const char* key;         // Settings key of the stored variant (game::keys).
+    const char* imageFormat; // Part picture, with %d the variant.
 
     // Robot assembly: the chest stands on the screen; every other part hangs from its parent at a
     // fraction of the parent's content size.
     BodyPart parent;
     engine::Point position;
     int z;
-    bool hasContactMarker;  // "collide.png" inside the part; the eyes sprite is its own target.
+    bool hasContactMarker; // "collide.png" inside the part; the eyes sprite is its own target.
     engine::Point markerPosition;
-    bool markerDoubleScale;  // Twice the screen's scale; the chest's marker keeps scale 1.
+    bool markerDoubleScale; // Twice the screen's scale; the chest's marker keeps scale 1.
 
     // Cutting machine rows, in design points.
     float machineStartY;
@@ -49,9 +49,14 @@ extern const std::array<BodyPartInfo, kBodyPartCount> kBodyParts;
 
 // The order in which the assembly creates the parts: a parent always before its children.
 inline constexpr std::array<BodyPart, kBodyPartCount> kAssemblyOrder = {
-    BodyPart::Chest, BodyPart::Hands, BodyPart::Legs, BodyPart::Head, BodyPart::Nose, BodyPart::Eyes};
+    BodyPart::Chest, BodyPart::Hands, BodyPart::Legs,
+    BodyPart::Head,  BodyPart::Nose,  BodyPart::Eyes};
 
-inline const BodyPartInfo& bodyPartInfo(BodyPart part) { return kBodyParts[static_cast<int>(part)]; }
-inline int bodyPartIndex(BodyPart part) { return static_cast<int>(part); }
+inline const BodyPartInfo& bodyPartInfo(BodyPart part) {
+    return kBodyParts[static_cast<int>(part)];
+}
+inline int bodyPartIndex(BodyPart part) {
+    return static_cast<int>(part);
+}
 
-}  // namespace game
+} // namespace game

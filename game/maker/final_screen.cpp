@@ -47,13 +47,19 @@ std::string floatText(float value) {
     return text.str();
 }
 
-}  // namespace
+} // namespace
 
-engine::Scene* FinalScreen::scene() { return sceneWithLayer<FinalScreen>(); }
+engine::Scene* FinalScreen::scene() {
+    return sceneWithLayer<FinalScreen>();
+}
 
-FinalScreen* FinalScreen::create() { return createScreenLayer<FinalScreen>(); }
+FinalScreen* FinalScreen::create() {
+    return createScreenLayer<FinalScreen>();
+}
 
-FinalScreen::~FinalScreen() { removeAllChildrenWithCleanup(true); }
+FinalScreen::~FinalScreen() {
+    removeAllChildrenWithCleanup(true);
+}
 
 bool FinalScreen::init() {
     if (!engine::Layer::init()) return false;
@@ -77,8 +83,8 @@ bool FinalScreen::init() {
         Utils::makeMultiResolution(ring_);
         addChild(ring_, 1);
         ring_->setPosition(Utils::getWidth(kRingPoint.x), Utils::getHeight(kRingPoint.y));
-        robot_ = assembleRobot(this, ring_, choices_, NoseScreen::kChestBuildFactor, false,
-                               kChestDialZ);
+        robot_ =
+            assembleRobot(this, ring_, choices_, NoseScreen::kChestBuildFactor, false, kChestDialZ);
     } else {
         engine::log("FinalScreen: no \"%s\", the robot cannot be placed", kRingImage);
     }
@@ -86,10 +92,9 @@ bool FinalScreen::init() {
     std::vector<engine::MenuItem*> items;
     for (const Button& button : kButtons) {
         auto callback = button.callback;
-        auto* item = engine::MenuItemImage::create(button.normal, button.selected,
-                                                   [this, callback](engine::Ref*) {
-                                                       (this->*callback)();
-                                                   });
+        auto* item =
+            engine::MenuItemImage::create(button.normal, button.selected,
+                                          [this, callback](engine::Ref*) { (this->*callback)(); });
         if (!item) continue;
         Utils::makeMultiResolution(item);
         item->setPosition(windowSize_.width * button.windowFraction.x,
@@ -105,8 +110,7 @@ bool FinalScreen::init() {
     return true;
 }
 
-template <typename SaveAndSend>
-void FinalScreen::takePicture(SaveAndSend saveAndSend) {
+template <typename SaveAndSend> void FinalScreen::takePicture(SaveAndSend saveAndSend) {
     engine::AudioEngine::shared().playEffect(kButtonSound);
     buttonMenu_->setVisible(false);
 
@@ -123,8 +127,8 @@ void FinalScreen::takePicture(SaveAndSend saveAndSend) {
         picture->end();
         saveAndSend(*picture, params);
     } else {
-        engine::log("FinalScreen: no picture can be taken of a %gx%g window",
-                    windowSize_.width, windowSize_.height);
+        engine::log("FinalScreen: no picture can be taken of a %gx%g window", windowSize_.width,
+                    windowSize_.height);
     }
 
     buttonMenu_->setVisible(true);
@@ -155,8 +159,12 @@ void FinalScreen::nextClick() {
     slideToScene(RobotSelection::scene(), 1.0f);
 }
 
-void FinalScreen::onBackKey() { backToMainMenu(screens::kFinalScreen); }
+void FinalScreen::onBackKey() {
+    backToMainMenu(screens::kFinalScreen);
+}
 
-void FinalScreen::callAdd() { HostBridge::shared().send(messages::kCallLeadBoltDialog); }
+void FinalScreen::callAdd() {
+    HostBridge::shared().send(messages::kCallLeadBoltDialog);
+}
 
-}  // namespace game
+} // namespace game

@@ -22,7 +22,7 @@ class RenderTexture;
 namespace game {
 
 class FinalScreen : public engine::Layer {
-public:
+  public:
     static engine::Scene* scene();
     static FinalScreen* create();
     FinalScreen() = default;
@@ -41,12 +41,10 @@ public:
     // The one picture that sharing overwrites each time.
     static constexpr const char* kSharePicture = "picture.png";
 
-private:
-
+  private:
     // Draws the running scene without the buttons into a window-sized picture and hands it to
     // `saveAndSend` together with the "width" and "height" parameters.
-    template <typename SaveAndSend>
-    void takePicture(SaveAndSend saveAndSend);
+    template <typename SaveAndSend> void takePicture(SaveAndSend saveAndSend);
 
     engine::Size windowSize_;
     Settings* settings_ = nullptr;
@@ -56,4 +54,4 @@ private:
     RobotParts robot_;
 };
 
-}  // namespace game
+} // namespace game

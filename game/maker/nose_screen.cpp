@@ -66,8 +66,12 @@ constexpr std::array<Selection, kBodyPartCount> kSelections = {
 constexpr std::array<const char*, kBodyPartCount> kPopupKeys = {
     "nosePopup", "headPopup", "eyesPopup", "chestPopup", "handsPopup", "legsPopup"};
 
-Point design(Point p) { return Utils::makeMultiresolutionPoints(p); }
-Point design(float x, float y) { return design(Point(x, y)); }
+Point design(Point p) {
+    return Utils::makeMultiresolutionPoints(p);
+}
+Point design(float x, float y) {
+    return design(Point(x, y));
+}
 
 Point fractionOf(engine::Node* node, Point fraction) {
     engine::Size size = node->getContentSize();
@@ -80,13 +84,19 @@ engine::Sprite* scaledSprite(const char* image) {
     return sprite;
 }
 
-}  // namespace
+} // namespace
 
-engine::Scene* NoseScreen::scene() { return sceneWithLayer<NoseScreen>(); }
+engine::Scene* NoseScreen::scene() {
+    return sceneWithLayer<NoseScreen>();
+}
 
-NoseScreen* NoseScreen::create() { return createScreenLayer<NoseScreen>(); }
+NoseScreen* NoseScreen::create() {
+    return createScreenLayer<NoseScreen>();
+}
 
-NoseScreen::~NoseScreen() { removeAllChildrenWithCleanup(true); }
+NoseScreen::~NoseScreen() {
+    removeAllChildrenWithCleanup(true);
+}
 
 bool NoseScreen::init() {
     if (!engine::Layer::init()) return false;
@@ -122,7 +132,8 @@ bool NoseScreen::init() {
     table_ = scaledSprite(kTableImage);
     if (table_) addChild(table_, 0);
 
-    if (ringAnchor_) robot_ = assembleRobot(this, ringAnchor_, choices_, kChestBuildFactor, true, 0);
+    if (ringAnchor_)
+        robot_ = assembleRobot(this, ringAnchor_, choices_, kChestBuildFactor, true, 0);
     if (table_ && ringAnchor_ && robot_.part(BodyPart::Chest)) {
         table_->setPosition(ringAnchor_->getPositionX(),
                             ringAnchor_->getPositionY() + ringAnchor_->boundingBox().size.height +
@@ -191,10 +202,9 @@ void NoseScreen::menuClicked() {
     std::vector<engine::MenuItem*> buttons;
     for (const BodyPartInfo& info : kBodyParts) {
         Handler handler = kPartButtons[bodyPartIndex(info.part)];
-        auto* button = engine::MenuItemImage::create(info.buttonNormal, info.buttonSelected,
-                                                     [this, handler](engine::Ref*) {
-                                                         (this->*handler)();
-                                                     });
+        auto* button =
+            engine::MenuItemImage::create(info.buttonNormal, info.buttonSelected,
+                                          [this, handler](engine::Ref*) { (this->*handler)(); });
         if (!button) continue;
         button->setPosition(fractionOf(dialDisc_, info.buttonPosition));
         buttons.push_back(button);
@@ -206,7 +216,9 @@ void NoseScreen::menuClicked() {
     scheduleOnce([this](float) { menuMakeFalse(); }, 0.5f, "menuMakeFalse");
 }
 
-void NoseScreen::menuMakeFalse() { dialBusy_ = false; }
+void NoseScreen::menuMakeFalse() {
+    dialBusy_ = false;
+}
 
 void NoseScreen::partClicked(BodyPart part) {
     setTouchEnabled(true);
@@ -319,8 +331,10 @@ void NoseScreen::partPopup(BodyPart part) {
     std::vector<engine::MenuItem*> items;
     for (int variant = 1; variant <= kVariantCount; ++variant) {
         const char* picture = info.popupPictures[variant - 1];
-        auto* item = engine::MenuItemImage::create(
-            picture, picture, [this, selection](engine::Ref* sender) { (this->*selection)(sender); });
+        auto* item =
+            engine::MenuItemImage::create(picture, picture, [this, selection](engine::Ref* sender) {
+                (this->*selection)(sender);
+            });
         if (!item) continue;
         item->setTag(variant);
         item->setPosition(fractionOf(partPopup_, info.popupPositions[variant - 1]));
@@ -364,10 +378,16 @@ void NoseScreen::nextScene() {
         engine::TransitionFade::create(1.5f, FinalScreen::scene()));
 }
 
-void NoseScreen::onBackKey() { backToMainMenu(screens::kNoseScreen); }
+void NoseScreen::onBackKey() {
+    backToMainMenu(screens::kNoseScreen);
+}
 
-void NoseScreen::inmobiDelay() { HostBridge::shared().send(messages::kCallAdmob); }
+void NoseScreen::inmobiDelay() {
+    HostBridge::shared().send(messages::kCallAdmob);
+}
 
-void NoseScreen::callAdd() { HostBridge::shared().send(messages::kCallLeadBoltDirectDeal); }
+void NoseScreen::callAdd() {
+    HostBridge::shared().send(messages::kCallLeadBoltDirectDeal);
+}
 
-}  // namespace game
+} // namespace game

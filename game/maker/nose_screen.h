@@ -18,7 +18,7 @@
 namespace game {
 
 class NoseScreen : public engine::Layer {
-public:
+  public:
     static engine::Scene* scene();
     static NoseScreen* create();
     NoseScreen() = default;
@@ -67,8 +67,7 @@ public:
     static constexpr float kChestBuildFactor = 1.293f;
     static constexpr float kChestReplaceFactor = 1.292f;
 
-private:
-
+  private:
     // The flows every part shares; the named handlers above enter them.
     void partClicked(BodyPart part);
     void partPopup(BodyPart part);
@@ -97,4 +96,4 @@ private:
     std::array<int, kBodyPartCount> choices_{};
 };
 
-}  // namespace game
+} // namespace game

@@ -33,7 +33,7 @@ void addContactMarker(engine::Node* screen, BodyPart part, RobotParts& robot) {
     robot.markers[bodyPartIndex(part)] = marker;
 }
 
-}  // namespace
+} // namespace
 
 std::array<int, kBodyPartCount> readBodyPartChoices() {
     std::array<int, kBodyPartCount> choices{};
@@ -98,4 +98,4 @@ RobotParts assembleRobot(engine::Node* screen, engine::Node* ring,
     return robot;
 }
 
-}  // namespace game
+} // namespace game

@@ -43,4 +43,4 @@ RobotParts assembleRobot(engine::Node* screen, engine::Node* ring,
                          const std::array<int, kBodyPartCount>& choices, float chestFactor,
                          bool withContactMarkers, int chestDialZ);
 
-}  // namespace game
+} // namespace game

@@ -24,7 +24,9 @@ Json command(const char* name) {
     return c;
 }
 
-Json point(Point p) { return Json(Json::Array{Json(p.x), Json(p.y)}); }
+Json point(Point p) {
+    return Json(Json::Array{Json(p.x), Json(p.y)});
+}
 
 double number(const Json& object, const char* key, double otherwise = 0) {
     const Json* value = object.find(key);
@@ -33,7 +35,8 @@ double number(const Json& object, const char* key, double otherwise = 0) {
 
 DemoRun::Found parseFound(const Json& node) {
     DemoRun::Found f;
-    if (const Json* image = node.find("image"); image && image->isString()) f.image = image->asString();
+    if (const Json* image = node.find("image"); image && image->isString())
+        f.image = image->asString();
     if (const Json* visible = node.find("visible"); visible && visible->isBool())
         f.visible = visible->asBool();
     f.opacity = static_cast<int>(number(node, "opacity"));
@@ -55,11 +58,15 @@ Rect grown(const Rect& r, float by) {
     return {r.minX() - by, r.minY() - by, r.size.width + 2 * by, r.size.height + 2 * by};
 }
 
-Point centreOf(const Rect& r) { return {r.midX(), r.midY()}; }
+Point centreOf(const Rect& r) {
+    return {r.midX(), r.midY()};
+}
 
-float distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+float distance(Point a, Point b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
-}  // namespace
+} // namespace
 
 DemoRun::DemoRun(Channel channel, const Options& options)
     : channel_(std::move(channel)), options_(options) {}
@@ -84,7 +91,9 @@ std::optional<Json> DemoRun::call(Json c) {
     return reply;
 }
 
-bool DemoRun::ok(const std::optional<Json>& reply) { return reply.has_value(); }
+bool DemoRun::ok(const std::optional<Json>& reply) {
+    return reply.has_value();
+}
 
 bool DemoRun::advance(double seconds) {
     Json c = command("advance");
@@ -109,7 +118,8 @@ bool DemoRun::tap(Point at) {
 
 bool DemoRun::drag(const std::vector<Point>& path, double seconds) {
     Json points = Json::array();
-    for (Point p : path) points.push(point(p));
+    for (Point p : path)
+        points.push(point(p));
     Json c = command("drag");
     c.set("points", std::move(points));
     c.set("seconds", seconds);
@@ -123,7 +133,8 @@ std::vector<DemoRun::Found> DemoRun::find(const std::string& image) {
     std::optional<Json> reply = call(std::move(c));
     if (!reply) return found;
     if (const Json* nodes = reply->find("nodes"); nodes && nodes->isArray()) {
-        for (const Json& node : nodes->asArray()) found.push_back(parseFound(node));
+        for (const Json& node : nodes->asArray())
+            found.push_back(parseFound(node));
     }
     return found;
 }
@@ -316,7 +327,8 @@ bool DemoRun::cleanerStation() {
     Point fingerToTool(0, -designHeight(150));
     std::vector<std::string> stains;
     for (const char* kind : {"blackDirt", "rust"}) {
-        for (int i = 1; i <= 7; ++i) stains.push_back(kind + std::to_string(i) + ".png");
+        for (int i = 1; i <= 7; ++i)
+            stains.push_back(kind + std::to_string(i) + ".png");
     }
     if (!touch("began", cleaner->centre())) return false;
     int rubbed = 0;
@@ -372,7 +384,7 @@ bool DemoRun::pliersStation() {
             if (f.z == -1) screw = f;
         }
         if (!screw) return fail("screw " + std::to_string(number) + " is not on the robot");
-        if (screw->centre().x < 0) continue;  // Pulled together with an earlier one.
+        if (screw->centre().x < 0) continue; // Pulled together with an earlier one.
         std::optional<Found> pliers = need("Pelass.png");
         std::optional<Found> tip = need("black_container.png");
         if (!pliers || !tip) return false;
@@ -505,7 +517,8 @@ int DemoRun::runMain(engine::Size window, const std::string& dir) {
     fs::remove_all(dataDir, error);
 
     std::printf("The demo wrote %zu pictures into %s:\n", pictures.size(), pictureDir.c_str());
-    for (const std::string& p : pictures) std::printf("  %s\n", fs::path(p).filename().c_str());
+    for (const std::string& p : pictures)
+        std::printf("  %s\n", fs::path(p).filename().c_str());
     if (!played) {
         std::printf("The demo stopped early: %s\n", failure.c_str());
         return 1;
@@ -513,4 +526,4 @@ int DemoRun::runMain(engine::Size window, const std::string& dir) {
     return 0;
 }
 
-}  // namespace host
+} // namespace host

@@ -16,7 +16,7 @@ namespace host {
 // window boxes), the way the screen tests aim their fingers, so the same run works over a pipe
 // to the real binary and in-process for the headless demo.
 class DemoRun {
-public:
+  public:
     // Sends one command and returns its reply; empty when the game did not answer.
     using Channel = std::function<std::optional<Json>(const Json& command)>;
 
@@ -48,8 +48,8 @@ public:
         std::string image;
         bool visible = false;
         int opacity = 0;
-        engine::Point position;  // Window space.
-        engine::Rect box;        // Window space.
+        engine::Point position; // Window space.
+        engine::Rect box;       // Window space.
         int z = 0;
         int tag = 0;
         engine::Point centre() const { return {box.midX(), box.midY()}; }
@@ -57,7 +57,7 @@ public:
         engine::Rect testRect() const { return {position, box.size}; }
     };
 
-private:
+  private:
     bool fail(const std::string& why);
     std::optional<Json> call(Json command);
     bool ok(const std::optional<Json>& reply);
@@ -103,4 +103,4 @@ private:
     std::vector<std::string> pictures_;
 };
 
-}  // namespace host
+} // namespace host

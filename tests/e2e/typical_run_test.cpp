@@ -36,7 +36,7 @@ std::string binaryPath() {
 
 // The game binary in automation mode, spoken to through its stdin and stdout.
 class Binary {
-public:
+  public:
     explicit Binary(const std::string& dataDir) {
         int in[2], out[2];
         if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
@@ -44,10 +44,11 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        std::vector<std::string> args = {binaryPath(), "--headless", "--automation",
-                                         "--data-dir", dataDir};
+        std::vector<std::string> args = {binaryPath(), "--headless", "--automation", "--data-dir",
+                                         dataDir};
         std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
+        for (auto& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
@@ -88,7 +89,7 @@ public:
         }
     }
 
-private:
+  private:
     pid_t pid_ = -1;
     int toGame_ = -1;
     int fromGame_ = -1;
@@ -107,7 +108,7 @@ std::string text(const Json& object, const char* key) {
 }
 
 class TypicalRun : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/boltwick-typical-run-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
@@ -143,11 +144,11 @@ TEST_F(TypicalRun, FromLaunchToTheNextRobotsSelection) {
         }
     }
     std::vector<std::string> expected;
-    const char* order[] = {screens::kMain,          screens::kGameSelection, screens::kRobotSelection,
-                           screens::kCellRobot,     screens::kHammerRobot,   screens::kCleanerRobot,
-                           screens::kOilRobot,      screens::kPlasRobot,     screens::kPolishRobot,
-                           screens::kCleanRobot,    screens::kGameSelection, screens::kNoseScreen,
-                           screens::kFinalScreen,   screens::kRobotSelection};
+    const char* order[] = {screens::kMain,        screens::kGameSelection, screens::kRobotSelection,
+                           screens::kCellRobot,   screens::kHammerRobot,   screens::kCleanerRobot,
+                           screens::kOilRobot,    screens::kPlasRobot,     screens::kPolishRobot,
+                           screens::kCleanRobot,  screens::kGameSelection, screens::kNoseScreen,
+                           screens::kFinalScreen, screens::kRobotSelection};
     for (size_t i = 0; i < std::size(order); ++i) {
         if (i > 0) expected.push_back(std::string("-") + order[i - 1]);
         expected.push_back(std::string("+") + order[i]);
@@ -165,12 +166,13 @@ TEST_F(TypicalRun, FromLaunchToTheNextRobotsSelection) {
     }
     ASSERT_GT(makerStart, 0u);
     std::vector<std::string> tail;
-    for (size_t i = makerStart; i < all.size(); ++i) tail.push_back(text(all[i], "name"));
-    EXPECT_EQ(tail, (std::vector<std::string>{
-                        msg::kStartFlurry, msg::kCallLeadBoltDirectDeal, msg::kFinishFlurry,
-                        msg::kHideAdmob, msg::kStartFlurry, msg::kCallLeadBoltDialog,
-                        msg::kSaveInPhotoGallery, msg::kFinishFlurry, msg::kStartFlurry,
-                        msg::kCallAdmobInterstitial}));
+    for (size_t i = makerStart; i < all.size(); ++i)
+        tail.push_back(text(all[i], "name"));
+    EXPECT_EQ(tail, (std::vector<std::string>{msg::kStartFlurry, msg::kCallLeadBoltDirectDeal,
+                                              msg::kFinishFlurry, msg::kHideAdmob,
+                                              msg::kStartFlurry, msg::kCallLeadBoltDialog,
+                                              msg::kSaveInPhotoGallery, msg::kFinishFlurry,
+                                              msg::kStartFlurry, msg::kCallAdmobInterstitial}));
     for (const Json& m : all) {
         if (text(m, "name") != msg::kSaveInPhotoGallery) continue;
         const Json* params = m.find("params");
@@ -205,7 +207,8 @@ TEST_F(TypicalRun, FromLaunchToTheNextRobotsSelection) {
     reply = game.send(command("files"));
     ASSERT_TRUE(reply && reply->find("files"));
     bool listed = false;
-    for (const Json& f : reply->find("files")->asArray()) listed |= f.asString() == "screen_shot_0.png";
+    for (const Json& f : reply->find("files")->asArray())
+        listed |= f.asString() == "screen_shot_0.png";
     EXPECT_TRUE(listed);
     engine::Image saved = engine::Image::loadFile(dataDir_ + "screen_shot_0.png");
     EXPECT_EQ(saved.width(), 768);
@@ -214,4 +217,4 @@ TEST_F(TypicalRun, FromLaunchToTheNextRobotsSelection) {
     game.send(command("quit"));
 }
 
-}  // namespace
+} // namespace

@@ -22,13 +22,14 @@ using game::BodyPart;
 namespace msg = game::messages;
 
 class FinalGame : public maker_play::MakerGame {
-public:
+  public:
     explicit FinalGame(bool sound = true) : MakerGame({768, 1024}, sound) {}
 
     // Opens the final screen at once with these six choices (head, nose, eyes, chest, hands,
     // legs).
     game::FinalScreen* openWith(const std::array<int, 6>& variants) {
-        for (size_t i = 0; i < 6; ++i) store().setInt(game::keys::kBodyParts[i], variants[i]);
+        for (size_t i = 0; i < 6; ++i)
+            store().setInt(game::keys::kBodyParts[i], variants[i]);
         runScene(game::FinalScreen::scene());
         takeMessages();
         takeSounds();
@@ -74,8 +75,7 @@ TEST(FinalScreen, ShowsTheBuiltRobotOnItsVisibleRing) {
         ASSERT_NE(sprite, nullptr) << game::bodyPartImage(part, variant);
         EXPECT_TRUE(game.isVisibleInTree(sprite));
         if (part != BodyPart::Chest) {
-            EXPECT_EQ(sprite->getPosition(),
-                      game::partPositionInParent(part, sprite->getParent()));
+            EXPECT_EQ(sprite->getPosition(), game::partPositionInParent(part, sprite->getParent()));
         }
     }
     engine::Sprite* ring = game.sprite("ring.png");
@@ -176,8 +176,7 @@ TEST(FinalScreen, TwoSharesOverwriteOnePicture) {
     ASSERT_EQ(shares.size(), 2u);
     for (const auto& share : shares) {
         EXPECT_EQ(share.name, msg::kCallFaceBookFromGameScreen);
-        EXPECT_EQ(*share.params,
-                  (game::HostParams{{msg::kWidth, "768"}, {msg::kHeight, "1024"}}));
+        EXPECT_EQ(*share.params, (game::HostParams{{msg::kWidth, "768"}, {msg::kHeight, "1024"}}));
     }
     EXPECT_FALSE(game.wroteKey(game::keys::kScreenShotNumber));
     engine::Image saved = engine::Image::loadFile(game.dataDir() + "picture.png");
@@ -248,7 +247,8 @@ TEST(FinalScreen, NextRobotSlidesToRobotSelection) {
     EXPECT_NE(game.screen<game::RobotSelection>(), nullptr);
     // The dialog offer of the final screen never comes once it was left.
     game.advance(2.0);
-    for (const auto& m : game.takeMessages()) EXPECT_NE(m.name, msg::kCallLeadBoltDialog);
+    for (const auto& m : game.takeMessages())
+        EXPECT_NE(m.name, msg::kCallLeadBoltDialog);
 }
 
-}  // namespace
+} // namespace

@@ -30,15 +30,15 @@ inline engine::Rect testRect(const engine::Node* sprite) {
 }
 
 class MakerGame : public GameFixture {
-public:
-    explicit MakerGame(engine::Size window = {768, 1024}, bool sound = true)
-        : GameFixture(window) {
+  public:
+    explicit MakerGame(engine::Size window = {768, 1024}, bool sound = true) : GameFixture(window) {
         store().setBool(game::keys::kSound, sound);
     }
 
     // Replaces the main menu with the maker screen at once, after storing the six choices.
     game::NoseScreen* open(int variant = 1) {
-        for (const char* key : game::keys::kBodyParts) store().setInt(key, variant);
+        for (const char* key : game::keys::kBodyParts)
+            store().setInt(key, variant);
         runScene(game::NoseScreen::scene());
         takeMessages();
         takeSounds();
@@ -162,4 +162,4 @@ public:
     }
 };
 
-}  // namespace maker_play
+} // namespace maker_play

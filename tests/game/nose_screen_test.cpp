@@ -24,7 +24,8 @@ using maker_play::MakerGame;
 
 std::vector<std::string> names(const std::vector<host::HostMessage>& messages) {
     std::vector<std::string> result;
-    for (const auto& m : messages) result.push_back(m.name);
+    for (const auto& m : messages)
+        result.push_back(m.name);
     return result;
 }
 
@@ -162,12 +163,10 @@ struct MachineRow {
 class MachineRows : public ::testing::TestWithParam<engine::Size> {};
 
 TEST_P(MachineRows, EachMachineComesInFromTheRightIntoItsPartsRow) {
-    const MachineRow rows[] = {{BodyPart::Nose, 821.248f, 821.248f},
-                               {BodyPart::Head, 819.2f, 821.248f},
-                               {BodyPart::Eyes, 819.2f, 821.248f},
-                               {BodyPart::Chest, 716.8f, 716.8f},
-                               {BodyPart::Hands, 696.32f, 696.32f},
-                               {BodyPart::Legs, 532.48f, 532.48f}};
+    const MachineRow rows[] = {
+        {BodyPart::Nose, 821.248f, 821.248f}, {BodyPart::Head, 819.2f, 821.248f},
+        {BodyPart::Eyes, 819.2f, 821.248f},   {BodyPart::Chest, 716.8f, 716.8f},
+        {BodyPart::Hands, 696.32f, 696.32f},  {BodyPart::Legs, 532.48f, 532.48f}};
     for (const MachineRow& row : rows) {
         MakerGame game(GetParam());
         game.open();
@@ -254,7 +253,8 @@ TEST(NoseScreen, CuttingTheChestHidesOnlyTheChestImageAndItsDial) {
     game.openDial();
     game.bringMachine(BodyPart::Chest);
     std::vector<Point> before;
-    for (BodyPart part : kAllParts) before.push_back(game.part(part)->getPosition());
+    for (BodyPart part : kAllParts)
+        before.push_back(game.part(part)->getPosition());
     game.cut(BodyPart::Chest);
     EXPECT_EQ(effects(game.takeSounds()).back(), "Polish.mp3");
     game.advance(1.5);
@@ -286,7 +286,8 @@ TEST(NoseScreen, TheCutPartDropsAwayAndTheMachineLeaves) {
     EXPECT_EQ(game.blade()->getNumberOfRunningActions(), 0u);
     EXPECT_EQ(game.machine()->getPosition(), cutAt);
     bool stopped = false;
-    for (const auto& call : game.takeSounds()) stopped = stopped || call.op == "stopAllEffects";
+    for (const auto& call : game.takeSounds())
+        stopped = stopped || call.op == "stopAllEffects";
     EXPECT_TRUE(stopped);
     game.advance(0.4);
     EXPECT_FLOAT_EQ(legs->getPositionX(), rest.x);
@@ -331,8 +332,7 @@ TEST_P(EveryVariant, EveryPartIsCutPickedAndPutBackForEveryVariant) {
             EXPECT_TRUE(game.isVisibleInTree(sprite));
             EXPECT_FALSE(game.isVisibleInTree(game.popup()));
             if (part == BodyPart::Chest) {
-                Point expected =
-                    game::chestPositionOnRing(game.sprite("ring.png"), sprite, 1.292f);
+                Point expected = game::chestPositionOnRing(game.sprite("ring.png"), sprite, 1.292f);
                 EXPECT_NEAR(sprite->getPositionX(), expected.x, 1e-3);
                 EXPECT_NEAR(sprite->getPositionY(), expected.y, 1e-3);
             } else {
@@ -419,9 +419,9 @@ TEST(NoseScreen, NextDuringACutCancelsThePendingStepsAndFadesToTheFinalScreen) {
     EXPECT_EQ(effects(game.takeSounds()), std::vector<std::string>{"playButton.mp3"});
     // The final screen, built at once, opens its own session after these.
     auto sent = game.takeMessages();
-    ASSERT_EQ(names(sent), (std::vector<std::string>{game::messages::kFinishFlurry,
-                                                     game::messages::kHideAdmob,
-                                                     game::messages::kStartFlurry}));
+    ASSERT_EQ(names(sent),
+              (std::vector<std::string>{game::messages::kFinishFlurry, game::messages::kHideAdmob,
+                                        game::messages::kStartFlurry}));
     EXPECT_EQ(sent[2].params->at(game::messages::kScreenName), game::screens::kFinalScreen);
     EXPECT_EQ(sent[0].params->at(game::messages::kScreenName), game::screens::kNoseScreen);
     EXPECT_FALSE(sent[1].params.has_value());
@@ -458,4 +458,4 @@ TEST(NoseScreen, BackKeyLeavesForTheMainMenuWithoutASound) {
     EXPECT_NE(game.screen<game::HelloWorld>(), nullptr);
 }
 
-}  // namespace
+} // namespace
