@@ -41,16 +41,6 @@ int musicStarts(const GameFixture& game) {
     return n;
 }
 
-// The store as an earlier run left it: seeded, with music on or off.
-GameFixture::Options seeded(bool sound) {
-    GameFixture::Options options;
-    options.beforeLaunch = [sound](engine::SettingsStore& store) {
-        store.setBool(keys::kIsFirst, true);
-        store.setBool(keys::kSound, sound);
-    };
-    return options;
-}
-
 TEST(GameApplication, FirstLaunchSeedsTheStoreStartsTheMusicAndFlushes) {
     GameFixture game;
 
@@ -179,7 +169,7 @@ TEST(GameApplication, BackgroundPausesSoundAndForegroundResumesMusicOnlyWithSoun
     const Case cases[] = {{true, {"resumeMusic", "resumeAllEffects"}},
                           {false, {"resumeAllEffects"}}};
     for (const Case& c : cases) {
-        GameFixture game(seeded(c.sound));
+        GameFixture game(GameFixture::seeded(c.sound));
         game.advance(1.0);
         game.takeSounds();
         game.pause();

@@ -24,14 +24,10 @@ namespace screens = game::screens;
 constexpr double kTick = engine::Director::kTickSeconds;
 
 GameFixture::Options progress(bool playingFirst, bool isFirstSelection, bool sound = true) {
-    GameFixture::Options options;
-    options.beforeLaunch = [=](engine::SettingsStore& store) {
-        store.setBool(keys::kIsFirst, true);
-        store.setBool(keys::kSound, sound);
+    return GameFixture::seeded(sound, [=](engine::SettingsStore& store) {
         store.setBool(keys::kPlayingFirst, playingFirst);
         store.setBool(keys::kIsFirstSelection, isFirstSelection);
-    };
-    return options;
+    });
 }
 
 // Play on the main menu; returns the time mode selection started running.
@@ -188,12 +184,7 @@ TEST(GameSelection, EachOpenDoorClosesTheSessionHidesAdsAndSlidesOnInOneSecond) 
         ASSERT_FALSE(sounds.empty());
         EXPECT_EQ(sounds[0].file, "playButton.mp3");
 
-        game.tick();
-        EXPECT_TRUE(engine::Director::shared().isInTransition());
-        game.advance(1.0 - 2 * kTick);
-        EXPECT_TRUE(engine::Director::shared().isInTransition());
-        game.advance(2 * kTick);
-        EXPECT_FALSE(engine::Director::shared().isInTransition());
+        EXPECT_NEAR(game.transitionSeconds(), 1.0, 1e-9);
         if (c.toMaker) {
             EXPECT_NE(game.screen<game::NoseScreen>(), nullptr);
         } else {
@@ -214,11 +205,13 @@ TEST(GameSelection, BackKeyClosesTheSessionAndFadesToTheMainMenu) {
     EXPECT_EQ(sent[0].params, (game::HostParams{{messages::kScreenName, screens::kGameSelection}}));
     EXPECT_EQ(sent[1].name, messages::kHideAdmob);
     EXPECT_EQ(sent[2].name, messages::kCallLeadBoltDialog);
-    game.tick();
-    EXPECT_TRUE(engine::Director::shared().isInTransition());
-    game.advance(1.0);
-    EXPECT_FALSE(engine::Director::shared().isInTransition());
+    EXPECT_NEAR(game.transitionSeconds(), 1.0, 1e-9);
     EXPECT_NE(game.screen<game::HelloWorld>(), nullptr);
+    // Back on the main menu the long opening plays again.
+    int swings = 0;
+    for (const auto& e : game.effectsPlayed())
+        swings += e == "HandandLegMove.mp3" ? 1 : 0;
+    EXPECT_EQ(swings, 2);
 }
 
 TEST(GameSelection, LeavingDuringTheFlashStopsIt) {

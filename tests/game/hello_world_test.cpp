@@ -216,22 +216,12 @@ TEST(HelloWorld, PlaySetsTheMusicVolumeAndSlidesToModeSelectionInOneSecond) {
     EXPECT_EQ(sent[1].name, messages::kStartFlurry);
     EXPECT_EQ(sent[1].params, (game::HostParams{{messages::kScreenName, screens::kGameSelection}}));
 
-    game.tick();
-    EXPECT_TRUE(engine::Director::shared().isInTransition());
-    game.advance(1.0 - 2 * kTick);
-    EXPECT_TRUE(engine::Director::shared().isInTransition());
-    game.advance(2 * kTick);
-    EXPECT_FALSE(engine::Director::shared().isInTransition());
+    EXPECT_NEAR(game.transitionSeconds(), 1.0, 1e-9);
     EXPECT_NE(game.screen<game::GameSelection>(), nullptr);
 }
 
 TEST(HelloWorld, WithSoundOffTheMenuIsSilentButStillSetsTheMusicVolume) {
-    GameFixture::Options options;
-    options.beforeLaunch = [](engine::SettingsStore& store) {
-        store.setBool(game::keys::kIsFirst, true);
-        store.setBool(game::keys::kSound, false);
-    };
-    GameFixture game(options);
+    GameFixture game(GameFixture::seeded(false));
     advanceTo(game, 3.3);
     game.tapNode(game.findOne("Play-Butt-1.png"));
     EXPECT_TRUE(game.effectsPlayed().empty());

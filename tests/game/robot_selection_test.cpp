@@ -132,12 +132,7 @@ TEST(RobotSelection, ChoosingRobotThreeStoresItWithAFlushAndAllSixParts) {
         EXPECT_NE(game.effectsPlayed()[i], "playButton.mp3");
     }
 
-    game.tick();
-    EXPECT_TRUE(engine::Director::shared().isInTransition());
-    game.advance(0.8 - 2 * kTick);
-    EXPECT_TRUE(engine::Director::shared().isInTransition());
-    game.advance(2 * kTick);
-    EXPECT_FALSE(engine::Director::shared().isInTransition());
+    EXPECT_NEAR(game.transitionSeconds(), 0.8, 1e-9);
     EXPECT_NE(game.screen<game::CellRobot>(), nullptr);
 }
 
@@ -173,7 +168,7 @@ TEST(RobotSelection, BackKeyClosesTheSessionAndFadesToTheMainMenu) {
     names.resize(3);
     EXPECT_EQ(names, (std::vector<std::string>{messages::kFinishFlurry, messages::kHideAdmob,
                                                messages::kCallLeadBoltDialog}));
-    game.advance(1.0 + kTick);
+    EXPECT_NEAR(game.transitionSeconds(), 1.0, 1e-9);
     EXPECT_NE(game.screen<game::HelloWorld>(), nullptr);
 }
 

@@ -23,13 +23,7 @@ namespace messages = game::messages;
 constexpr double kTick = engine::Director::kTickSeconds;
 
 GameFixture::Options withSound(bool sound, engine::Size window = {768, 1024}) {
-    GameFixture::Options options;
-    options.windowSize = window;
-    options.beforeLaunch = [sound](engine::SettingsStore& store) {
-        store.setBool(keys::kIsFirst, true);
-        store.setBool(keys::kSound, sound);
-    };
-    return options;
+    return GameFixture::seeded(sound, {}, window);
 }
 
 // Play on the main menu, then wait until mode selection with its overlay has settled.
@@ -214,7 +208,9 @@ TEST(Settings, HomeClosesEverySessionInOrderHidesAdsAndFadesThroughWhiteToTheMai
     std::uint32_t mid = frame.pixel(frame.width() / 2, frame.height() / 2);
     for (int shift : {0, 8, 16})
         EXPECT_GE((mid >> shift) & 0xffu, 0xf0u) << std::hex << mid;
-    game.advance(0.25);
+    game.advance(0.25 - kTick);
+    EXPECT_TRUE(engine::Director::shared().isInTransition());
+    game.advance(kTick);
     EXPECT_FALSE(engine::Director::shared().isInTransition());
     ASSERT_NE(game.screen<game::HelloWorld>(), nullptr);
 }

@@ -8,6 +8,7 @@
 #include "engine/services/audio_engine.h"
 #include "engine/services/files.h"
 #include "game/app/native_entry.h"
+#include "game/app/settings_keys.h"
 #include "game/core/host_bridge.h"
 
 namespace {
@@ -32,6 +33,19 @@ std::string makeTempDir() {
 }
 
 } // namespace
+
+GameFixture::Options GameFixture::seeded(bool sound,
+                                         std::function<void(engine::SettingsStore&)> more,
+                                         engine::Size windowSize) {
+    Options options;
+    options.windowSize = windowSize;
+    options.beforeLaunch = [sound, more = std::move(more)](engine::SettingsStore& store) {
+        store.setBool(game::keys::kIsFirst, true);
+        store.setBool(game::keys::kSound, sound);
+        if (more) more(store);
+    };
+    return options;
+}
 
 GameFixture::GameFixture(engine::Size windowSize) : GameFixture(Options{windowSize, false, {}}) {}
 
@@ -147,6 +161,17 @@ int GameFixture::flushCount() const {
     for (const auto& c : changes_)
         n += c.flush ? 1 : 0;
     return n;
+}
+
+double GameFixture::transitionSeconds() {
+    auto& director = engine::Director::shared();
+    tick();
+    if (!director.isInTransition()) return 0;
+    std::uint64_t start = director.tickCount();
+    // A transition longer than a minute is a fault; stop rather than spin.
+    while (director.isInTransition() && director.tickCount() - start < 3600)
+        tick();
+    return static_cast<double>(director.tickCount() - start) * engine::Director::kTickSeconds;
 }
 
 bool GameFixture::saveFrame(const std::string& path) const {

@@ -35,6 +35,11 @@ class GameFixture : public GameDriver {
         std::function<void(engine::SettingsStore&)> beforeLaunch;
     };
 
+    // A store that an earlier run seeded ("isFirst" true) with "sound" as given; `more` writes
+    // further keys, e.g. progress flags.
+    static Options seeded(bool sound, std::function<void(engine::SettingsStore&)> more = {},
+                          engine::Size windowSize = {768, 1024});
+
     explicit GameFixture(engine::Size windowSize = {768, 1024});
     explicit GameFixture(const Options& options);
     ~GameFixture() override;
@@ -79,6 +84,10 @@ class GameFixture : public GameDriver {
         }
         return nullptr;
     }
+
+    // Runs the scene change asked for and the transition it starts, tick by tick, and returns
+    // how long the transition ran (0 when the next tick starts none).
+    double transitionSeconds();
 
     // Writes the current frame as a PNG (for looking at a screen).
     bool saveFrame(const std::string& path) const;
