@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@ using engine::Node;
 using engine::Point;
 using namespace workshop_play;
 
-std::string screwPicture(int number) { return "screw" + std::to_string(number) + ".png"; }
+std::string screwPicture(int number) {
+    return "screw" + std::to_string(number) + ".png";
+}
 
 // The station with the pliers taken out, and the nodes a finger aims at.
 struct PliersBench {
@@ -27,13 +30,14 @@ struct PliersBench {
     game::PlasRobot* station = nullptr;
     Node* pliers = nullptr;
     Node* tip = nullptr;
-    std::vector<Node*> screws;  // screws[0] is "screw2.png"
+    std::vector<Node*> screws; // screws[0] is "screw2.png"
     std::vector<Node*> indicators;
 
     PliersBench(GameFixture& g, int robot) : game(g) {
         station = openStation<game::PlasRobot>(game, robot);
         // The screws on the robot, before any dropped screw shares their pictures.
-        for (int n = 2; n <= 9; ++n) screws.push_back(need(game, screwPicture(n)));
+        for (int n = 2; n <= 9; ++n)
+            screws.push_back(need(game, screwPicture(n)));
         game.tapNode(need(game, "Pelass-1.png"));
         pliers = need(game, "Pelass.png");
         tip = need(game, "black_container.png");
@@ -42,8 +46,8 @@ struct PliersBench {
 
     bool pulled(Node* screw) const { return game.worldCenter(screw).x < 0; }
     int pulledCount() const {
-        return static_cast<int>(std::count_if(screws.begin(), screws.end(),
-                                              [this](Node* s) { return pulled(s); }));
+        return static_cast<int>(
+            std::count_if(screws.begin(), screws.end(), [this](Node* s) { return pulled(s); }));
     }
     Point fingerOnto(Node* screw) const {
         return fingerFor(game, pliers, tip, game.worldCenter(screw));
@@ -60,7 +64,8 @@ TEST_P(PliersStation, OpensWithTheToolDialOpenTheTrayOnScreenAndTheScrewsTaggedT
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].name, game::messages::kStartFlurry);
     EXPECT_EQ(screenNameOf(sent[0]), game::screens::kPlasRobot);
-    for (int n = 2; n <= 9; ++n) EXPECT_EQ(need(game, screwPicture(n))->getTag(), n);
+    for (int n = 2; n <= 9; ++n)
+        EXPECT_EQ(need(game, screwPicture(n))->getTag(), n);
     Node* tray = need(game, "tray.png");
     EXPECT_EQ(tray->getPosition(), game::Utils::makeMultiresolutionPoints({122.88f, 153.6f}));
     // The pliers item is live on the open disc; the other tools are dimmed.
@@ -175,7 +180,8 @@ TEST_P(PliersOrders, EightPullsInAnyOrderDropTheScrewsOnTheTrayAndHandOverToTheP
     EXPECT_FLOAT_EQ(bench.pliers->getPositionX(), -at.x);
     EXPECT_FLOAT_EQ(bench.pliers->getPositionY(), at.y);
     ASSERT_TRUE(isRunning(bench.station));
-    int ticks = ticksUntil(game, [&] { return !isRunning(bench.station); }, 2.0);
+    int ticks = ticksUntil(
+        game, [&] { return !isRunning(bench.station); }, 2.0);
     EXPECT_EQ(ticksFor(0.5) + ticks, ticksFor(0.52));
     auto sent = game.takeMessages();
     ASSERT_EQ(sent.size(), 2u);
@@ -256,13 +262,9 @@ TEST(PliersStationPairs, NoTwoScrewsOfTheArtLieCloseEnoughForOneSnapToReachBoth)
     }
 }
 
-TEST(PliersStationPairs, TwoScrewsUnderTheTipInOneMoveAreBothPulledAndBothDropsShowTheSecond) {
-    GameFixture game;
-    PliersBench bench(game, 1);
-    // The art keeps every two screws apart, so screw 8 is laid where the pliers' tip comes to
-    // rest once they have snapped onto screw 6.
-    Node* first = bench.screws[6 - 2];
-    Node* second = bench.screws[8 - 2];
+// The art keeps every two screws apart, so `second` is laid where the pliers' tip comes to rest
+// once they have snapped onto `first`.
+void layUnderTheSnappedTip(GameFixture& game, PliersBench& bench, Node* first, Node* second) {
     Node* robot = first->getParent();
     Point onWindow = robot->convertToWorldSpace(first->getPosition());
     engine::Rect box = bench.pliers->boundingBox();
@@ -271,6 +273,41 @@ TEST(PliersStationPairs, TwoScrewsUnderTheTipInOneMoveAreBothPulledAndBothDropsS
     Point tipAt = snapped + (game.worldCenter(bench.tip) - game.worldCenter(bench.pliers));
     second->setPosition(robot->convertToNodeSpace(tipAt));
     ASSERT_TRUE(snappedTipMeets(game, bench, first, second));
+}
+
+TEST(PliersStationPairs, TheLastTwoScrewsInOneMoveEndTheStationWithTouchesOff) {
+    GameFixture game;
+    PliersBench bench(game, 3);
+    pullAllInOrder(game, bench, {2, 3, 4, 5, 7, 9});
+    ASSERT_EQ(bench.station->takenCount(), 6);
+    Node* first = bench.screws[6 - 2];
+    Node* second = bench.screws[8 - 2];
+    layUnderTheSnappedTip(game, bench, first, second);
+    game.takeMessages();
+    stroke(game, bench.pliers, bench.fingerOnto(first));
+    ASSERT_EQ(bench.pulledCount(), 8);
+    runTicks(game, ticksFor(0.5) - 1);
+    EXPECT_EQ(bench.station->takenCount(), 8);
+    // The first of the two drops would give the finger back 0.5 s later, while the pliers leave.
+    int ticks = 0;
+    while (isRunning(bench.station) && ticks < 120) {
+        EXPECT_FALSE(bench.station->isTouchEnabled()) << "tick " << ticks;
+        game.tick();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, ticksFor(0.52));
+    auto sent = game.takeMessages();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(screenNameOf(sent[0]), game::screens::kPlasRobot);
+    EXPECT_EQ(screenNameOf(sent[1]), game::screens::kPolishRobot);
+}
+
+TEST(PliersStationPairs, TwoScrewsUnderTheTipInOneMoveAreBothPulledAndBothDropsShowTheSecond) {
+    GameFixture game;
+    PliersBench bench(game, 1);
+    Node* first = bench.screws[6 - 2];
+    Node* second = bench.screws[8 - 2];
+    layUnderTheSnappedTip(game, bench, first, second);
 
     game.takeSounds();
     stroke(game, bench.pliers, bench.fingerOnto(first));
@@ -285,8 +322,10 @@ TEST(PliersStationPairs, TwoScrewsUnderTheTipInOneMoveAreBothPulledAndBothDropsS
     // Both drops show the screw pulled last.
     int droppedEights = 0;
     int droppedSixes = 0;
-    for (Node* s : game.find(screwPicture(8))) droppedEights += s->getParent() == bench.station;
-    for (Node* s : game.find(screwPicture(6))) droppedSixes += s->getParent() == bench.station;
+    for (Node* s : game.find(screwPicture(8)))
+        droppedEights += s->getParent() == bench.station;
+    for (Node* s : game.find(screwPicture(6)))
+        droppedSixes += s->getParent() == bench.station;
     EXPECT_EQ(droppedEights, 2);
     EXPECT_EQ(droppedSixes, 0);
 
@@ -296,28 +335,45 @@ TEST(PliersStationPairs, TwoScrewsUnderTheTipInOneMoveAreBothPulledAndBothDropsS
     EXPECT_EQ(bench.station->takenCount(), 8);
 }
 
-TEST(PliersStationLeaving, BackKeyDuringTheFinishLeavesForTheMainMenuWithoutHandOver) {
+// The moments of the station at which the player leaves.
+enum class PliersMoment { BeforeTheTool, PliersOut, CarryingAScrew, LeavingAfterTheEighth };
+
+class PliersLeaving : public ::testing::TestWithParam<std::tuple<Leave, PliersMoment>> {};
+
+TEST_P(PliersLeaving, LeavingAtAnyMomentShowsTheMainMenuAndNothingOfTheStationFollows) {
+    auto [how, moment] = GetParam();
     GameFixture game;
-    PliersBench bench(game, 2);
-    pullAllInOrder(game, bench, {2, 3, 4, 5, 6, 7, 8, 9});
-    ASSERT_EQ(bench.station->takenCount(), 8);
-    game.takeMessages();
-    game.backKey();
-    game.advance(3.0);
-    auto sent = game.takeMessages();
-    ASSERT_GE(sent.size(), 3u);
-    EXPECT_EQ(sent[0].name, game::messages::kFinishFlurry);
-    EXPECT_EQ(screenNameOf(sent[0]), game::screens::kPlasRobot);
-    EXPECT_EQ(sent[1].name, game::messages::kHideAdmob);
-    EXPECT_EQ(sent[2].name, game::messages::kCallLeadBoltDialog);
-    for (const auto& m : sent) {
-        EXPECT_NE(screenNameOf(m), game::screens::kPolishRobot) << m.name;
-        if (m.name == game::messages::kFinishFlurry) {
-            EXPECT_EQ(screenNameOf(m), game::screens::kPlasRobot);
-        }
+    std::unique_ptr<PliersBench> bench;
+    if (moment == PliersMoment::BeforeTheTool) {
+        openStation<game::PlasRobot>(game, 2);
+    } else {
+        bench = std::make_unique<PliersBench>(game, 2);
     }
+    if (moment == PliersMoment::CarryingAScrew) {
+        stroke(game, bench->pliers, bench->fingerOnto(bench->screws[0]));
+        game.advance(0.1);
+    }
+    if (moment == PliersMoment::LeavingAfterTheEighth) {
+        pullAllInOrder(game, *bench, {2, 3, 4, 5, 6, 7, 8, 9});
+        ASSERT_EQ(bench->station->takenCount(), 8);
+    }
+    game.takeMessages();
+    game.takeSounds();
+    leaveStation(game, how);
+    game.advance(1.5);
+    expectLeftForMainMenu(game.takeMessages(), how, game::screens::kPlasRobot,
+                          game::screens::kPolishRobot);
+    // A screw being carried is never dropped once the station is left.
+    EXPECT_EQ(effectsSinceTake(game, "screwDropSel.mp3"), 0);
     EXPECT_EQ(game.screen<game::PolishRobot>(), nullptr);
     EXPECT_NE(game.screen<game::HelloWorld>(), nullptr);
 }
 
-}  // namespace
+INSTANTIATE_TEST_SUITE_P(
+    Moments, PliersLeaving,
+    ::testing::Combine(::testing::Values(Leave::BackKey, Leave::Home),
+                       ::testing::Values(PliersMoment::BeforeTheTool, PliersMoment::PliersOut,
+                                         PliersMoment::CarryingAScrew,
+                                         PliersMoment::LeavingAfterTheEighth)));
+
+} // namespace

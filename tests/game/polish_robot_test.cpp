@@ -22,7 +22,9 @@ using engine::Sprite;
 using game::PolishRobot;
 using namespace workshop_play;
 
-std::string textureOf(Node* node) { return static_cast<Sprite*>(node)->getTextureName(); }
+std::string textureOf(Node* node) {
+    return static_cast<Sprite*>(node)->getTextureName();
+}
 
 // The station with the polisher taken out.
 struct PolishBench {
@@ -30,8 +32,8 @@ struct PolishBench {
     PolishRobot* station = nullptr;
     Node* polisher = nullptr;
     Node* disc = nullptr;
-    std::vector<Node*> zones;    // in the order of PolishRobot::regions()
-    std::vector<Node*> markers;  // the body figure, same order
+    std::vector<Node*> zones;   // in the order of PolishRobot::regions()
+    std::vector<Node*> markers; // the body figure, same order
 
     PolishBench(GameFixture& g, int robot) : game(g) {
         station = openStation<PolishRobot>(game, robot);
@@ -67,7 +69,8 @@ TEST_P(PolishStation, OpensCleanUnderTheWholeDirtPictureWithTheDialOpen) {
     ASSERT_NE(station->dirtOverlay(), nullptr);
     EXPECT_EQ(station->dirtOverlay()->getLocalZOrder(), 4);
     EXPECT_EQ(game.find("black_mask.png").size(), 11u);
-    for (Node* zone : game.find("black_mask.png")) EXPECT_EQ(zone->getOpacity(), 0);
+    for (Node* zone : game.find("black_mask.png"))
+        EXPECT_EQ(zone->getOpacity(), 0);
     Node* dial = need(game, "Dial-1.png");
     EXPECT_EQ(dial->getParent(), station);
     EXPECT_EQ(dial->getLocalZOrder(), 10);
@@ -87,7 +90,8 @@ TEST_P(PolishStation, ShowCharBoastGoesOut1Point8SecondsAfterTheBuild) {
     openStation<PolishRobot>(game, GetParam());
     game.takeMessages();
     std::size_t before = game.messages().size();
-    int ticks = ticksUntil(game, [&] { return game.messages().size() > before; }, 3.0);
+    int ticks = ticksUntil(
+        game, [&] { return game.messages().size() > before; }, 3.0);
     EXPECT_EQ(ticks, ticksFor(1.8));
     auto sent = game.takeMessages();
     ASSERT_EQ(sent.size(), 1u);
@@ -109,9 +113,10 @@ TEST_P(PolishStation, TakingThePolisherShowsTheBodyFigureOnceAndASecondTapChange
     EXPECT_EQ(face, game::Utils::makeMultiresolutionPoints({637.44f, 634.88f}));
     EXPECT_FLOAT_EQ(chest.x, face.x);
     EXPECT_LT(chest.y, face.y);
-    EXPECT_LT(bench.markers[2]->getPositionX(), chest.x);  // right upper arm on screen left
+    EXPECT_LT(bench.markers[2]->getPositionX(), chest.x); // right upper arm on screen left
     EXPECT_GT(bench.markers[3]->getPositionX(), chest.x);
-    EXPECT_EQ(bench.polisher->getPosition(), game::Utils::makeMultiresolutionPoints({153.6f, 204.8f}));
+    EXPECT_EQ(bench.polisher->getPosition(),
+              game::Utils::makeMultiresolutionPoints({153.6f, 204.8f}));
     EXPECT_EQ(bench.disc->getParent(), bench.polisher);
 
     game.tapNode(need(game, "Polish-1.png"));
@@ -137,14 +142,14 @@ TEST_P(PolishOtherWindows, ElevenRegionsCompleteOneByOneAndTheFinishRunsAt052And
     polishElevenRegionsAndFinish(game, robot);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, PolishOtherWindows,
-    ::testing::Combine(::testing::Values(engine::Size(720, 1280), engine::Size(1536, 2048)),
-                       ::testing::Values(1, 2, 3, 4)));
+INSTANTIATE_TEST_SUITE_P(Windows, PolishOtherWindows,
+                         ::testing::Combine(::testing::Values(engine::Size(720, 1280),
+                                                              engine::Size(1536, 2048)),
+                                            ::testing::Values(1, 2, 3, 4)));
 
 void polishElevenRegionsAndFinish(GameFixture& game, int robot) {
     PolishBench bench(game, robot);
-    game.advance(2.0);  // past the ad message
+    game.advance(2.0); // past the ad message
     game.takeMessages();
     game.takeSounds();
 
@@ -173,10 +178,12 @@ void polishElevenRegionsAndFinish(GameFixture& game, int robot) {
     float dialTurn = dialDisc->getRotation();
 
     // The dial folds on the tick that crosses 0.52 s, without the dial sound.
-    int ticks = ticksUntil(game, [&] { return dialDisc->getRotation() != dialTurn; }, 2.0);
+    int ticks = ticksUntil(
+        game, [&] { return dialDisc->getRotation() != dialTurn; }, 2.0);
     EXPECT_EQ(ticks, ticksFor(0.52));
     EXPECT_FLOAT_EQ(bench.polisher->getPositionX(), -at.x);
-    ticks += ticksUntil(game, [&] { return !isRunning(bench.station); }, 3.0);
+    ticks += ticksUntil(
+        game, [&] { return !isRunning(bench.station); }, 3.0);
     EXPECT_EQ(ticks, ticksFor(0.52) + ticksFor(1.0));
 
     auto sent = game.takeMessages();
@@ -218,8 +225,8 @@ TEST_P(PolishStation, TheEraserWipesTheDirtAlongThePathAndTheRestStays) {
 
     // The frame shows the clean robot where the dirt was rubbed off.
     engine::Image frame = game.frame();
-    std::uint32_t shown = frame.pixel(static_cast<int>(erased.x),
-                                      frame.height() - 1 - static_cast<int>(erased.y));
+    std::uint32_t shown =
+        frame.pixel(static_cast<int>(erased.x), frame.height() - 1 - static_cast<int>(erased.y));
     EXPECT_NE(shown, 0u);
 }
 
@@ -248,13 +255,13 @@ TEST_P(PolishStation, SoundAndSpinRunOnlyWhileATouchThatBeganOnThePolisherLasts)
     Point far = here + Point(0, game::Utils::getHeight(300));
     game.drag({far, far + Point(10, 0)}, 0.1);
     EXPECT_FLOAT_EQ(bench.polisher->getPositionX(), far.x + 10);
-    for (const auto& call : game.takeSounds()) EXPECT_NE(call.op, "playEffect");
+    for (const auto& call : game.takeSounds())
+        EXPECT_NE(call.op, "playEffect");
 }
 
 INSTANTIATE_TEST_SUITE_P(Robots, PolishStation, ::testing::Values(1, 2, 3, 4));
 
 // Leaving from the middle of the finish: nothing of the station follows.
-enum class Leave { BackKey, Home };
 
 class PolishLeaving : public ::testing::TestWithParam<std::tuple<Leave, double>> {};
 
@@ -325,7 +332,8 @@ TEST(PolishStationLeaving, TheBackKeyBeforeTheAdMessageCancelsIt) {
     game.takeMessages();
     game.backKey();
     game.advance(1.75);
-    for (const auto& m : game.takeMessages()) EXPECT_NE(m.name, game::messages::kShowCharBoast);
+    for (const auto& m : game.takeMessages())
+        EXPECT_NE(m.name, game::messages::kShowCharBoast);
 }
 
-}  // namespace
+} // namespace

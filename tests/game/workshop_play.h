@@ -96,4 +96,55 @@ inline std::string screenNameOf(const host::HostMessage& message) {
     return it == message.params->end() ? std::string() : it->second;
 }
 
+// The two ways out of a station to the main menu at any moment.
+enum class Leave { BackKey, Home };
+
+inline const char* leaveName(Leave how) { return how == Leave::BackKey ? "back key" : "home"; }
+
+// Leaves the running station the way `how` says: the back key, or the settings overlay's
+// button and then its home button.
+inline void leaveStation(GameFixture& game, Leave how) {
+    if (how == Leave::BackKey) {
+        game.backKey();
+        return;
+    }
+    game.tapNode(game.findOne("Setting-button-1.png"));
+    game.advance(0.3);
+    game.tapNode(game.findOne("Home-button-1.png"));
+}
+
+// What leaving must have sent, from the moment of leaving: the frame's three messages for the
+// back key, or the overlay's twelve session ends and "hideAdmob" for home; then nothing from
+// the station (no hand-over, no timed message) and no session of `nextScreen`.
+inline void expectLeftForMainMenu(const std::vector<host::HostMessage>& sent, Leave how,
+                                  const char* screenName, const char* nextScreen,
+                                  const char* timedMessage = nullptr) {
+    namespace m = game::messages;
+    if (how == Leave::BackKey) {
+        ASSERT_GE(sent.size(), 3u);
+        EXPECT_EQ(sent[0].name, m::kFinishFlurry);
+        EXPECT_EQ(screenNameOf(sent[0]), screenName);
+        EXPECT_EQ(sent[1].name, m::kHideAdmob);
+        EXPECT_EQ(sent[2].name, m::kCallLeadBoltDialog);
+    } else {
+        ASSERT_GE(sent.size(), 13u);
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_EQ(sent[i].name, m::kFinishFlurry);
+            EXPECT_EQ(screenNameOf(sent[i]), game::screens::kAll[i]);
+        }
+        EXPECT_EQ(sent[12].name, m::kHideAdmob);
+    }
+    int closed = 0;
+    for (const auto& message : sent) {
+        if (message.name == m::kStartFlurry) {
+            EXPECT_NE(screenNameOf(message), nextScreen);
+        }
+        if (message.name == m::kFinishFlurry && screenNameOf(message) == screenName) ++closed;
+        if (timedMessage) {
+            EXPECT_NE(message.name, timedMessage);
+        }
+    }
+    EXPECT_EQ(closed, 1) << "the station's session is closed once, by the leaving alone";
+}
+
 }  // namespace workshop_play
