@@ -180,10 +180,6 @@ HttpLimits HttpClient::limits() const {
 
 void HttpClient::send(HttpRequest* request) {
     if (!request) return;
-    if (shutDown_) {
-        log("HttpClient: shut down; dropped the request for %s", request->getUrl().c_str());
-        return;
-    }
     Job job;
     job.id = nextId_++;
     job.method = request->getMethod();
@@ -230,7 +226,6 @@ void HttpClient::send(HttpRequest* request) {
 }
 
 void HttpClient::deliver(std::uint64_t id, const HttpResult& result) {
-    if (shutDown_) return;
     auto it = pending_.find(id);
     if (it == pending_.end()) return;
     RefPtr<HttpRequest> request = std::move(it->second);
@@ -255,7 +250,7 @@ bool HttpClient::waitUntilIdle(double timeoutSeconds) const {
 }
 
 void HttpClient::shutdown() {
-    shutDown_ = true;
+    HttpLimits limits = this->limits();
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
         shared_->stopping = true;
@@ -266,6 +261,10 @@ void HttpClient::shutdown() {
     shared_->idle.notify_all();
     if (shared_->worker.joinable()) shared_->worker.join();
     pending_.clear();
+    // Responses of the old worker still queued for the main thread see their state gone and do
+    // nothing; a later send starts a new worker.
+    shared_ = std::make_shared<Shared>();
+    shared_->limits = limits;
 }
 
 }  // namespace engine

@@ -45,8 +45,8 @@ public:
     // Blocks until no transfer is running or the time is up; returns whether all ended.
     bool waitUntilIdle(double timeoutSeconds) const;
 
-    // Stops the worker, aborting a running transfer. No handler runs after this call, and
-    // requests sent afterwards are dropped. Main thread only.
+    // Stops the worker, aborting a running transfer. No handler of a request sent before runs
+    // after this call; a request sent later starts a new worker. Main thread only.
     void shutdown();
 
 private:
@@ -58,7 +58,6 @@ private:
     std::shared_ptr<Shared> shared_;
     std::map<std::uint64_t, RefPtr<HttpRequest>> pending_;  // Touched on the main thread only.
     std::uint64_t nextId_ = 1;
-    bool shutDown_ = false;
 };
 
 }  // namespace engine

@@ -1,12 +1,15 @@
 #include "host/desktop/automation.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "engine/base/log.h"
 #include "engine/core/director.h"
+#include "engine/services/http_client.h"
 #include "engine/services/settings_store.h"
 #include "game/core/host_bridge.h"
 
@@ -134,6 +137,47 @@ TEST_F(AutomationTest, TouchesReachTheGameAndQuitIsAnsweredBeforeStopping) {
     EXPECT_FALSE(automation_->quitRequested());
     EXPECT_TRUE(ok(send(R"({"cmd":"quit"})")));
     EXPECT_TRUE(automation_->quitRequested());
+}
+
+TEST_F(AutomationTest, PauseSendsAnEmptyDictionaryAndMessagesTellItFromNone) {
+    send(R"({"cmd":"messages"})");
+    ASSERT_TRUE(ok(send(R"({"cmd":"pause"})")));
+    ASSERT_TRUE(ok(send(R"({"cmd":"resume"})")));
+    Json reply = send(R"({"cmd":"messages"})");
+    const Json* stop = nullptr;
+    for (const Json& m : reply.find("messages")->asArray()) {
+        if (m.find("name")->asString() == "stopSessionIfapplicationInBackGround") stop = &m;
+    }
+    ASSERT_NE(stop, nullptr) << reply.dump();
+    ASSERT_TRUE(stop->find("params")->isObject());
+    EXPECT_TRUE(stop->find("params")->asObject().empty());
+    EXPECT_TRUE(ok(send(R"({"cmd":"surface","width":768,"height":1024})")));
+}
+
+TEST_F(AutomationTest, SettleWaitsForRequestsInFlightAndRunsTheirHandlers) {
+    httplib::Server server;
+    server.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        res.set_content("done", "text/plain");
+    });
+    int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::yield();
+
+    std::string body;
+    // The protocol waits on the shared client, which the game uses.
+    auto* request = engine::HttpRequest::create();
+    request->setUrl("http://127.0.0.1:" + std::to_string(port) + "/slow");
+    request->setResponseCallback([&](engine::HttpClient*, engine::HttpResponse* response) {
+        body = response->getResponseDataString();
+    });
+    engine::HttpClient::shared().send(request);
+    Json reply = send(R"({"cmd":"settle","timeout":10})");
+    EXPECT_TRUE(ok(reply));
+    EXPECT_EQ(reply.find("pending")->asNumber(), 0);
+    EXPECT_EQ(body, "done");
+    server.stop();
+    serving.join();
 }
 
 }  // namespace

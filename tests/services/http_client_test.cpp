@@ -276,7 +276,7 @@ TEST_F(HttpClientTest, TheTargetStaysAliveUntilItsHandlerHasRun) {
     EXPECT_TRUE(gone) << "the target outlived its handler";
 }
 
-TEST_F(HttpClientTest, AfterShutdownNoHandlerRuns) {
+TEST_F(HttpClientTest, AfterShutdownNoEarlierHandlerRunsAndLaterRequestsWork) {
     Outcome stalled, finished;
     send(engine::HttpMethod::Get, server_.url("/hello"), finished);
     ASSERT_TRUE(client_.waitUntilIdle(20));
@@ -288,9 +288,10 @@ TEST_F(HttpClientTest, AfterShutdownNoHandlerRuns) {
     EXPECT_FALSE(stalled.called);
     Outcome late;
     send(engine::HttpMethod::Get, server_.url("/hello"), late);
-    EXPECT_EQ(client_.inFlightCount(), 0u);
-    engine::MainThreadQueue::shared().runPending();
-    EXPECT_FALSE(late.called);
+    finish();
+    EXPECT_TRUE(late.called);
+    EXPECT_FALSE(finished.called);
+    EXPECT_FALSE(stalled.called);
 }
 
 }  // namespace
