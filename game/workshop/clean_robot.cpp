@@ -32,11 +32,15 @@ std::string robotPicture(int robotIndex) {
     return name;
 }
 
-}  // namespace
+} // namespace
 
-engine::Scene* CleanRobot::scene() { return sceneWithLayer<CleanRobot>(); }
+engine::Scene* CleanRobot::scene() {
+    return sceneWithLayer<CleanRobot>();
+}
 
-CleanRobot* CleanRobot::create() { return createScreenLayer<CleanRobot>(); }
+CleanRobot* CleanRobot::create() {
+    return createScreenLayer<CleanRobot>();
+}
 
 CleanRobot::~CleanRobot() = default;
 
@@ -122,6 +126,8 @@ void CleanRobot::nextButtonScreen() {
     slideToScene(GameSelection::scene(), kModeSelectionSlideSeconds);
 }
 
-void CleanRobot::onBackKey() { backToMainMenu(screens::kCleanRobot); }
+void CleanRobot::onBackKey() {
+    backToMainMenu(screens::kCleanRobot);
+}
 
-}  // namespace game
+} // namespace game

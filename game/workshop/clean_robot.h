@@ -12,7 +12,7 @@
 namespace game {
 
 class CleanRobot : public engine::Layer {
-public:
+  public:
     static engine::Scene* scene();
     static CleanRobot* create();
     ~CleanRobot() override;
@@ -22,9 +22,8 @@ public:
     void nextButtonScreen();
     void onBackKey() override;
 
-private:
-    template <typename T>
-    friend T* createScreenLayer();
+  private:
+    template <typename T> friend T* createScreenLayer();
     CleanRobot() = default;
 
     engine::Size winSize_;
@@ -38,4 +37,4 @@ private:
     engine::Menu* nextMenu_ = nullptr;
 };
 
-}  // namespace game
+} // namespace game

@@ -12,7 +12,7 @@ constexpr engine::BlendFunc kMaskBlend{engine::GL_ZERO, engine::GL_ONE_MINUS_SRC
 // The masked picture is laid over the screen with ordinary alpha blending.
 constexpr engine::BlendFunc kShowBlend{engine::GL_SRC_ALPHA, engine::GL_ONE_MINUS_SRC_ALPHA};
 
-}  // namespace
+} // namespace
 
 GxMaskSpa::~GxMaskSpa() {
     if (objectRetained_ && object_) object_->release();
@@ -50,8 +50,8 @@ GxMaskSpa* GxMaskSpa::initWithObject(engine::Node* object, engine::Sprite* mask)
 }
 
 engine::RenderTexture* GxMaskSpa::buildRenderTexture() {
-    engine::RenderTexture* texture = engine::RenderTexture::create(static_cast<int>(winWidth_),
-                                                                   static_cast<int>(winHeight_));
+    engine::RenderTexture* texture =
+        engine::RenderTexture::create(static_cast<int>(winWidth_), static_cast<int>(winHeight_));
     if (!texture) return nullptr;
     texture->getSprite()->setBlendFunc(kShowBlend);
     texture->setPosition(winWidth_ / 2, winHeight_ / 2);
@@ -75,15 +75,21 @@ void GxMaskSpa::drawPass(engine::RenderTexture* texture, Pass pass, float r, flo
     texture->end();
 }
 
-void GxMaskSpa::mask() { maskWithClear(0, 0, 0, 0); }
+void GxMaskSpa::mask() {
+    maskWithClear(0, 0, 0, 0);
+}
 
 void GxMaskSpa::maskWithClear(float r, float g, float b, float a) {
     drawPass(renderTexture_, Pass::Clear, r, g, b, a);
 }
 
-void GxMaskSpa::maskWithoutClear() { drawPass(renderTexture_, Pass::KeepContent); }
+void GxMaskSpa::maskWithoutClear() {
+    drawPass(renderTexture_, Pass::KeepContent);
+}
 
-void GxMaskSpa::reDrawMask() { drawPass(renderTexture_, Pass::MaskOnly); }
+void GxMaskSpa::reDrawMask() {
+    drawPass(renderTexture_, Pass::MaskOnly);
+}
 
 engine::Sprite* GxMaskSpa::getMaskedObject() {
     return renderTexture_ ? renderTexture_->getSprite() : nullptr;
@@ -103,7 +109,9 @@ void GxMaskSpa::replaceMask(engine::Sprite* mask, bool keepReference) {
     maskRetained_ = keepReference && mask;
 }
 
-void GxMaskSpa::setObject(engine::Node* object) { replaceObject(object, true); }
+void GxMaskSpa::setObject(engine::Node* object) {
+    replaceObject(object, true);
+}
 
 void GxMaskSpa::setMask(engine::Sprite* mask) {
     replaceMask(mask, true);
@@ -137,9 +145,13 @@ void GxMaskSpa::maskWithClear2(float r, float g, float b, float a) {
     drawPass(renderTexture2_, Pass::Clear, r, g, b, a);
 }
 
-void GxMaskSpa::maskWithoutClear2() { drawPass(renderTexture2_, Pass::KeepContent); }
+void GxMaskSpa::maskWithoutClear2() {
+    drawPass(renderTexture2_, Pass::KeepContent);
+}
 
-void GxMaskSpa::reDrawMask2() { drawPass(renderTexture2_, Pass::MaskOnly); }
+void GxMaskSpa::reDrawMask2() {
+    drawPass(renderTexture2_, Pass::MaskOnly);
+}
 
 void GxMaskSpa::removeAllObjectOfMaksing() {
     // The node's children hold the only references, so the pointers are dropped with them.
@@ -153,4 +165,4 @@ void GxMaskSpa::removeAllObjectOfMaksing() {
     }
 }
 
-}  // namespace game
+} // namespace game

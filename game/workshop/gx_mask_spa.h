@@ -10,7 +10,7 @@
 namespace game {
 
 class GxMaskSpa : public engine::Node {
-public:
+  public:
     ~GxMaskSpa() override;
 
     // The factory the polish station uses: create() then initWithObject(); null on failure.
@@ -48,13 +48,13 @@ public:
     engine::RenderTexture* firstRenderTexture() { return renderTexture_; }
     engine::RenderTexture* secondRenderTexture() { return renderTexture2_; }
 
-private:
+  private:
     GxMaskSpa() = default;
 
     engine::RenderTexture* buildRenderTexture();
     enum class Pass { Clear, KeepContent, MaskOnly };
-    void drawPass(engine::RenderTexture* texture, Pass pass, float r = 0, float g = 0,
-                  float b = 0, float a = 0);
+    void drawPass(engine::RenderTexture* texture, Pass pass, float r = 0, float g = 0, float b = 0,
+                  float a = 0);
     void replaceObject(engine::Node* object, bool keepReference);
     void replaceMask(engine::Sprite* mask, bool keepReference);
 
@@ -68,4 +68,4 @@ private:
     bool maskRetained_ = false;
 };
 
-}  // namespace game
+} // namespace game

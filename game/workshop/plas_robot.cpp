@@ -56,13 +56,17 @@ const StationDescription kPlasDescription = {
     .nextScene = &PolishRobot::scene,
 };
 
-}  // namespace
+} // namespace
 
 PlasRobot::PlasRobot() : Station(kPlasDescription) {}
 
-engine::Scene* PlasRobot::scene() { return sceneWithLayer<PlasRobot>(); }
+engine::Scene* PlasRobot::scene() {
+    return sceneWithLayer<PlasRobot>();
+}
 
-PlasRobot* PlasRobot::create() { return createScreenLayer<PlasRobot>(); }
+PlasRobot* PlasRobot::create() {
+    return createScreenLayer<PlasRobot>();
+}
 
 void PlasRobot::createStationElements() {
     for (std::size_t i = 0; i < screws_.size(); ++i) {
@@ -169,7 +173,9 @@ void PlasRobot::changeBackTexture(engine::Node* /*node*/) {
     }
 }
 
-void PlasRobot::touchProperty() { setTouchEnabled(true); }
+void PlasRobot::touchProperty() {
+    setTouchEnabled(true);
+}
 
 void PlasRobot::plasMoveOut() {
     setTouchEnabled(false);
@@ -181,4 +187,4 @@ void PlasRobot::plasMoveOut() {
     scheduleOnce([this](float) { replace(); }, kReplaceDelay, kReplaceKey);
 }
 
-}  // namespace game
+} // namespace game

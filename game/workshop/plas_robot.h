@@ -13,7 +13,7 @@
 namespace game {
 
 class PlasRobot : public Station {
-public:
+  public:
     static engine::Scene* scene();
     static PlasRobot* create();
     PlasRobot();
@@ -35,11 +35,11 @@ public:
     static constexpr int kScrewCount = 8;
     static constexpr int kFirstScrewNumber = 2;
 
-protected:
+  protected:
     void toolHandler() override { plasClicked(); }
     void createStationElements() override;
 
-private:
+  private:
     engine::Sprite* pliers_ = nullptr;
     engine::Sprite* pliersTip_ = nullptr;
     engine::Sprite* pliersHelp_ = nullptr;
@@ -51,4 +51,4 @@ private:
     bool pliersTaken_ = false;
 };
 
-}  // namespace game
+} // namespace game

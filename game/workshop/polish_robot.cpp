@@ -96,7 +96,7 @@ const StationDescription kPolishDescription = {
     .nextScene = &CleanRobot::scene,
 };
 
-}  // namespace
+} // namespace
 
 const std::array<PolishRobot::Region, PolishRobot::kRegionCount>& PolishRobot::regions() {
     static const std::array<Region, kRegionCount> table = {{
@@ -121,9 +121,13 @@ PolishRobot::~PolishRobot() {
     if (dirtPicture_) dirtPicture_->release();
 }
 
-engine::Scene* PolishRobot::scene() { return sceneWithLayer<PolishRobot>(); }
+engine::Scene* PolishRobot::scene() {
+    return sceneWithLayer<PolishRobot>();
+}
 
-PolishRobot* PolishRobot::create() { return createScreenLayer<PolishRobot>(); }
+PolishRobot* PolishRobot::create() {
+    return createScreenLayer<PolishRobot>();
+}
 
 void PolishRobot::createStationElements() {
     // Here the chest dial lies on the layer, so that it shows above the dirt overlay.
@@ -149,7 +153,9 @@ void PolishRobot::positionStationElements() {
     engine::log("Rral Points %f  ", hitZones_[kFace]->getPositionX());
 }
 
-void PolishRobot::afterDialOpen() { changeMaskingImage(formatName(kDirtFormat, robotIndex_)); }
+void PolishRobot::afterDialOpen() {
+    changeMaskingImage(formatName(kDirtFormat, robotIndex_));
+}
 
 void PolishRobot::changeMaskingImage(const std::string& name) {
     eraser_ = makeSprite(kEraser);
@@ -158,8 +164,7 @@ void PolishRobot::changeMaskingImage(const std::string& name) {
     dirtPicture_ = makeSprite(name);
     Utils::makeMultiResolution(dirtPicture_);
     dirtPicture_->setPosition(ringAnchor_->getPositionX(),
-                              ringAnchor_->getPositionY() +
-                                  ringAnchor_->boundingBox().size.height +
+                              ringAnchor_->getPositionY() + ringAnchor_->boundingBox().size.height +
                                   0.3f * robotImage_->boundingBox().size.height);
     // Never part of the scene, so the station keeps it alive itself.
     dirtPicture_->retain();
@@ -218,9 +223,9 @@ void PolishRobot::layOutBodyFigure() {
         engine::Sprite* ref = regionMarkers_[place.ref];
         engine::Size own = marker->boundingBox().size;
         engine::Size refSize = ref->boundingBox().size;
-        marker->setPosition(ref->getPositionX() + place.ownW * own.width + place.refW * refSize.width,
-                            ref->getPositionY() + place.ownH * own.height +
-                                place.refH * refSize.height);
+        marker->setPosition(
+            ref->getPositionX() + place.ownW * own.width + place.refW * refSize.width,
+            ref->getPositionY() + place.ownH * own.height + place.refH * refSize.height);
     }
 }
 
@@ -231,7 +236,8 @@ void PolishRobot::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
     helping::playSoundInLoop(kPolishSound);
     // A second finger on the polisher must not leave an earlier spin running for ever.
     if (spinAction_) polishingDisc_->stopAction(spinAction_.get());
-    spinAction_ = engine::RepeatForever::create(engine::RotateBy::create(kSpinSeconds, kSpinDegrees));
+    spinAction_ =
+        engine::RepeatForever::create(engine::RotateBy::create(kSpinSeconds, kSpinDegrees));
     polishingDisc_->runAction(spinAction_.get());
 }
 
@@ -287,4 +293,4 @@ void PolishRobot::menuClose() {
     scheduleOnce([this](float) { replace(); }, kReplaceDelay, kReplaceKey);
 }
 
-}  // namespace game
+} // namespace game

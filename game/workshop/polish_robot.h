@@ -18,13 +18,13 @@
 namespace game {
 
 class PolishRobot : public Station {
-public:
+  public:
     static constexpr int kRegionCount = 11;
 
     // A body region: where its hit zone lies and its two looks on the body figure.
     struct Region {
         const char* name;
-        engine::Point hitZone;  // design point
+        engine::Point hitZone; // design point
         const char* toDoPicture;
         const char* donePicture;
     };
@@ -49,13 +49,13 @@ public:
     int polishedCount() const { return polishedCount_; }
     GxMaskSpa* dirtOverlay() const { return dirtOverlay_; }
 
-protected:
+  protected:
     void toolHandler() override { polishClicked(); }
     void createStationElements() override;
     void positionStationElements() override;
     void afterDialOpen() override;
 
-private:
+  private:
     void layOutBodyFigure();
 
     std::array<engine::Sprite*, kRegionCount> hitZones_{};
@@ -73,4 +73,4 @@ private:
     bool polisherTaken_ = false;
 };
 
-}  // namespace game
+} // namespace game

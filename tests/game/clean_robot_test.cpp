@@ -48,9 +48,9 @@ TEST_P(Showcase, ShowsTheCleanRobotOnItsRingAndMarksTheRunCompleted) {
     EXPECT_EQ(dial->getLocalZOrder(), 10);
     EXPECT_EQ(next->getParent()->getLocalZOrder(), 26);
     EXPECT_EQ(ring->getPosition(), game::Utils::makeMultiresolutionPoints({384, 81.92f}));
-    EXPECT_FLOAT_EQ(robotImage->getPositionY(),
-                    ring->getPositionY() + ring->boundingBox().size.height +
-                        0.3f * robotImage->boundingBox().size.height);
+    EXPECT_FLOAT_EQ(robotImage->getPositionY(), ring->getPositionY() +
+                                                    ring->boundingBox().size.height +
+                                                    0.3f * robotImage->boundingBox().size.height);
     EXPECT_EQ(next->getPosition(), game::Utils::makeMultiresolutionPoints({614.4f, 174.08f}));
     // The robot stands on the ring, with the dial on its chest.
     EXPECT_TRUE(game.worldBox(robotImage).containsPoint(game.worldCenter(dial)));
@@ -58,7 +58,8 @@ TEST_P(Showcase, ShowsTheCleanRobotOnItsRingAndMarksTheRunCompleted) {
     EXPECT_EQ(game.findOne("Emty-Butt.png"), nullptr);
 
     // Nothing is animated and nothing sounds: only the effects are paused.
-    for (const auto& call : game.takeSounds()) EXPECT_NE(call.op, "playEffect") << call.op;
+    for (const auto& call : game.takeSounds())
+        EXPECT_NE(call.op, "playEffect") << call.op;
 }
 
 TEST_P(Showcase, NextOnTheFirstRunSlidesBackToTheModeSelectionIn08Seconds) {
@@ -80,7 +81,8 @@ TEST_P(Showcase, NextOnTheFirstRunSlidesBackToTheModeSelectionIn08Seconds) {
     game.tick();
     EXPECT_TRUE(engine::Director::shared().isInTransition());
     EXPECT_NE(game.screen<game::GameSelection>(), nullptr);
-    int ticks = ticksUntil(game, [] { return !engine::Director::shared().isInTransition(); }, 2.0);
+    int ticks = ticksUntil(
+        game, [] { return !engine::Director::shared().isInTransition(); }, 2.0);
     EXPECT_NEAR(ticks * kTick, 0.8, 2 * kTick);
     EXPECT_NE(game.screen<game::GameSelection>(), nullptr);
 }
@@ -123,4 +125,4 @@ TEST_P(Showcase, TheBackKeyFadesToTheMainMenuAndTheRunStaysCompleted) {
 
 INSTANTIATE_TEST_SUITE_P(Robots, Showcase, ::testing::Values(1, 2, 3, 4));
 
-}  // namespace
+} // namespace

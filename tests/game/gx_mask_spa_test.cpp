@@ -126,7 +126,8 @@ TEST_F(MaskFixture, ReDrawMaskOnAClearedTextureWithoutObjectChangesNothing) {
     const Image& after = node->firstRenderTexture()->image();
     ASSERT_EQ(after.width(), before.width());
     for (int y = 0; y < after.height(); ++y) {
-        for (int x = 0; x < after.width(); ++x) ASSERT_EQ(after.pixel(x, y), 0u) << x << "," << y;
+        for (int x = 0; x < after.width(); ++x)
+            ASSERT_EQ(after.pixel(x, y), 0u) << x << "," << y;
     }
 }
 
@@ -138,10 +139,10 @@ TEST_F(MaskFixture, MaskWithoutClearDrawsTheObjectOverTheOldContent) {
     object->setPosition(44, 30);
     node->maskWithoutClear();
     const Image& image = node->firstRenderTexture()->image();
-    EXPECT_EQ(pixelAt(image, 5, 40), engine::argb(255, 0, 0, 255));    // the clear colour stays
-    EXPECT_EQ(pixelAt(image, 20, 20), engine::argb(255, 255, 0, 0));  // and so does the old object
-    EXPECT_EQ(pixelAt(image, 50, 30), engine::argb(255, 255, 0, 0));  // object drawn over it
-    EXPECT_EQ(engine::alphaOf(pixelAt(image, 38, 30)), 0);            // and erased by the mask
+    EXPECT_EQ(pixelAt(image, 5, 40), engine::argb(255, 0, 0, 255));  // the clear colour stays
+    EXPECT_EQ(pixelAt(image, 20, 20), engine::argb(255, 255, 0, 0)); // and so does the old object
+    EXPECT_EQ(pixelAt(image, 50, 30), engine::argb(255, 255, 0, 0)); // object drawn over it
+    EXPECT_EQ(engine::alphaOf(pixelAt(image, 38, 30)), 0);           // and erased by the mask
 }
 
 TEST_F(MaskFixture, AnObjectInNoSceneIsDrawnAtItsOwnPositionAndThroughItsParents) {
@@ -152,7 +153,7 @@ TEST_F(MaskFixture, AnObjectInNoSceneIsDrawnAtItsOwnPositionAndThroughItsParents
     node->mask();
     const Image& image = node->firstRenderTexture()->image();
     EXPECT_EQ(pixelAt(image, 40, 10), engine::argb(255, 255, 0, 0));
-    EXPECT_EQ(pixelAt(image, 45, 10), 0u);  // half of 16 wide: 36..44
+    EXPECT_EQ(pixelAt(image, 45, 10), 0u); // half of 16 wide: 36..44
     EXPECT_EQ(pixelAt(image, 20, 20), 0u);
 
     // A mask sprite that is a child of a node outside any scene goes through that parent.
@@ -216,7 +217,7 @@ TEST_F(MaskFixture, TheSecondTextureLiesBeneathTheFirstAndIsRemovedToo) {
     node->maskWithClear2(0, 0, 0, 0);
     const Image& image2 = node->secondRenderTexture()->image();
     EXPECT_EQ(pixelAt(image2, 40, 30), engine::argb(255, 0, 0, 255));
-    EXPECT_NEAR(engine::alphaOf(pixelAt(image2, 20, 20)), 0, 0.5);  // the old object is gone
+    EXPECT_NEAR(engine::alphaOf(pixelAt(image2, 20, 20)), 0, 0.5); // the old object is gone
     node->reDrawMask2();
     node->maskWithoutClear2();
     EXPECT_EQ(pixelAt(image2, 40, 30), engine::argb(255, 0, 0, 255));
@@ -246,4 +247,4 @@ TEST_F(MaskFixture, SetMaksedSpriteRebuildsTheFirstTextureAndKeepsObjectAndMask)
     EXPECT_EQ(node->maskSprite(), mask);
 }
 
-}  // namespace
+} // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -325,15 +326,42 @@ INSTANTIATE_TEST_SUITE_P(Moments, PolishLeaving,
                          ::testing::Combine(::testing::Values(Leave::BackKey, Leave::Home),
                                             ::testing::Values(0.0, 0.3, 0.6, 1.1)));
 
-TEST(PolishStationLeaving, TheBackKeyBeforeTheAdMessageCancelsIt) {
+enum class PolishMoment { BeforeTheAdMessage, PolisherOut, Rubbing };
+
+class PolishLeavingEarly : public ::testing::TestWithParam<std::tuple<Leave, PolishMoment>> {};
+
+TEST_P(PolishLeavingEarly, LeavingBeforeTheFinishCancelsTheAdMessageAndEverythingElse) {
+    auto [how, moment] = GetParam();
     GameFixture game;
-    openStation<PolishRobot>(game, 1);
-    game.advance(1.0);
+    std::unique_ptr<PolishBench> bench;
+    if (moment == PolishMoment::BeforeTheAdMessage) {
+        openStation<PolishRobot>(game, 1);
+        game.advance(1.0);
+    } else {
+        bench = std::make_unique<PolishBench>(game, 1);
+    }
+    if (moment == PolishMoment::Rubbing) {
+        game.touchBegan(game.worldCenter(bench->polisher));
+        for (int region = 0; region < 10; ++region) {
+            game.touchMoved(bench->fingerFor(region));
+            game.tick();
+        }
+        game.touchEnded(bench->fingerFor(9));
+        ASSERT_EQ(bench->station->polishedCount(), 10);
+    }
     game.takeMessages();
-    game.backKey();
-    game.advance(1.75);
-    for (const auto& m : game.takeMessages())
-        EXPECT_NE(m.name, game::messages::kShowCharBoast);
+    leaveStation(game, how);
+    // Long enough for the station's pending ad message, short of the main menu's own.
+    game.advance(1.5);
+    expectLeftForMainMenu(game.takeMessages(), how, game::screens::kPolishRobot,
+                          game::screens::kCleanRobot, game::messages::kShowCharBoast);
+    EXPECT_NE(game.screen<game::HelloWorld>(), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Moments, PolishLeavingEarly,
+                         ::testing::Combine(::testing::Values(Leave::BackKey, Leave::Home),
+                                            ::testing::Values(PolishMoment::BeforeTheAdMessage,
+                                                              PolishMoment::PolisherOut,
+                                                              PolishMoment::Rubbing)));
 
 } // namespace

@@ -28,8 +28,7 @@ inline engine::Node* need(GameFixture& game, const std::string& picture) {
 }
 
 // Opens a station directly, with `robot` chosen, as the station before it would hand over.
-template <typename T>
-T* openStation(GameFixture& game, int robot) {
+template <typename T> T* openStation(GameFixture& game, int robot) {
     game.store().setInt(game::keys::kRobotSelect, robot);
     game.takeMessages();
     game.takeSounds();
@@ -69,7 +68,8 @@ inline int ticksFor(double seconds) {
 }
 
 inline void runTicks(GameFixture& game, int count) {
-    for (int i = 0; i < count; ++i) game.tick();
+    for (int i = 0; i < count; ++i)
+        game.tick();
 }
 
 // The effects played since the sounds were last taken.
@@ -81,12 +81,15 @@ inline int effectsSinceTake(GameFixture& game, const std::string& file) {
     return n;
 }
 
-inline bool isRunning(engine::Node* layer) { return layer && layer->isRunning(); }
+inline bool isRunning(engine::Node* layer) {
+    return layer && layer->isRunning();
+}
 
 // The messages' names only.
 inline std::vector<std::string> names(const std::vector<host::HostMessage>& messages) {
     std::vector<std::string> out;
-    for (const auto& m : messages) out.push_back(m.name);
+    for (const auto& m : messages)
+        out.push_back(m.name);
     return out;
 }
 
@@ -99,7 +102,9 @@ inline std::string screenNameOf(const host::HostMessage& message) {
 // The two ways out of a station to the main menu at any moment.
 enum class Leave { BackKey, Home };
 
-inline const char* leaveName(Leave how) { return how == Leave::BackKey ? "back key" : "home"; }
+inline const char* leaveName(Leave how) {
+    return how == Leave::BackKey ? "back key" : "home";
+}
 
 // Leaves the running station the way `how` says: the back key, or the settings overlay's
 // button and then its home button.
@@ -147,4 +152,4 @@ inline void expectLeftForMainMenu(const std::vector<host::HostMessage>& sent, Le
     EXPECT_EQ(closed, 1) << "the station's session is closed once, by the leaving alone";
 }
 
-}  // namespace workshop_play
+} // namespace workshop_play

@@ -39,14 +39,14 @@ struct Overlays {
     bool onRobot(std::size_t i) const { return nodes[i]->getPosition() == placed[i]; }
 };
 
-template <typename T>
-bool showing(GameFixture& game) {
+template <typename T> bool showing(GameFixture& game) {
     return game.screen<T>() != nullptr && !engine::Director::shared().isInTransition();
 }
 
-template <typename T>
-void waitFor(GameFixture& game, double maxSeconds, const char* what) {
-    ASSERT_GE(ticksUntil(game, [&] { return showing<T>(game); }, maxSeconds), 0)
+template <typename T> void waitFor(GameFixture& game, double maxSeconds, const char* what) {
+    ASSERT_GE(ticksUntil(
+                  game, [&] { return showing<T>(game); }, maxSeconds),
+              0)
         << what << " did not show within " << maxSeconds << " s";
 }
 
@@ -68,7 +68,8 @@ void playHammer(GameFixture& game) {
     Node* hammer = need(game, "Hammer.png");
     Node* head = need(game, "black_container.png");
     Overlays dents;
-    for (int n = 1; n <= 5; ++n) dents.add(need(game, "dent" + std::to_string(n) + ".png"));
+    for (int n = 1; n <= 5; ++n)
+        dents.add(need(game, "dent" + std::to_string(n) + ".png"));
     for (int strike = 0; strike < 10; ++strike) {
         Node* dent = nullptr;
         for (std::size_t i = 0; i < dents.nodes.size() && !dent; ++i) {
@@ -86,8 +87,10 @@ void playCleaner(GameFixture& game) {
     Node* cleaner = need(game, "Cleaning-tool-1.png");
     Node* brush = need(game, "black_container.png");
     Overlays stains;
-    for (int n = 1; n <= 7; ++n) stains.add(need(game, "blackDirt" + std::to_string(n) + ".png"));
-    for (int n = 1; n <= 7; ++n) stains.add(need(game, "rust" + std::to_string(n) + ".png"));
+    for (int n = 1; n <= 7; ++n)
+        stains.add(need(game, "blackDirt" + std::to_string(n) + ".png"));
+    for (int n = 1; n <= 7; ++n)
+        stains.add(need(game, "rust" + std::to_string(n) + ".png"));
     // The cleaner hangs 150 design points below the finger.
     Point fingerToCleaner(0, -game::Utils::getHeight(150));
     // One long rub with the finger down, so the 80 % rule never hands over early.
@@ -116,7 +119,8 @@ void playOil(GameFixture& game) {
 
 void playPliers(GameFixture& game) {
     Overlays screws;
-    for (int n = 2; n <= 9; ++n) screws.add(need(game, "screw" + std::to_string(n) + ".png"));
+    for (int n = 2; n <= 9; ++n)
+        screws.add(need(game, "screw" + std::to_string(n) + ".png"));
     game.tapNode(need(game, "Pelass-1.png"));
     Node* pliers = need(game, "Pelass.png");
     Node* tip = need(game, "black_container.png");
@@ -134,11 +138,12 @@ void playPolish(GameFixture& game) {
     Node* polisher = need(game, "Polish-tool-1.png");
     Point lift(0, game::Utils::getHeight(100));
     std::vector<Point> path{game.worldCenter(polisher)};
-    for (Node* zone : zones) path.push_back(game.worldCenter(zone) - lift);
+    for (Node* zone : zones)
+        path.push_back(game.worldCenter(zone) - lift);
     game.drag(path, 3.0, true);
 }
 
-using Expected = std::pair<std::string, std::string>;  // message name, screen name or ""
+using Expected = std::pair<std::string, std::string>; // message name, screen name or ""
 
 TEST(WorkshopRun, LaunchToShowcaseWithRobotTwoSendsTheWholeSequenceAndStoresTheRun) {
     GameFixture game;
@@ -230,10 +235,11 @@ TEST(WorkshopRun, LaunchToShowcaseWithRobotTwoSendsTheWholeSequenceAndStoresTheR
     // The store after the run: the robot and its parts chosen, the run completed, the making
     // door offered once.
     EXPECT_EQ(game.store().getInt(game::keys::kRobotSelect), 2);
-    for (const char* part : game::keys::kBodyParts) EXPECT_EQ(game.store().getInt(part), 2) << part;
+    for (const char* part : game::keys::kBodyParts)
+        EXPECT_EQ(game.store().getInt(part), 2) << part;
     EXPECT_FALSE(game.store().getBool(game::keys::kPlayingFirst));
     EXPECT_FALSE(game.store().getBool(game::keys::kIsFirstSelection));
     EXPECT_TRUE(game.store().getBool(game::keys::kSound));
 }
 
-}  // namespace
+} // namespace
