@@ -26,31 +26,47 @@ std::string fontPath(const std::string& fileName) {
 }
 
 // Opened fonts by (file, pixel size); a font that failed to open is kept as null so that it is
-// reported once.
-TTF_Font* openFont(const std::string& fontName, int pixels) {
-    static bool ready = false;
-    static bool failed = false;
-    if (!ready && !failed) {
-        if (TTF_WasInit() == 0 && TTF_Init() != 0) {
-            log("Text: cannot start the font engine: %s", TTF_GetError());
-            failed = true;
-        } else {
-            ready = true;
-        }
+// reported once. The fonts are closed when the process ends.
+class FontCache {
+public:
+    ~FontCache() {
+        for (auto& entry : fonts_)
+            if (entry.second) TTF_CloseFont(entry.second);
+        if (started_) TTF_Quit();
     }
-    if (!ready) return nullptr;
-    const std::string fileName = fontName == "bold" ? kBoldFontFile : kDefaultFontFile;
-    static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
-    auto key = std::make_pair(fileName, pixels);
-    auto found = fonts.find(key);
-    if (found != fonts.end()) return found->second;
-    std::string path = fontPath(fileName);
-    TTF_Font* font = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixels);
-    if (!font)
-        log("Text: cannot open font %s at %d px: %s", fileName.c_str(), pixels,
-            path.empty() ? "file not found" : TTF_GetError());
-    fonts[key] = font;
-    return font;
+
+    TTF_Font* open(const std::string& fontName, int pixels) {
+        if (!started_ && !failed_) {
+            if (TTF_Init() != 0) {
+                log("Text: cannot start the font engine: %s", TTF_GetError());
+                failed_ = true;
+            } else {
+                started_ = true;
+            }
+        }
+        if (!started_) return nullptr;
+        const std::string fileName = fontName == "bold" ? kBoldFontFile : kDefaultFontFile;
+        auto key = std::make_pair(fileName, pixels);
+        auto found = fonts_.find(key);
+        if (found != fonts_.end()) return found->second;
+        std::string path = fontPath(fileName);
+        TTF_Font* font = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixels);
+        if (!font)
+            log("Text: cannot open font %s at %d px: %s", fileName.c_str(), pixels,
+                path.empty() ? "file not found" : TTF_GetError());
+        fonts_[key] = font;
+        return font;
+    }
+
+private:
+    bool started_ = false;
+    bool failed_ = false;
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+};
+
+TTF_Font* openFont(const std::string& fontName, int pixels) {
+    static FontCache cache;
+    return cache.open(fontName, pixels);
 }
 
 int wrappedAlign(TextAlignment alignment) {
