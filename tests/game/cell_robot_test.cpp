@@ -16,10 +16,7 @@ using engine::Director;
 using engine::Node;
 using engine::Point;
 using station_play::StationGame;
-
-std::uint64_t ticksNow() {
-    return Director::shared().tickCount();
-}
+using station_play::ticksNow;
 
 // Opens the dial once the dial button has swung back in and takes the battery cell.
 void takeTheCell(StationGame& game) {
@@ -98,13 +95,7 @@ TEST_P(CellStationPlay, FitsTheCellAndHandsOverToTheHammerOnTheTimeline) {
     EXPECT_FALSE(Director::shared().isInTransition());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRobotAndWindow, CellStationPlay,
-                         testing::Values(std::make_tuple(1, engine::Size{768, 1024}),
-                                         std::make_tuple(2, engine::Size{768, 1024}),
-                                         std::make_tuple(3, engine::Size{768, 1024}),
-                                         std::make_tuple(4, engine::Size{768, 1024}),
-                                         std::make_tuple(1, engine::Size{720, 1280}),
-                                         std::make_tuple(3, engine::Size{1536, 2048})));
+INSTANTIATE_TEST_SUITE_P(EveryRobotAndWindow, CellStationPlay, station_play::everyRobotAndWindow());
 
 TEST(CellStation, OpensWithTheTrayOffScreenAndSendsCalladmob) {
     StationGame game(2);

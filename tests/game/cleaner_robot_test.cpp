@@ -17,10 +17,7 @@ using engine::Director;
 using engine::Node;
 using engine::Point;
 using station_play::StationGame;
-
-std::uint64_t ticksNow() {
-    return Director::shared().tickCount();
-}
+using station_play::ticksNow;
 
 struct Cleaner {
     StationGame& game;
@@ -34,9 +31,7 @@ struct Cleaner {
         cleaner = game.node("Cleaning-tool-1.png");
         EXPECT_NE(cleaner, nullptr);
         if (!cleaner) return;
-        for (Node* child : cleaner->getChildren()) {
-            if (child->getOpacity() == 0) marker = child;
-        }
+        marker = station_play::markerOf(cleaner);
         EXPECT_NE(marker, nullptr);
         if (Node* frame = game.node("progressBorder.png")) {
             for (Node* child : frame->getChildren()) {
@@ -173,12 +168,7 @@ TEST_P(CleanerStationPlay, AllFourteenGoneHandsOverOnTheTimerAndNotOnRelease) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRobotAndWindow, CleanerStationPlay,
-                         testing::Values(std::make_tuple(1, engine::Size{768, 1024}),
-                                         std::make_tuple(2, engine::Size{768, 1024}),
-                                         std::make_tuple(3, engine::Size{768, 1024}),
-                                         std::make_tuple(4, engine::Size{768, 1024}),
-                                         std::make_tuple(4, engine::Size{720, 1280}),
-                                         std::make_tuple(1, engine::Size{1536, 2048})));
+                         station_play::everyRobotAndWindow());
 
 TEST(CleanerStation, GrabLoopsTheCleaningSoundAndReleasePausesIt) {
     StationGame game(1);

@@ -15,10 +15,7 @@ using engine::Director;
 using engine::Node;
 using engine::Point;
 using station_play::StationGame;
-
-std::uint64_t ticksNow() {
-    return Director::shared().tickCount();
-}
+using station_play::ticksNow;
 
 struct Hammer {
     StationGame& game;
@@ -30,11 +27,7 @@ struct Hammer {
         game.tapTool(game::StationTool::Hammer);
         hammer = game.node("Hammer.png");
         EXPECT_NE(hammer, nullptr);
-        if (hammer && !hammer->getChildren().empty()) {
-            for (Node* child : hammer->getChildren()) {
-                if (child->getOpacity() == 0) marker = child;
-            }
-        }
+        marker = station_play::markerOf(hammer);
         EXPECT_NE(marker, nullptr);
         for (int i = 1; i <= 5; ++i) {
             dents.push_back(game.node("dent" + std::to_string(i) + ".png"));
@@ -178,37 +171,6 @@ TEST(HammerStation, RestingOnADentStrikesAgainOnlyOnTheNextMove) {
     game.touchMoved(on);
     EXPECT_EQ(game.effectCountSinceMark("hammerTrim.mp3"), 2);
     EXPECT_LT(h.dents[0]->getPositionX(), 0);
-}
-
-TEST(HammerStation, SecondTapOnTheToolAndDragsBeforeAGrabChangeNothing) {
-    StationGame game(1);
-    game.open<game::HammerRobot>();
-    Hammer h(game);
-    game.tapTool(game::StationTool::Hammer);
-    EXPECT_EQ(game.find("Hammer.png").size(), 1u);
-    EXPECT_EQ(game.find("hammer-help.png").size(), 1u);
-    Point rest = h.hammer->getPosition();
-    // The lower right corner, away from the robot's dents.
-    Point empty(game.windowSize().width - 60, 160);
-    game.slide(empty, empty + Point(-100, -100), 3);
-    game.touchEnded(empty + Point(-100, -100));
-    EXPECT_EQ(h.hammer->getPosition(), rest);
-    // Once grabbed, the hammer follows a drag that begins anywhere.
-    game.touchBegan(game.worldCenter(h.hammer));
-    game.touchEnded(game.worldCenter(h.hammer));
-    game.slide(empty, empty + Point(-100, -100), 3);
-    EXPECT_EQ(h.hammer->getPosition(), empty + Point(-100, -100));
-}
-
-TEST(HammerStation, SendsCallLeadBoltDirectDealAfterOnePointEightSeconds) {
-    StationGame game(1);
-    game.open<game::HammerRobot>();
-    std::uint64_t opened = ticksNow();
-    ASSERT_EQ(game.messageNamesSinceMark(), std::vector<std::string>{game::messages::kStartFlurry});
-    ASSERT_TRUE(game.advanceUntil([&] { return game.messagesSinceMark().size() == 2; }, 3));
-    EXPECT_EQ(ticksNow() - opened, 108u);
-    EXPECT_EQ(game.messagesSinceMark()[1].name, game::messages::kCallLeadBoltDirectDeal);
-    EXPECT_FALSE(game.messagesSinceMark()[1].params.has_value());
 }
 
 } // namespace

@@ -16,10 +16,7 @@ using engine::Director;
 using engine::Node;
 using engine::Point;
 using station_play::StationGame;
-
-std::uint64_t ticksNow() {
-    return Director::shared().tickCount();
-}
+using station_play::ticksNow;
 
 std::string textureOf(Node* node) {
     auto* sprite = dynamic_cast<engine::Sprite*>(node);
@@ -40,9 +37,7 @@ struct OilCan {
         can = game.node("OilClose.png");
         EXPECT_NE(can, nullptr);
         if (!can) return;
-        for (Node* child : can->getChildren()) {
-            if (child->getOpacity() == 0) marker = child;
-        }
+        marker = station_play::markerOf(can);
         EXPECT_NE(marker, nullptr);
     }
 
@@ -115,39 +110,6 @@ TEST_P(OilStationPlay, PoursForTwoSecondsAndHandsOverToThePliersOnTheTimeline) {
     EXPECT_FALSE(engine::Director::shared().isInTransition());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRobotAndWindow, OilStationPlay,
-                         testing::Values(std::make_tuple(1, engine::Size{768, 1024}),
-                                         std::make_tuple(2, engine::Size{768, 1024}),
-                                         std::make_tuple(3, engine::Size{768, 1024}),
-                                         std::make_tuple(4, engine::Size{768, 1024}),
-                                         std::make_tuple(2, engine::Size{720, 1280}),
-                                         std::make_tuple(4, engine::Size{1536, 2048})));
-
-TEST(OilStation, SecondTapChangesNothingAndOnlyAGrabbedCanFollowsADrag) {
-    StationGame game(1);
-    game.open<game::OilRobot>();
-    OilCan oil(game);
-    game.tapTool(game::StationTool::Oil);
-    EXPECT_EQ(game.find("OilClose.png").size(), 1u);
-    EXPECT_EQ(game.find("oil-help.png").size(), 1u);
-    Point rest = oil.can->getPosition();
-    Point empty = game.worldCenter(game.node("oil-help.png")) + Point(0, -250);
-    game.slide(empty, empty + Point(-50, -50), 3);
-    game.touchEnded(empty + Point(-50, -50));
-    EXPECT_EQ(oil.can->getPosition(), rest);
-    game.touchBegan(game.worldCenter(oil.can));
-    game.touchEnded(game.worldCenter(oil.can));
-    game.slide(empty, empty + Point(-50, -50), 3);
-    EXPECT_EQ(oil.can->getPosition(), empty + Point(-50, -50));
-}
-
-TEST(OilStation, SendsCallHeyzAppAfterOnePointEightSeconds) {
-    StationGame game(1);
-    game.open<game::OilRobot>();
-    std::uint64_t opened = ticksNow();
-    ASSERT_TRUE(game.advanceUntil([&] { return game.messagesSinceMark().size() == 2; }, 3));
-    EXPECT_EQ(ticksNow() - opened, 108u);
-    EXPECT_EQ(game.messagesSinceMark()[1].name, game::messages::kCallHeyzApp);
-}
+INSTANTIATE_TEST_SUITE_P(EveryRobotAndWindow, OilStationPlay, station_play::everyRobotAndWindow());
 
 } // namespace

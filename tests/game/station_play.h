@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/geometry.h"
+#include "engine/core/director.h"
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/node.h"
 #include "engine/services/random.h"
@@ -30,6 +31,26 @@ inline engine::Rect testRect(const engine::Node* sprite) {
 
 inline engine::Point centre(const engine::Rect& rect) {
     return {rect.midX(), rect.midY()};
+}
+
+// Every robot at the three window sizes the stations are played at.
+inline auto everyRobotAndWindow() {
+    return testing::Combine(testing::Values(1, 2, 3, 4),
+                            testing::Values(engine::Size{768, 1024}, engine::Size{720, 1280},
+                                            engine::Size{1536, 2048}));
+}
+
+// Ticks run so far, to count a timed step's delay in whole ticks.
+inline std::uint64_t ticksNow() {
+    return engine::Director::shared().tickCount();
+}
+
+// The invisible hit marker a tool carries (the one child at opacity 0).
+inline engine::Node* markerOf(const engine::Node* tool) {
+    for (engine::Node* child : tool->getChildren()) {
+        if (child->getOpacity() == 0) return child;
+    }
+    return nullptr;
 }
 
 inline engine::Rect grown(const engine::Rect& rect, float by) {

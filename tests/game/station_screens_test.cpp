@@ -18,6 +18,7 @@ using engine::Image;
 using engine::Node;
 using engine::Point;
 using engine::Rect;
+using station_play::markerOf;
 using station_play::StationGame;
 
 // Pixels inside the window rectangle, and outside `except`, that differ between the two frames.
@@ -45,13 +46,6 @@ void keep(const StationGame& game, const std::string& name) {
 }
 
 class StationScreens : public testing::TestWithParam<engine::Size> {};
-
-Node* markerOf(Node* tool) {
-    for (Node* child : tool->getChildren()) {
-        if (child->getOpacity() == 0) return child;
-    }
-    return nullptr;
-}
 
 TEST_P(StationScreens, BatteryCellShowsOnTheTrayWhenTaken) {
     StationGame game(2, GetParam());
@@ -137,4 +131,4 @@ INSTANTIATE_TEST_SUITE_P(Windows, StationScreens,
                                          engine::Size{1536, 2048}),
                          windowName);
 
-}  // namespace
+} // namespace

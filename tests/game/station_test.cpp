@@ -21,7 +21,9 @@ using engine::Director;
 using engine::Node;
 using engine::Point;
 using game::StationTool;
+using station_play::markerOf;
 using station_play::StationGame;
+using station_play::ticksNow;
 
 // Opens one of the four stations of this helper by its tool.
 void openStation(StationGame& game, StationTool tool) {
@@ -56,13 +58,6 @@ const char* screenNameOf(StationTool tool) {
     default:
         return "";
     }
-}
-
-Node* markerOf(Node* tool) {
-    for (Node* child : tool->getChildren()) {
-        if (child->getOpacity() == 0) return child;
-    }
-    return nullptr;
 }
 
 // Plays a station until its finishing sequence runs (touch handling off, timed steps pending).
@@ -254,6 +249,91 @@ TEST(StationLayers, UnknownRobotIndexStillBuildsEveryStation) {
     EXPECT_TRUE(game.log().contains(
         "Station: picture \"Character-dirty-9.png\" is missing; an empty sprite stands in"));
 }
+
+struct AdCase {
+    StationTool tool;
+    const char* message; // null: the station sends none
+    // Ticks from the station's opening; 0 means at once, while the screen is built.
+    std::uint64_t ticks;
+};
+
+class StationAds : public testing::TestWithParam<AdCase> {};
+
+TEST_P(StationAds, SendsItsHostMessageAtItsMomentAndOnlyOnce) {
+    StationGame game(1);
+    openStation(game, GetParam().tool);
+    std::uint64_t opened = ticksNow();
+    auto adsSent = [&] {
+        int n = 0;
+        for (const host::HostMessage& m : game.messagesSinceMark()) {
+            n += GetParam().message && m.name == GetParam().message ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(game.messagesSinceMark().front().name, game::messages::kStartFlurry);
+    if (!GetParam().message) {
+        game.advance(3.0);
+        EXPECT_EQ(game.messagesSinceMark().size(), 1u);
+        return;
+    }
+    ASSERT_TRUE(game.advanceUntil([&] { return adsSent() == 1; }, 3));
+    EXPECT_EQ(ticksNow() - opened, GetParam().ticks);
+    game.advance(3.0);
+    EXPECT_EQ(adsSent(), 1);
+    for (const host::HostMessage& m : game.messagesSinceMark()) {
+        if (m.name == GetParam().message) {
+            EXPECT_FALSE(m.params.has_value());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FourStations, StationAds,
+    testing::Values(AdCase{StationTool::Battery, game::messages::kCallAdmob, 0},
+                    // 1.8 s: callAdd and popup.
+                    AdCase{StationTool::Hammer, game::messages::kCallLeadBoltDirectDeal, 108},
+                    AdCase{StationTool::Cleaner, nullptr, 0},
+                    AdCase{StationTool::Oil, game::messages::kCallHeyzApp, 108}));
+
+struct ToolCase {
+    StationTool tool;
+    const char* picture;
+    const char* help;
+    // Where the tool hangs from the finger, in design units of height.
+    float below;
+};
+
+class StationToolTaking : public testing::TestWithParam<ToolCase> {};
+
+TEST_P(StationToolTaking, SecondTapChangesNothingAndOnlyAGrabbedToolFollowsADrag) {
+    StationGame game(1);
+    openStation(game, GetParam().tool);
+    game.tapTool(GetParam().tool);
+    game.tick();
+    game.tapTool(GetParam().tool);
+    game.tick();
+    EXPECT_EQ(game.find(GetParam().picture).size(), 1u);
+    EXPECT_EQ(game.find(GetParam().help).size(), 1u);
+    Node* tool = game.node(GetParam().picture);
+    ASSERT_NE(tool, nullptr);
+    Point rest = tool->getPosition();
+    // The lower right corner, away from the robot and its damage.
+    Point from(game.windowSize().width - 60, 200);
+    Point to = from + Point(-40, 60);
+    game.slide(from, to, 3);
+    game.touchEnded(to);
+    EXPECT_EQ(tool->getPosition(), rest);
+    game.tap(game.worldCenter(tool));
+    game.slide(from, to, 3);
+    game.touchEnded(to);
+    EXPECT_EQ(tool->getPosition(), to - Point(0, game::Utils::getHeight(GetParam().below)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ThreeTools, StationToolTaking,
+    testing::Values(ToolCase{StationTool::Hammer, "Hammer.png", "hammer-help.png", 0},
+                    ToolCase{StationTool::Cleaner, "Cleaning-tool-1.png", "cleaner-help.png", 150},
+                    ToolCase{StationTool::Oil, "OilClose.png", "oil-help.png", 0}));
 
 class OpenDialStation : public testing::TestWithParam<StationTool> {};
 
