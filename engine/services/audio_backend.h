@@ -7,7 +7,7 @@
 namespace engine {
 
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
 
     // `file` is the name the game asked for; `path` is its full path, empty when it was not
@@ -32,4 +32,4 @@ public:
     virtual bool effectFinished(unsigned /*id*/) { return false; }
 };
 
-}  // namespace engine
+} // namespace engine

@@ -70,7 +70,7 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop) {
     // Effects that ended on their own are forgotten here, so the table stays small.
     std::erase_if(effects_, [this](const auto& e) { return backend_->effectFinished(e.first); });
     unsigned id = nextEffectId_++;
-    if (nextEffectId_ == 0) nextEffectId_ = 1;  // Zero is never an effect id.
+    if (nextEffectId_ == 0) nextEffectId_ = 1; // Zero is never an effect id.
     std::string path = FileUtils::shared().fullPathForFilename(file);
     if (path.empty()) log("AudioEngine: cannot find sound file %s", file.c_str());
     if (backend_->playEffect(id, file, path, loop)) {
@@ -84,13 +84,15 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop) {
 void AudioEngine::pauseEffect(unsigned id) {
     backend_->pauseEffect(id);
     auto it = effects_.find(id);
-    if (it != effects_.end() && it->second == EffectState::Playing) it->second = EffectState::Paused;
+    if (it != effects_.end() && it->second == EffectState::Playing)
+        it->second = EffectState::Paused;
 }
 
 void AudioEngine::resumeEffect(unsigned id) {
     backend_->resumeEffect(id);
     auto it = effects_.find(id);
-    if (it != effects_.end() && it->second == EffectState::Paused) it->second = EffectState::Playing;
+    if (it != effects_.end() && it->second == EffectState::Paused)
+        it->second = EffectState::Playing;
 }
 
 void AudioEngine::stopEffect(unsigned id) {
@@ -127,4 +129,4 @@ EffectState AudioEngine::effectState(unsigned id) {
     return it->second;
 }
 
-}  // namespace engine
+} // namespace engine

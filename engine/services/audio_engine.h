@@ -13,7 +13,7 @@ namespace engine {
 enum class EffectState { Playing, Paused, Stopped };
 
 class AudioEngine {
-public:
+  public:
     static AudioEngine& shared();
 
     // Until a backend is set the engine records into a RecordingAudioBackend, so a headless run
@@ -42,14 +42,14 @@ public:
 
     AudioEngine();
 
-private:
+  private:
     enum class MusicState { Stopped, Playing, Paused };
 
     std::unique_ptr<AudioBackend> backend_;
     MusicState musicState_ = MusicState::Stopped;
     float musicVolume_ = 1.0f;
     unsigned nextEffectId_ = 1;
-    std::map<unsigned, EffectState> effects_;  // Only effects that are playing or paused.
+    std::map<unsigned, EffectState> effects_; // Only effects that are playing or paused.
 };
 
-}  // namespace engine
+} // namespace engine

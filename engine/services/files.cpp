@@ -33,7 +33,7 @@ bool isRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-}  // namespace
+} // namespace
 
 FileUtils& FileUtils::shared() {
     static FileUtils files;
@@ -88,7 +88,9 @@ void FileUtils::setWritablePath(const std::string& dir) {
     if (ec) log("FileUtils: cannot create %s: %s", writablePath_.c_str(), ec.message().c_str());
 }
 
-bool FileUtils::fileExists(const std::string& path) { return isRegularFile(path); }
+bool FileUtils::fileExists(const std::string& path) {
+    return isRegularFile(path);
+}
 
 bool FileUtils::readFile(const std::string& path, std::string& bytes) {
     std::ifstream in(path, std::ios::binary);
@@ -122,4 +124,4 @@ bool FileUtils::writeFileAtomically(const std::string& path, const std::string& 
     return false;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -8,7 +8,7 @@
 namespace engine {
 
 class FileUtils {
-public:
+  public:
     static FileUtils& shared();
 
     // Directories searched in order for asset names. The default finds the built assets from the
@@ -30,10 +30,10 @@ public:
     // Writes through a temporary file and a rename, so a crash never leaves half a file.
     static bool writeFileAtomically(const std::string& path, const std::string& bytes);
 
-private:
+  private:
     FileUtils();
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -69,9 +69,9 @@ int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Transfer*>(user)->stopping->load() ? 1 : 0;
 }
 
-HttpResult perform(const HttpLimits& limits, HttpMethod method,
-                   const std::string& url, const std::vector<std::string>& headers,
-                   const std::string& body, const std::atomic<bool>& stopping) {
+HttpResult perform(const HttpLimits& limits, HttpMethod method, const std::string& url,
+                   const std::vector<std::string>& headers, const std::string& body,
+                   const std::atomic<bool>& stopping) {
     HttpResult result;
     CURL* curl = curl_easy_init();
     if (!curl) {
@@ -83,7 +83,8 @@ HttpResult perform(const HttpLimits& limits, HttpMethod method,
     transfer.stopping = &stopping;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_slist* headerList = nullptr;
-    for (const auto& h : headers) headerList = curl_slist_append(headerList, h.c_str());
+    for (const auto& h : headers)
+        headerList = curl_slist_append(headerList, h.c_str());
 
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -104,10 +105,18 @@ HttpResult perform(const HttpLimits& limits, HttpMethod method,
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     if (headerList) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
     switch (method) {
-        case HttpMethod::Get: curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L); break;
-        case HttpMethod::Post: curl_easy_setopt(curl, CURLOPT_POST, 1L); break;
-        case HttpMethod::Put: curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT"); break;
-        case HttpMethod::Delete: curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE"); break;
+    case HttpMethod::Get:
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        break;
+    case HttpMethod::Post:
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        break;
+    case HttpMethod::Put:
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT");
+        break;
+    case HttpMethod::Delete:
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE");
+        break;
     }
     if (method != HttpMethod::Get && (method != HttpMethod::Delete || !body.empty())) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
@@ -117,20 +126,28 @@ HttpResult perform(const HttpLimits& limits, HttpMethod method,
     CURLcode rc = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.code);
     if (transfer.overCap || rc == CURLE_FILESIZE_EXCEEDED) {
-        result.error = "response body larger than " + std::to_string(limits.maxBodyBytes) +
-                       " bytes";
+        result.error =
+            "response body larger than " + std::to_string(limits.maxBodyBytes) + " bytes";
     } else if (stopping.load() && rc == CURLE_ABORTED_BY_CALLBACK) {
         result.error = "client shut down";
     } else if (rc != CURLE_OK) {
         std::string detail = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
         switch (rc) {
-            case CURLE_OPERATION_TIMEDOUT: result.error = "timed out: " + detail; break;
-            case CURLE_TOO_MANY_REDIRECTS: result.error = "too many redirects: " + detail; break;
-            case CURLE_UNSUPPORTED_PROTOCOL:
-                result.error = "only http and https are allowed: " + detail;
-                break;
-            case CURLE_COULDNT_CONNECT: result.error = "connection failed: " + detail; break;
-            default: result.error = detail; break;
+        case CURLE_OPERATION_TIMEDOUT:
+            result.error = "timed out: " + detail;
+            break;
+        case CURLE_TOO_MANY_REDIRECTS:
+            result.error = "too many redirects: " + detail;
+            break;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            result.error = "only http and https are allowed: " + detail;
+            break;
+        case CURLE_COULDNT_CONNECT:
+            result.error = "connection failed: " + detail;
+            break;
+        default:
+            result.error = detail;
+            break;
         }
     } else if (result.code < 200 || result.code >= 300) {
         result.error = "HTTP status " + std::to_string(result.code);
@@ -149,7 +166,7 @@ void globalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-}  // namespace
+} // namespace
 
 HttpClient& HttpClient::shared() {
     static HttpClient client;
@@ -200,13 +217,14 @@ void HttpClient::send(HttpRequest* request) {
                 Job next;
                 {
                     std::unique_lock<std::mutex> lock(state->mutex);
-                    state->wake.wait(lock, [state] { return state->stopping || !state->jobs.empty(); });
+                    state->wake.wait(lock,
+                                     [state] { return state->stopping || !state->jobs.empty(); });
                     if (state->stopping) return;
                     next = std::move(state->jobs.front());
                     state->jobs.pop_front();
                 }
-                HttpResult result = perform(next.limits, next.method, next.url,
-                                            next.headers, next.body, state->stopping);
+                HttpResult result = perform(next.limits, next.method, next.url, next.headers,
+                                            next.body, state->stopping);
                 if (state->stopping) return;
                 std::uint64_t id = next.id;
                 // The handler runs on the main thread; the client may be gone by then.
@@ -267,4 +285,4 @@ void HttpClient::shutdown() {
     shared_->limits = limits;
 }
 
-}  // namespace engine
+} // namespace engine

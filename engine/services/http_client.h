@@ -25,7 +25,7 @@ struct HttpLimits {
 };
 
 class HttpClient {
-public:
+  public:
     static HttpClient& shared();
 
     HttpClient();
@@ -49,15 +49,15 @@ public:
     // after this call; a request sent later starts a new worker. Main thread only.
     void shutdown();
 
-private:
+  private:
     struct Shared;
     struct Job;
 
     void deliver(std::uint64_t id, const HttpResult& result);
 
     std::shared_ptr<Shared> shared_;
-    std::map<std::uint64_t, RefPtr<HttpRequest>> pending_;  // Touched on the main thread only.
+    std::map<std::uint64_t, RefPtr<HttpRequest>> pending_; // Touched on the main thread only.
     std::uint64_t nextId_ = 1;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -8,4 +8,4 @@ HttpRequest* HttpRequest::create() {
     return request;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -16,7 +16,7 @@ class HttpResponse;
 enum class HttpMethod { Get, Post, Put, Delete };
 
 class HttpRequest : public Ref {
-public:
+  public:
     using ResponseCallback = std::function<void(HttpClient*, HttpResponse*)>;
 
     // A new request with its one reference handed to the autorelease pool.
@@ -40,7 +40,7 @@ public:
     void setTarget(Ref* target) { target_ = target; }
     Ref* getTarget() const { return target_.get(); }
 
-private:
+  private:
     HttpMethod method_ = HttpMethod::Get;
     std::string url_;
     std::vector<std::string> headers_;
@@ -50,4 +50,4 @@ private:
     RefPtr<Ref> target_;
 };
 
-}  // namespace engine
+} // namespace engine

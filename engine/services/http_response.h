@@ -11,7 +11,7 @@
 namespace engine {
 
 class HttpResponse : public Ref {
-public:
+  public:
     explicit HttpResponse(HttpRequest* request) : request_(request) {}
 
     // True for a completed transfer with a 2xx status.
@@ -27,7 +27,7 @@ public:
     void setResponseData(std::vector<char> data) { data_ = std::move(data); }
     void setErrorBuffer(std::string error) { error_ = std::move(error); }
 
-private:
+  private:
     RefPtr<HttpRequest> request_;
     bool succeed_ = false;
     long code_ = 0;
@@ -35,4 +35,4 @@ private:
     std::string error_;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -9,7 +9,9 @@ RandomSource& RandomSource::shared() {
     return source;
 }
 
-std::uint32_t RandomSource::next32() { return generator_ ? generator_() : ::arc4random(); }
+std::uint32_t RandomSource::next32() {
+    return generator_ ? generator_() : ::arc4random();
+}
 
 std::uint32_t RandomSource::uniform(std::uint32_t bound) {
     if (bound < 2) return 0;
@@ -25,6 +27,8 @@ void RandomSource::setGenerator(std::function<std::uint32_t()> generator) {
     generator_ = std::move(generator);
 }
 
-void RandomSource::reset() { generator_ = nullptr; }
+void RandomSource::reset() {
+    generator_ = nullptr;
+}
 
-}  // namespace engine
+} // namespace engine

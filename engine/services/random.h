@@ -8,7 +8,7 @@
 namespace engine {
 
 class RandomSource {
-public:
+  public:
     static RandomSource& shared();
 
     std::uint32_t next32();
@@ -19,9 +19,9 @@ public:
     void setGenerator(std::function<std::uint32_t()> generator);
     void reset();
 
-private:
+  private:
     RandomSource() = default;
     std::function<std::uint32_t()> generator_;
 };
 
-}  // namespace engine
+} // namespace engine

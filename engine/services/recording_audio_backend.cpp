@@ -34,19 +34,26 @@ bool RecordingAudioBackend::looksDecodable(const std::string& path) {
     return id3 || mpegFrame || riff || ogg;
 }
 
-bool RecordingAudioBackend::playMusic(const std::string& file, const std::string& path,
-                                      bool loop) {
+bool RecordingAudioBackend::playMusic(const std::string& file, const std::string& path, bool loop) {
     AudioCall& call = record("playMusic");
     call.file = file;
     call.loop = loop;
     return looksDecodable(path);
 }
 
-void RecordingAudioBackend::pauseMusic() { record("pauseMusic"); }
-void RecordingAudioBackend::resumeMusic() { record("resumeMusic"); }
-void RecordingAudioBackend::stopMusic() { record("stopMusic"); }
+void RecordingAudioBackend::pauseMusic() {
+    record("pauseMusic");
+}
+void RecordingAudioBackend::resumeMusic() {
+    record("resumeMusic");
+}
+void RecordingAudioBackend::stopMusic() {
+    record("stopMusic");
+}
 
-void RecordingAudioBackend::setMusicVolume(float volume) { record("musicVolume").volume = volume; }
+void RecordingAudioBackend::setMusicVolume(float volume) {
+    record("musicVolume").volume = volume;
+}
 
 bool RecordingAudioBackend::playEffect(unsigned id, const std::string& file,
                                        const std::string& path, bool loop) {
@@ -57,11 +64,23 @@ bool RecordingAudioBackend::playEffect(unsigned id, const std::string& file,
     return looksDecodable(path);
 }
 
-void RecordingAudioBackend::pauseEffect(unsigned id) { record("pauseEffect").id = id; }
-void RecordingAudioBackend::resumeEffect(unsigned id) { record("resumeEffect").id = id; }
-void RecordingAudioBackend::stopEffect(unsigned id) { record("stopEffect").id = id; }
-void RecordingAudioBackend::pauseAllEffects() { record("pauseAllEffects"); }
-void RecordingAudioBackend::resumeAllEffects() { record("resumeAllEffects"); }
-void RecordingAudioBackend::stopAllEffects() { record("stopAllEffects"); }
+void RecordingAudioBackend::pauseEffect(unsigned id) {
+    record("pauseEffect").id = id;
+}
+void RecordingAudioBackend::resumeEffect(unsigned id) {
+    record("resumeEffect").id = id;
+}
+void RecordingAudioBackend::stopEffect(unsigned id) {
+    record("stopEffect").id = id;
+}
+void RecordingAudioBackend::pauseAllEffects() {
+    record("pauseAllEffects");
+}
+void RecordingAudioBackend::resumeAllEffects() {
+    record("resumeAllEffects");
+}
+void RecordingAudioBackend::stopAllEffects() {
+    record("stopAllEffects");
+}
 
-}  // namespace engine
+} // namespace engine

@@ -12,7 +12,7 @@
 namespace engine {
 
 struct AudioCall {
-    std::string op;  // "playMusic", "pauseEffect", ...
+    std::string op; // "playMusic", "pauseEffect", ...
     std::optional<std::string> file;
     std::optional<unsigned> id;
     std::optional<bool> loop;
@@ -21,7 +21,7 @@ struct AudioCall {
 };
 
 class RecordingAudioBackend : public AudioBackend {
-public:
+  public:
     // `clock` gives the game time stamped on each call; without one every call is at 0.
     explicit RecordingAudioBackend(std::function<double()> clock = {});
 
@@ -47,7 +47,7 @@ public:
     // Whether the file holds a sound we can play: an MP3, WAV or Ogg stream.
     static bool looksDecodable(const std::string& path);
 
-private:
+  private:
     AudioCall& record(const char* op);
 
     std::function<double()> clock_;
@@ -55,4 +55,4 @@ private:
     size_t taken_ = 0;
 };
 
-}  // namespace engine
+} // namespace engine

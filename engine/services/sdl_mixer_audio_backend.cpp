@@ -29,7 +29,8 @@ SdlMixerAudioBackend::~SdlMixerAudioBackend() {
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     if (music_) Mix_FreeMusic(music_);
-    for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
+    for (auto& [path, chunk] : chunks_)
+        Mix_FreeChunk(chunk);
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -131,4 +132,4 @@ bool SdlMixerAudioBackend::effectFinished(unsigned id) {
     return channel < 0 || !Mix_Playing(channel);
 }
 
-}  // namespace engine
+} // namespace engine

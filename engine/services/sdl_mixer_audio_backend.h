@@ -13,7 +13,7 @@ struct Mix_Chunk;
 namespace engine {
 
 class SdlMixerAudioBackend : public AudioBackend {
-public:
+  public:
     SdlMixerAudioBackend();
     ~SdlMixerAudioBackend() override;
 
@@ -34,14 +34,14 @@ public:
     void stopAllEffects() override;
     bool effectFinished(unsigned id) override;
 
-private:
+  private:
     int channelOf(unsigned id) const;
 
     bool open_ = false;
     _Mix_Music* music_ = nullptr;
     bool musicStarted_ = false;
-    std::map<std::string, Mix_Chunk*> chunks_;  // Decoded effects by path, kept for replays.
-    std::map<int, unsigned> channelEffect_;     // Which effect id each channel plays.
+    std::map<std::string, Mix_Chunk*> chunks_; // Decoded effects by path, kept for replays.
+    std::map<int, unsigned> channelEffect_;    // Which effect id each channel plays.
 };
 
-}  // namespace engine
+} // namespace engine

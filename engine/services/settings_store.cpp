@@ -26,7 +26,9 @@ bool exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-bool pathExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+bool pathExists(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+}
 
 std::string timestamp() {
     std::time_t now = std::time(nullptr);
@@ -37,7 +39,7 @@ std::string timestamp() {
     return buffer;
 }
 
-}  // namespace
+} // namespace
 
 SettingsStore& SettingsStore::shared() {
     static SettingsStore store;
@@ -48,7 +50,9 @@ std::string SettingsStore::defaultPath() {
     return FileUtils::shared().writablePath() + "settings.sqlite";
 }
 
-SettingsStore::~SettingsStore() { close(); }
+SettingsStore::~SettingsStore() {
+    close();
+}
 
 bool SettingsStore::open(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -111,7 +115,8 @@ bool SettingsStore::openFile(const std::string& path) {
 void SettingsStore::moveAside(const std::string& path) {
     std::string base = path + ".corrupt-" + timestamp();
     std::string target = base;
-    for (int n = 1; pathExists(target); ++n) target = base + "-" + std::to_string(n);
+    for (int n = 1; pathExists(target); ++n)
+        target = base + "-" + std::to_string(n);
     if (std::rename(path.c_str(), target.c_str()) != 0) {
         log("SettingsStore: %s is unreadable and could not be moved aside", path.c_str());
         return;
@@ -154,15 +159,19 @@ bool SettingsStore::read(const std::string& key, Type type, SettingsValue& out) 
         sqlite3_column_int(selectStmt_, 0) == static_cast<int>(type)) {
         found = true;
         switch (type) {
-            case Type::Bool: out = sqlite3_column_int(selectStmt_, 1) != 0; break;
-            case Type::Int: out = sqlite3_column_int(selectStmt_, 1); break;
-            case Type::String: {
-                const auto* text = sqlite3_column_text(selectStmt_, 1);
-                int size = sqlite3_column_bytes(selectStmt_, 1);
-                out = std::string(text ? reinterpret_cast<const char*>(text) : "",
-                                  static_cast<size_t>(size));
-                break;
-            }
+        case Type::Bool:
+            out = sqlite3_column_int(selectStmt_, 1) != 0;
+            break;
+        case Type::Int:
+            out = sqlite3_column_int(selectStmt_, 1);
+            break;
+        case Type::String: {
+            const auto* text = sqlite3_column_text(selectStmt_, 1);
+            int size = sqlite3_column_bytes(selectStmt_, 1);
+            out = std::string(text ? reinterpret_cast<const char*>(text) : "",
+                              static_cast<size_t>(size));
+            break;
+        }
         }
     }
     sqlite3_reset(selectStmt_);
@@ -180,8 +189,7 @@ void SettingsStore::write(const std::string& key, Type type, const SettingsValue
     if (const auto* b = std::get_if<bool>(&value)) sqlite3_bind_int(upsertStmt_, 3, *b ? 1 : 0);
     if (const auto* i = std::get_if<int>(&value)) sqlite3_bind_int(upsertStmt_, 3, *i);
     if (const auto* s = std::get_if<std::string>(&value))
-        sqlite3_bind_text(upsertStmt_, 3, s->data(), static_cast<int>(s->size()),
-                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(upsertStmt_, 3, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
     if (sqlite3_step(upsertStmt_) != SQLITE_DONE)
         log("SettingsStore: writing %s failed: %s", key.c_str(), sqlite3_errmsg(db_));
     sqlite3_reset(upsertStmt_);
@@ -244,21 +252,23 @@ std::vector<SettingsEntry> SettingsStore::entries() {
         std::string key(reinterpret_cast<const char*>(sqlite3_column_text(allStmt_, 0)),
                         static_cast<size_t>(sqlite3_column_bytes(allStmt_, 0)));
         switch (static_cast<Type>(sqlite3_column_int(allStmt_, 1))) {
-            case Type::Bool:
-                result.push_back({std::move(key), sqlite3_column_int(allStmt_, 2) != 0});
-                break;
-            case Type::Int: result.push_back({std::move(key), sqlite3_column_int(allStmt_, 2)}); break;
-            case Type::String: {
-                const auto* text = sqlite3_column_text(allStmt_, 2);
-                result.push_back({std::move(key),
-                                  std::string(text ? reinterpret_cast<const char*>(text) : "",
-                                              static_cast<size_t>(sqlite3_column_bytes(allStmt_, 2)))});
-                break;
-            }
+        case Type::Bool:
+            result.push_back({std::move(key), sqlite3_column_int(allStmt_, 2) != 0});
+            break;
+        case Type::Int:
+            result.push_back({std::move(key), sqlite3_column_int(allStmt_, 2)});
+            break;
+        case Type::String: {
+            const auto* text = sqlite3_column_text(allStmt_, 2);
+            result.push_back({std::move(key),
+                              std::string(text ? reinterpret_cast<const char*>(text) : "",
+                                          static_cast<size_t>(sqlite3_column_bytes(allStmt_, 2)))});
+            break;
+        }
         }
     }
     sqlite3_reset(allStmt_);
     return result;
 }
 
-}  // namespace engine
+} // namespace engine

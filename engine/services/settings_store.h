@@ -22,7 +22,7 @@ struct SettingsEntry {
 };
 
 class SettingsStore {
-public:
+  public:
     static SettingsStore& shared();
     // The file the store opens on first use when nobody opened one: settings.sqlite in the
     // writable directory.
@@ -60,14 +60,14 @@ public:
     // Told of every write and flush after it happened, in order, so tests can check what was
     // stored and when it was flushed. One observer at a time; an empty function stops it.
     struct Change {
-        std::string key;  // Empty for a flush.
+        std::string key; // Empty for a flush.
         SettingsValue value;
         bool flush = false;
     };
     using Observer = std::function<void(const Change&)>;
     void setObserver(Observer observer) { observer_ = std::move(observer); }
 
-private:
+  private:
     enum class Type { Bool = 0, Int = 1, String = 2 };
 
     bool openLocked(const std::string& path);
@@ -88,4 +88,4 @@ private:
     Observer observer_;
 };
 
-}  // namespace engine
+} // namespace engine

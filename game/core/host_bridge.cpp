@@ -9,9 +9,13 @@ HostBridge& HostBridge::shared() {
     return bridge;
 }
 
-void HostBridge::send(const std::string& name) { deliver(name, std::nullopt); }
+void HostBridge::send(const std::string& name) {
+    deliver(name, std::nullopt);
+}
 
-void HostBridge::send(const std::string& name, const HostParams& params) { deliver(name, params); }
+void HostBridge::send(const std::string& name, const HostParams& params) {
+    deliver(name, params);
+}
 
 void HostBridge::deliver(const std::string& name, const std::optional<HostParams>& params) {
     if (!transport_) {
@@ -21,8 +25,8 @@ void HostBridge::deliver(const std::string& name, const std::optional<HostParams
     transport_->deliver(name, params);
 }
 
-void HostBridge::addCallback(const std::string& group, const std::string& name,
-                             engine::Ref* target, Callback handler) {
+void HostBridge::addCallback(const std::string& group, const std::string& name, engine::Ref* target,
+                             Callback handler) {
     callbacks_.push_back({group, name, target, std::move(handler)});
 }
 
@@ -49,4 +53,4 @@ void HostBridge::setTransport(std::unique_ptr<HostTransport> transport) {
     transport_ = std::move(transport);
 }
 
-}  // namespace game
+} // namespace game

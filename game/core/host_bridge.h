@@ -17,14 +17,14 @@ using HostParams = std::map<std::string, std::string>;
 
 // Carries messages to the host: a recording one in tests, the desktop services, or the phone.
 class HostTransport {
-public:
+  public:
     virtual ~HostTransport() = default;
     // `params` is empty for a message sent without parameters; an empty dictionary is a value.
     virtual void deliver(const std::string& name, const std::optional<HostParams>& params) = 0;
 };
 
 class HostBridge {
-public:
+  public:
     using Callback = std::function<void(engine::Ref* sender, const std::string& jsonData)>;
 
     static HostBridge& shared();
@@ -48,7 +48,7 @@ public:
     // Forgets every callback (tests and the automation harness, between runs).
     void clearCallbacks() { callbacks_.clear(); }
 
-private:
+  private:
     struct Entry {
         std::string group;
         std::string name;
@@ -62,4 +62,4 @@ private:
     std::vector<Entry> callbacks_;
 };
 
-}  // namespace game
+} // namespace game

@@ -33,4 +33,4 @@ void DesktopServices::stop() {
     engine::SettingsStore::shared().close();
 }
 
-}  // namespace host
+} // namespace host

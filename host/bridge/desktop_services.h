@@ -7,7 +7,7 @@
 namespace host {
 
 class DesktopServices {
-public:
+  public:
     struct Options {
         // Empty uses $XDG_DATA_HOME/boltwick, else ~/.local/share/boltwick.
         std::string dataDir;
@@ -22,4 +22,4 @@ public:
     static void stop();
 };
 
-}  // namespace host
+} // namespace host

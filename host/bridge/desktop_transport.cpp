@@ -30,9 +30,9 @@ namespace keys = game::keys;
 constexpr const char* kSharedPicture = "picture.png";
 
 bool isAdMessage(const std::string& name) {
-    for (const char* ad : {msg::kHideAdmob, msg::kCallLeadBoltDialog, msg::kCallAdmob,
-                           msg::kShowCharBoast, msg::kCallAdmobInterstitial,
-                           msg::kCallLeadBoltDirectDeal, msg::kCallHeyzApp}) {
+    for (const char* ad :
+         {msg::kHideAdmob, msg::kCallLeadBoltDialog, msg::kCallAdmob, msg::kShowCharBoast,
+          msg::kCallAdmobInterstitial, msg::kCallLeadBoltDirectDeal, msg::kCallHeyzApp}) {
         if (name == ad) return true;
     }
     return false;
@@ -47,7 +47,8 @@ std::string param(const std::optional<game::HostParams>& params, const char* key
 bool spawnDetached(const std::string& program, const std::vector<std::string>& args) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
     // posix_spawnp searches PATH like execvp and runs no shell; unlike a bare fork it is safe
@@ -63,9 +64,10 @@ bool spawnDetached(const std::string& program, const std::vector<std::string>& a
 
 std::string makeUuid() {
     std::uint32_t w[4];
-    for (auto& word : w) word = engine::RandomSource::shared().next32();
-    w[1] = (w[1] & 0xFFFF0FFFu) | 0x00004000u;  // Version 4.
-    w[2] = (w[2] & 0x3FFFFFFFu) | 0x80000000u;  // RFC 4122 variant.
+    for (auto& word : w)
+        word = engine::RandomSource::shared().next32();
+    w[1] = (w[1] & 0xFFFF0FFFu) | 0x00004000u; // Version 4.
+    w[2] = (w[2] & 0x3FFFFFFFu) | 0x80000000u; // RFC 4122 variant.
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%08x-%04x-%04x-%04x-%04x%08x", w[0], w[1] >> 16,
                   w[1] & 0xFFFFu, w[2] >> 16, w[2] & 0xFFFFu, w[3]);
@@ -132,7 +134,7 @@ std::string printable(const std::string& s) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 DesktopTransport::DesktopTransport() : DesktopTransport(Options{}) {}
 
@@ -301,4 +303,4 @@ void DesktopTransport::answerDeviceInformation(const std::string& packageName) {
         engine::log("Host: nobody waits for \"%s\"", msg::kCallbackGetInformationOfDevice);
 }
 
-}  // namespace host
+} // namespace host

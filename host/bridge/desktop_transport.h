@@ -14,13 +14,14 @@
 namespace host {
 
 class DesktopTransport : public game::HostTransport {
-public:
+  public:
     // Starts a program with its arguments, without a shell; returns whether it started.
-    using Launcher = std::function<bool(const std::string& program,
-                                        const std::vector<std::string>& args)>;
+    using Launcher =
+        std::function<bool(const std::string& program, const std::vector<std::string>& args)>;
 
     struct Options {
-        // Where saved pictures go; empty picks $XDG_PICTURES_DIR/Boltwick, else ~/Pictures/Boltwick.
+        // Where saved pictures go; empty picks $XDG_PICTURES_DIR/Boltwick, else
+        // ~/Pictures/Boltwick.
         std::string picturesDir;
         std::string packageName = "com.boltwick.robotworkshop";
         // Empty starts the program for real.
@@ -41,7 +42,7 @@ public:
     // Only http:// and https:// addresses with no spaces or control characters.
     static bool isWebAddress(const std::string& url);
 
-private:
+  private:
     void startSession(const std::optional<game::HostParams>& params);
     void finishSession(const std::optional<game::HostParams>& params);
     void endAllSessions();
@@ -54,8 +55,8 @@ private:
 
     Options options_;
     std::string picturesDir_;
-    std::map<std::string, double> sessions_;  // Open analytics sessions by screen name.
+    std::map<std::string, double> sessions_; // Open analytics sessions by screen name.
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-}  // namespace host
+} // namespace host

@@ -21,8 +21,9 @@ std::vector<HostMessage> RecordingTransport::takeMessages() {
 
 std::vector<std::string> RecordingTransport::names() const {
     std::vector<std::string> result;
-    for (const auto& m : messages_) result.push_back(m.name);
+    for (const auto& m : messages_)
+        result.push_back(m.name);
     return result;
 }
 
-}  // namespace host
+} // namespace host

@@ -18,7 +18,7 @@ struct HostMessage {
 };
 
 class RecordingTransport : public game::HostTransport {
-public:
+  public:
     // `clock` stamps each message; without one, the director's total time is used.
     explicit RecordingTransport(std::function<double()> clock = {});
 
@@ -30,10 +30,10 @@ public:
     // Names of every message so far, in order (handy in assertions).
     std::vector<std::string> names() const;
 
-private:
+  private:
     std::function<double()> clock_;
     std::vector<HostMessage> messages_;
     size_t taken_ = 0;
 };
 
-}  // namespace host
+} // namespace host

@@ -52,7 +52,7 @@ Json success() {
 
 // Reads one field of a command, checking its type; `error` names what is wrong.
 class Fields {
-public:
+  public:
     explicit Fields(const Json& command) : command_(command) {}
 
     const std::string& error() const { return error_; }
@@ -85,7 +85,7 @@ public:
         return v;
     }
 
-private:
+  private:
     std::optional<double> missing(const char* name, std::optional<double> fallback) {
         if (fallback) return fallback;
         if (error_.empty()) error_ = std::string("missing field \"") + name + "\"";
@@ -134,11 +134,15 @@ bool visibleInTree(const engine::Node* node) {
     return true;
 }
 
-Json point(engine::Point p) { return Json(Json::Array{Json(p.x), Json(p.y)}); }
+Json point(engine::Point p) {
+    return Json(Json::Array{Json(p.x), Json(p.y)});
+}
 
-bool finite(double v) { return std::isfinite(v); }
+bool finite(double v) {
+    return std::isfinite(v);
+}
 
-}  // namespace
+} // namespace
 
 Automation::Automation(const Options& options) : options_(options) {
     auto& files = engine::FileUtils::shared();
@@ -247,7 +251,8 @@ Json Automation::nodeJson(engine::Node* node, bool withChildren) const {
     j.set("tag", node->getTag());
     if (withChildren) {
         Json children = Json::array();
-        for (engine::Node* child : node->getChildren()) children.push(nodeJson(child, true));
+        for (engine::Node* child : node->getChildren())
+            children.push(nodeJson(child, true));
         j.set("children", std::move(children));
     }
     return j;
@@ -255,7 +260,8 @@ Json Automation::nodeJson(engine::Node* node, bool withChildren) const {
 
 void Automation::collect(engine::Node* node, const std::string& image, Json& out) const {
     if (!isMenuItemPicture(node) && pictureOf(node) == image) out.push(nodeJson(node, false));
-    for (engine::Node* child : node->getChildren()) collect(child, image, out);
+    for (engine::Node* child : node->getChildren())
+        collect(child, image, out);
 }
 
 Json Automation::dispatch(const std::string& cmd, const Json& command) {
@@ -280,11 +286,16 @@ Json Automation::dispatch(const std::string& cmd, const Json& command) {
         if (!Json(id).isInt()) return failure("field \"id\" must be an integer");
         std::vector<std::pair<int, engine::Point>> touches = {
             {static_cast<int>(id), engine::Point(static_cast<float>(x), static_cast<float>(y))}};
-        if (phase == "began") director.handleTouchesBegan(touches);
-        else if (phase == "moved") director.handleTouchesMoved(touches);
-        else if (phase == "ended") director.handleTouchesEnded(touches);
-        else if (phase == "cancelled") director.handleTouchesCancelled(touches);
-        else return failure("field \"phase\" must be began, moved, ended or cancelled");
+        if (phase == "began")
+            director.handleTouchesBegan(touches);
+        else if (phase == "moved")
+            director.handleTouchesMoved(touches);
+        else if (phase == "ended")
+            director.handleTouchesEnded(touches);
+        else if (phase == "cancelled")
+            director.handleTouchesCancelled(touches);
+        else
+            return failure("field \"phase\" must be began, moved, ended or cancelled");
         return reply;
     }
     if (cmd == "tap") {
@@ -327,7 +338,8 @@ Json Automation::dispatch(const std::string& cmd, const Json& command) {
             for (size_t i = 1; i < path.size(); ++i) {
                 if (distance <= lengths[i] || i + 1 == path.size()) {
                     float span = lengths[i] - lengths[i - 1];
-                    float t = span > 0 ? std::clamp((distance - lengths[i - 1]) / span, 0.f, 1.f) : 1.f;
+                    float t =
+                        span > 0 ? std::clamp((distance - lengths[i - 1]) / span, 0.f, 1.f) : 1.f;
                     return path[i - 1] + (path[i] - path[i - 1]) * t;
                 }
             }
@@ -399,7 +411,8 @@ Json Automation::dispatch(const std::string& cmd, const Json& command) {
             item.set("name", m.name);
             if (m.params) {
                 Json params = Json::object();
-                for (const auto& [k, v] : *m.params) params.set(k, v);
+                for (const auto& [k, v] : *m.params)
+                    params.set(k, v);
                 item.set("params", std::move(params));
             } else {
                 item.set("params", Json());
@@ -427,7 +440,8 @@ Json Automation::dispatch(const std::string& cmd, const Json& command) {
     }
     if (cmd == "log") {
         Json lines = Json::array();
-        for (auto& l : takeLogLines()) lines.push(std::move(l));
+        for (auto& l : takeLogLines())
+            lines.push(std::move(l));
         reply.set("lines", std::move(lines));
         return reply;
     }
@@ -444,10 +458,14 @@ Json Automation::dispatch(const std::string& cmd, const Json& command) {
         const Json* value = f.any("value", true);
         if (!f.ok()) return failure(f.error());
         auto& store = engine::SettingsStore::shared();
-        if (value->isBool()) store.setBool(key, value->asBool());
-        else if (value->isInt()) store.setInt(key, value->asInt());
-        else if (value->isString()) store.setString(key, value->asString());
-        else return failure("field \"value\" must be a boolean, a whole number or a string");
+        if (value->isBool())
+            store.setBool(key, value->asBool());
+        else if (value->isInt())
+            store.setInt(key, value->asInt());
+        else if (value->isString())
+            store.setString(key, value->asString());
+        else
+            return failure("field \"value\" must be a boolean, a whole number or a string");
         return reply;
     }
     if (cmd == "callback") {
@@ -502,4 +520,4 @@ Json Automation::dispatch(const std::string& cmd, const Json& command) {
     return failure("unknown command \"" + cmd + "\"");
 }
 
-}  // namespace host
+} // namespace host

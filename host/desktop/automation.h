@@ -14,14 +14,14 @@
 namespace engine {
 class Node;
 class RecordingAudioBackend;
-}  // namespace engine
+} // namespace engine
 
 namespace host {
 
 class RecordingTransport;
 
 class Automation {
-public:
+  public:
     struct Options {
         engine::Size window{768, 1024};
         // Empty keeps the writable directory the shell chose.
@@ -49,7 +49,7 @@ public:
     // not empty; replies on stdout. Returns the process exit code.
     static int runMain(const Options& options, const std::string& scriptPath);
 
-private:
+  private:
     Json dispatch(const std::string& cmd, const Json& command);
     Json nodeJson(engine::Node* node, bool withChildren) const;
     void collect(engine::Node* node, const std::string& image, Json& out) const;
@@ -64,4 +64,4 @@ private:
     bool quit_ = false;
 };
 
-}  // namespace host
+} // namespace host

@@ -13,12 +13,12 @@
 namespace host {
 
 class Json {
-public:
+  public:
     using Array = std::vector<Json>;
     // Members keep the order in which they were added, so replies read in a fixed order.
     using Object = std::vector<std::pair<std::string, Json>>;
 
-    Json() = default;  // null
+    Json() = default; // null
     Json(std::nullptr_t) {}
     Json(bool b) : value_(b) {}
     Json(int i) : value_(static_cast<double>(i)) {}
@@ -70,9 +70,9 @@ public:
 
     bool operator==(const Json& other) const = default;
 
-private:
+  private:
     void write(std::string& out) const;
     std::variant<std::monostate, bool, double, std::string, Array, Object> value_;
 };
 
-}  // namespace host
+} // namespace host

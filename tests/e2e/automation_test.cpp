@@ -28,7 +28,7 @@ std::string binaryPath() {
 }
 
 class TempDir {
-public:
+  public:
     TempDir() {
         char pattern[] = "/tmp/boltwick-e2e-XXXXXX";
         path_ = ::mkdtemp(pattern);
@@ -36,13 +36,13 @@ public:
     ~TempDir() { fs::remove_all(path_); }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
 // One running binary with its stdin and stdout as pipes.
 class Game {
-public:
+  public:
     explicit Game(std::vector<std::string> args) {
         int in[2], out[2];
         if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
@@ -52,7 +52,8 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         std::string binary = binaryPath();
         std::vector<char*> argv = {binary.data()};
-        for (auto& a : args) argv.push_back(a.data());
+        for (auto& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         if (::posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0)
             pid_ = -1;
@@ -118,11 +119,12 @@ public:
         std::string all = buffered_;
         char chunk[4096];
         ssize_t n;
-        while ((n = ::read(fromGame_, chunk, sizeof chunk)) > 0) all.append(chunk, static_cast<size_t>(n));
+        while ((n = ::read(fromGame_, chunk, sizeof chunk)) > 0)
+            all.append(chunk, static_cast<size_t>(n));
         return all;
     }
 
-private:
+  private:
     pid_t pid_ = -1;
     int toGame_ = -1;
     int fromGame_ = -1;
@@ -130,7 +132,9 @@ private:
     std::string buffered_;
 };
 
-bool ok(const Json& reply) { return reply.find("ok") && reply.find("ok")->asBool(); }
+bool ok(const Json& reply) {
+    return reply.find("ok") && reply.find("ok")->asBool();
+}
 
 const Json* findMessage(const Json& reply, const std::string& name) {
     for (const Json& m : reply.find("messages")->asArray()) {
@@ -178,7 +182,8 @@ TEST(Automation, ATestDrivesTheRealBinaryFromLaunchToTheModeSelection) {
     const Json& play = found.find("nodes")->asArray()[0];
     EXPECT_TRUE(play.find("visible")->asBool());
     const auto& box = play.find("box")->asArray();
-    double x = box[0].asNumber() + box[2].asNumber() / 2, y = box[1].asNumber() + box[3].asNumber() / 2;
+    double x = box[0].asNumber() + box[2].asNumber() / 2,
+           y = box[1].asNumber() + box[3].asNumber() / 2;
     EXPECT_GT(box[2].asNumber(), 0);
 
     Json tree = game.send(R"({"cmd":"tree"})");
@@ -186,8 +191,8 @@ TEST(Automation, ATestDrivesTheRealBinaryFromLaunchToTheModeSelection) {
     EXPECT_EQ(tree.find("tree")->find("type")->asString(), "Scene");
     EXPECT_FALSE(tree.find("tree")->find("children")->asArray().empty());
 
-    Json shot = game.sendJson(Json(Json::Object{{"cmd", "screenshot"},
-                                            {"path", data.path() + "/shot.png"}}));
+    Json shot = game.sendJson(
+        Json(Json::Object{{"cmd", "screenshot"}, {"path", data.path() + "/shot.png"}}));
     ASSERT_TRUE(ok(shot)) << shot.dump();
     EXPECT_EQ(shot.find("width")->asNumber(), 768);
     EXPECT_EQ(shot.find("height")->asNumber(), 1024);
@@ -197,8 +202,9 @@ TEST(Automation, ATestDrivesTheRealBinaryFromLaunchToTheModeSelection) {
     EXPECT_EQ(std::string(signature, 8), "\x89PNG\r\n\x1a\n");
 
     // A bad line, an unknown command and a missing field fail and change nothing.
-    for (const char* line : {"this is not json", "[1,2]", R"({"cmd":"fly"})", R"({"cmd":"advance"})",
-                             R"({"cmd":"tap","x":10})", R"({"cmd":"advance","seconds":"1"})"}) {
+    for (const char* line :
+         {"this is not json", "[1,2]", R"({"cmd":"fly"})", R"({"cmd":"advance"})",
+          R"({"cmd":"tap","x":10})", R"({"cmd":"advance","seconds":"1"})"}) {
         Json bad = game.send(line);
         EXPECT_FALSE(ok(bad)) << line;
         EXPECT_TRUE(bad.find("error") && bad.find("error")->isString()) << line;
@@ -214,7 +220,8 @@ TEST(Automation, ATestDrivesTheRealBinaryFromLaunchToTheModeSelection) {
     messages = game.send(R"({"cmd":"messages"})");
     const Json* next = findMessage(messages, "startFlurry");
     ASSERT_NE(next, nullptr) << messages.dump();
-    EXPECT_EQ(next->find("params")->find("screenName")->asString(), "Boltwick GameSelection Screen");
+    EXPECT_EQ(next->find("params")->find("screenName")->asString(),
+              "Boltwick GameSelection Screen");
 
     ASSERT_TRUE(ok(game.send(R"({"cmd":"set","key":"RobotSelect","value":2})")));
     ASSERT_TRUE(ok(game.send(R"({"cmd":"set","key":"cp_app_name","value":"Dinos"})")));
@@ -225,7 +232,8 @@ TEST(Automation, ATestDrivesTheRealBinaryFromLaunchToTheModeSelection) {
 
     Json files = game.send(R"({"cmd":"files"})");
     bool hasStore = false;
-    for (const Json& f : files.find("files")->asArray()) hasStore |= f.asString() == "settings.sqlite";
+    for (const Json& f : files.find("files")->asArray())
+        hasStore |= f.asString() == "settings.sqlite";
     EXPECT_TRUE(hasStore) << files.dump();
 
     Json called = game.send(R"({"cmd":"callback","name":"nobodyListens","data":{"a":"b"}})");
@@ -256,10 +264,14 @@ TEST(Automation, OnceTheGameHasEndedOnlyQuitIsAnswered) {
 TEST(Automation, AScriptStopsWithExitCodeOneAtItsFirstFailedReply) {
     TempDir data;
     std::string script = data.path() + "/script.jsonl";
-    std::ofstream(script) << R"({"cmd":"advance","seconds":0.5})" << "\n\n"
-                          << R"({"cmd":"store"})" << "\n"
-                          << R"({"cmd":"find"})" << "\n"
-                          << R"({"cmd":"quit"})" << "\n";
+    std::ofstream(script) << R"({"cmd":"advance","seconds":0.5})"
+                          << "\n\n"
+                          << R"({"cmd":"store"})"
+                          << "\n"
+                          << R"({"cmd":"find"})"
+                          << "\n"
+                          << R"({"cmd":"quit"})"
+                          << "\n";
     Game game({"--headless", "--script", script, "--data-dir", data.path()});
     ASSERT_TRUE(game.started());
     EXPECT_EQ(game.wait(), 1);
@@ -273,4 +285,4 @@ TEST(Automation, AScriptStopsWithExitCodeOneAtItsFirstFailedReply) {
     EXPECT_FALSE(ok(*Json::parse(lines[2])));
 }
 
-}  // namespace
+} // namespace

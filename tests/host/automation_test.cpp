@@ -20,7 +20,7 @@ using host::Json;
 
 // The game booted in this process on a fresh data directory, driven line by line.
 class AutomationTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/boltwick-automation-XXXXXX";
         dir_ = ::mkdtemp(pattern);
@@ -105,10 +105,11 @@ TEST_F(AutomationTest, SetWritesTheStoreWithTheTypeOfTheJsonValue) {
 
 TEST_F(AutomationTest, CallbackReachesARegisteredHandlerWithItsData) {
     std::string received;
-    game::HostBridge::shared().addCallback("HelloWorldSelectors", "getInformationOfDevice",
-                                           nullptr,
-                                           [&](engine::Ref*, const std::string& data) { received = data; });
-    Json reply = send(R"({"cmd":"callback","name":"getInformationOfDevice","data":{"UUID":"u-1"}})");
+    game::HostBridge::shared().addCallback(
+        "HelloWorldSelectors", "getInformationOfDevice", nullptr,
+        [&](engine::Ref*, const std::string& data) { received = data; });
+    Json reply =
+        send(R"({"cmd":"callback","name":"getInformationOfDevice","data":{"UUID":"u-1"}})");
     ASSERT_TRUE(ok(reply));
     EXPECT_TRUE(reply.find("called")->asBool());
     EXPECT_EQ(received, R"({"UUID":"u-1"})");
@@ -129,11 +130,12 @@ TEST_F(AutomationTest, LogLinesAreReportedOnceEach) {
 
 TEST_F(AutomationTest, TouchesReachTheGameAndQuitIsAnsweredBeforeStopping) {
     for (const char* phase : {"began", "moved", "ended", "cancelled"}) {
-        Json reply = send(std::string(R"({"cmd":"touch","x":5,"y":5,"id":1,"phase":")") + phase +
-                          "\"}");
+        Json reply =
+            send(std::string(R"({"cmd":"touch","x":5,"y":5,"id":1,"phase":")") + phase + "\"}");
         EXPECT_TRUE(ok(reply)) << phase << reply.dump();
     }
-    EXPECT_TRUE(ok(send(R"({"cmd":"drag","points":[[10,10],[200,300],[50,60]],"seconds":0.1,"release":false})")));
+    EXPECT_TRUE(ok(send(
+        R"({"cmd":"drag","points":[[10,10],[200,300],[50,60]],"seconds":0.1,"release":false})")));
     EXPECT_FALSE(automation_->quitRequested());
     EXPECT_TRUE(ok(send(R"({"cmd":"quit"})")));
     EXPECT_TRUE(automation_->quitRequested());
@@ -162,7 +164,8 @@ TEST_F(AutomationTest, SettleWaitsForRequestsInFlightAndRunsTheirHandlers) {
     });
     int port = server.bind_to_any_port("127.0.0.1");
     std::thread serving([&] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::yield();
+    while (!server.is_running())
+        std::this_thread::yield();
 
     std::string body;
     // The protocol waits on the shared client, which the game uses.
@@ -180,4 +183,4 @@ TEST_F(AutomationTest, SettleWaitsForRequestsInFlightAndRunsTheirHandlers) {
     serving.join();
 }
 
-}  // namespace
+} // namespace

@@ -28,7 +28,7 @@ struct Launch {
 
 // A desktop host with its own data and pictures folders and a launcher that only records.
 class DesktopTransportTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/boltwick-desktop-XXXXXX";
         root_ = ::mkdtemp(pattern);
@@ -39,7 +39,8 @@ protected:
         game::HostBridge::shared().clearCallbacks();
         host::DesktopTransport::Options options;
         options.picturesDir = root_ + "/Pictures/Boltwick";
-        options.launcher = [this](const std::string& program, const std::vector<std::string>& args) {
+        options.launcher = [this](const std::string& program,
+                                  const std::vector<std::string>& args) {
             launches_.push_back({program, args});
             return true;
         };
@@ -56,7 +57,9 @@ protected:
     void writeData(const std::string& name, const std::string& bytes) {
         std::ofstream(root_ + "/data/" + name, std::ios::binary) << bytes;
     }
-    std::string pictures(const std::string& name) const { return root_ + "/Pictures/Boltwick/" + name; }
+    std::string pictures(const std::string& name) const {
+        return root_ + "/Pictures/Boltwick/" + name;
+    }
 
     std::string root_;
     std::string savedWritable_;
@@ -68,7 +71,8 @@ protected:
 TEST_F(DesktopTransportTest, SavingCopiesAPlainFileNameIntoThePicturesFolder) {
     writeData("Boltwick-3.png", "PNG bytes");
     transport_->deliver(msg::kSaveInPhotoGallery,
-                        game::HostParams{{msg::kWidth, "768"}, {msg::kHeight, "1024"},
+                        game::HostParams{{msg::kWidth, "768"},
+                                         {msg::kHeight, "1024"},
                                          {msg::kFileName, "Boltwick-3.png"}});
     std::string copied;
     ASSERT_TRUE(engine::FileUtils::readFile(pictures("Boltwick-3.png"), copied));
@@ -82,7 +86,8 @@ TEST_F(DesktopTransportTest, SavingRefusesAnyNameThatIsNotAPlainFileName) {
         engine::LogCapture capture;
         transport_->deliver(msg::kSaveInPhotoGallery, game::HostParams{{msg::kFileName, name}});
         bool refused = false;
-        for (const auto& line : capture.lines()) refused |= line.find("refused") != std::string::npos;
+        for (const auto& line : capture.lines())
+            refused |= line.find("refused") != std::string::npos;
         EXPECT_TRUE(refused) << name;
     }
     EXPECT_FALSE(fs::exists(root_ + "/Pictures/x.png"));
@@ -99,7 +104,8 @@ TEST_F(DesktopTransportTest, SharingCopiesPictureAndSaysSharingIsUnavailable) {
     ASSERT_TRUE(engine::FileUtils::readFile(pictures("picture.png"), copied));
     EXPECT_EQ(copied, "shared picture");
     bool said = false;
-    for (const auto& line : capture.lines()) said |= line.find("not available") != std::string::npos;
+    for (const auto& line : capture.lines())
+        said |= line.find("not available") != std::string::npos;
     EXPECT_TRUE(said);
 }
 
@@ -108,15 +114,12 @@ TEST_F(DesktopTransportTest, OnlyWebAddressesAreOpenedAndWithoutAShell) {
         std::string url;
         bool opened;
     };
-    for (const Case& c : {Case{"https://example.org/app?id=1&x=2", true},
-                          Case{"HTTP://example.org/", true},
-                          Case{"file:///etc/passwd", false},
-                          Case{"javascript:alert(1)", false},
-                          Case{"-e http://example.org", false},
-                          Case{"http://example.org/a b", false},
-                          Case{"http://example.org/\n; rm -rf ~", false},
-                          Case{"http://", false},
-                          Case{"", false}}) {
+    for (const Case& c :
+         {Case{"https://example.org/app?id=1&x=2", true}, Case{"HTTP://example.org/", true},
+          Case{"file:///etc/passwd", false}, Case{"javascript:alert(1)", false},
+          Case{"-e http://example.org", false}, Case{"http://example.org/a b", false},
+          Case{"http://example.org/\n; rm -rf ~", false}, Case{"http://", false},
+          Case{"", false}}) {
         launches_.clear();
         transport_->deliver(msg::kOpenCrossPromoteApp, game::HostParams{{msg::kAppUrl, c.url}});
         ASSERT_EQ(launches_.size(), c.opened ? 1u : 0u) << c.url;
@@ -134,16 +137,18 @@ TEST_F(DesktopTransportTest, DeviceKeysAreWrittenBeforeTheCallbackRunsOnTheNextT
     bridge.addCallback(msg::kCallbackGroup, msg::kCallbackGetInformationOfDevice, nullptr,
                        [&](engine::Ref*, const std::string&) {
                            ++calls;
-                           for (const char* key : {keys::kUuid, keys::kDeviceName, keys::kVersionName,
-                                                   keys::kCurrentDate, keys::kPackageName})
+                           for (const char* key :
+                                {keys::kUuid, keys::kDeviceName, keys::kVersionName,
+                                 keys::kCurrentDate, keys::kPackageName})
                                seen[key] = engine::SettingsStore::shared().getString(key);
                        });
     transport_->deliver(msg::kGetInformationOfDevice, std::nullopt);
     EXPECT_EQ(calls, 0) << "the host answered inside the send";
     engine::MainThreadQueue::shared().runPending();
     ASSERT_EQ(calls, 1);
-    EXPECT_TRUE(std::regex_match(seen[keys::kUuid],
-                                 std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+    EXPECT_TRUE(std::regex_match(
+        seen[keys::kUuid],
+        std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
         << seen[keys::kUuid];
     EXPECT_FALSE(seen[keys::kDeviceName].empty());
     EXPECT_EQ(seen[keys::kVersionName].rfind("Linux ", 0), 0u) << seen[keys::kVersionName];
@@ -160,13 +165,15 @@ TEST_F(DesktopTransportTest, DeviceKeysAreWrittenBeforeTheCallbackRunsOnTheNextT
 
 TEST_F(DesktopTransportTest, AnalyticsSessionsAreLoggedWithTheirDuration) {
     engine::LogCapture capture;
-    transport_->deliver(msg::kStartFlurry, game::HostParams{{msg::kScreenName, "Boltwick Main Screen"}});
+    transport_->deliver(msg::kStartFlurry,
+                        game::HostParams{{msg::kScreenName, "Boltwick Main Screen"}});
     clock_ = 2.5;
-    transport_->deliver(msg::kFinishFlurry, game::HostParams{{msg::kScreenName, "Boltwick Main Screen"}});
+    transport_->deliver(msg::kFinishFlurry,
+                        game::HostParams{{msg::kScreenName, "Boltwick Main Screen"}});
     transport_->deliver(msg::kCallAdmob, std::nullopt);
     EXPECT_TRUE(capture.contains("Analytics: session \"Boltwick Main Screen\" started"));
     EXPECT_TRUE(capture.contains("Analytics: session \"Boltwick Main Screen\" ended after 2.5 s"));
     EXPECT_TRUE(capture.contains("Ads: \"calladmob\" ignored, there are no ads on the desktop"));
 }
 
-}  // namespace
+} // namespace

@@ -7,11 +7,11 @@
 namespace {
 
 class Target : public engine::Ref {
-public:
+  public:
     explicit Target(bool& gone) : gone_(gone) {}
     ~Target() override { gone_ = true; }
 
-private:
+  private:
     bool& gone_;
 };
 
@@ -60,4 +60,4 @@ TEST(HostBridge, ACallbackRunsWithItsTargetWhichStaysAlive) {
     EXPECT_TRUE(gone);
 }
 
-}  // namespace
+} // namespace

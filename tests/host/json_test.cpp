@@ -8,10 +8,10 @@ using host::Json;
 
 TEST(Json, ParsesEveryKindOfValueAndWritesItBackCompactly) {
     std::string error;
-    auto value = Json::parse(
-        R"( {"cmd":"drag","points":[[1,2.5],[-3e2,0]],"release":false,"data":null,)"
-        R"("text":"a\"b\\c\/\u00e9\ud83e\udd16\n"} )",
-        &error);
+    auto value =
+        Json::parse(R"( {"cmd":"drag","points":[[1,2.5],[-3e2,0]],"release":false,"data":null,)"
+                    R"("text":"a\"b\\c\/\u00e9\ud83e\udd16\n"} )",
+                    &error);
     ASSERT_TRUE(value) << error;
     EXPECT_EQ(value->find("cmd")->asString(), "drag");
     EXPECT_EQ(value->find("points")->asArray()[1].asArray()[0].asNumber(), -300);
@@ -26,10 +26,39 @@ TEST(Json, ParsesEveryKindOfValueAndWritesItBackCompactly) {
 }
 
 TEST(Json, RejectsTextThatIsNotStrictJson) {
-    for (const char* text : {"", "   ", "{", "}", "{\"a\":}", "{\"a\" 1}", "{a:1}", "[1,]", "[1 2]",
-                             "{\"a\":1,}", "01", "1.", ".5", "-", "1e", "+1", "1e999", "nul",
-                             "tru", "\"abc", "\"a\x01\"", "\"\\x\"", "\"\\u12\"", "\"\\ud800\"",
-                             "\"\\udc00x\"", "\"\xff\"", "\"\xc3\"", "\"\xed\xa0\x80\"", "{} {}", "[1]x", "'a'", "NaN", "Infinity"}) {
+    for (const char* text : {"",
+                             "   ",
+                             "{",
+                             "}",
+                             "{\"a\":}",
+                             "{\"a\" 1}",
+                             "{a:1}",
+                             "[1,]",
+                             "[1 2]",
+                             "{\"a\":1,}",
+                             "01",
+                             "1.",
+                             ".5",
+                             "-",
+                             "1e",
+                             "+1",
+                             "1e999",
+                             "nul",
+                             "tru",
+                             "\"abc",
+                             "\"a\x01\"",
+                             "\"\\x\"",
+                             "\"\\u12\"",
+                             "\"\\ud800\"",
+                             "\"\\udc00x\"",
+                             "\"\xff\"",
+                             "\"\xc3\"",
+                             "\"\xed\xa0\x80\"",
+                             "{} {}",
+                             "[1]x",
+                             "'a'",
+                             "NaN",
+                             "Infinity"}) {
         std::string error;
         EXPECT_FALSE(Json::parse(text, &error)) << text;
         EXPECT_FALSE(error.empty()) << text;
@@ -66,4 +95,4 @@ TEST(Json, WritesNumbersShortAndKeepsEveryStringValid) {
     EXPECT_FALSE(Json("7").isInt());
 }
 
-}  // namespace
+} // namespace

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 // A sound folder on the search path with one MP3-looking file and one that is not audio.
 class AudioEngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/boltwick-audio-XXXXXX";
         dir_ = ::mkdtemp(pattern);
@@ -137,4 +137,4 @@ TEST_F(AudioEngineTest, TheRecorderKeepsEveryCallWithItsFieldsAndTime) {
     EXPECT_TRUE(recorder_->takeCalls().empty());
 }
 
-}  // namespace
+} // namespace

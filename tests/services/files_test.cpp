@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class FilesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/boltwick-files-XXXXXX";
         dir_ = ::mkdtemp(pattern);
@@ -89,4 +89,4 @@ TEST_F(FilesTest, AnAtomicWriteReplacesTheWholeFileAndLeavesNoTemporary) {
     EXPECT_FALSE(engine::FileUtils::readFile(dir_ + "/absent", bytes));
 }
 
-}  // namespace
+} // namespace

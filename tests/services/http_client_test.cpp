@@ -20,7 +20,7 @@ namespace {
 
 // A real server on 127.0.0.1 with one route per behaviour under test.
 class TestServer {
-public:
+  public:
     TestServer() {
         server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("hello robots", "text/plain");
@@ -68,7 +68,8 @@ public:
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::yield();
+        while (!server_.is_running())
+            std::this_thread::yield();
     }
     ~TestServer() {
         releaseStalls();
@@ -84,7 +85,7 @@ public:
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
 
-private:
+  private:
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
@@ -104,7 +105,7 @@ struct Outcome {
 };
 
 class HttpClientTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::MainThreadQueue::shared().clear();
         engine::HttpLimits limits;
@@ -250,11 +251,11 @@ TEST_F(HttpClientTest, NoHandlerRunsBeforeTheNextTickOrOnTheWorker) {
 }
 
 class Watched : public engine::Ref {
-public:
+  public:
     explicit Watched(bool& gone) : gone_(gone) {}
     ~Watched() override { gone_ = true; }
 
-private:
+  private:
     bool& gone_;
 };
 
@@ -267,7 +268,7 @@ TEST_F(HttpClientTest, TheTargetStaysAliveUntilItsHandlerHasRun) {
     request->setTarget(target);
     request->setResponseCallback(
         [&](engine::HttpClient*, engine::HttpResponse*) { aliveInHandler = !gone; });
-    target->release();  // The screen that made the request has gone.
+    target->release(); // The screen that made the request has gone.
     client_.send(request);
     engine::AutoreleasePool::shared().drain();
     EXPECT_FALSE(gone);
@@ -294,4 +295,4 @@ TEST_F(HttpClientTest, AfterShutdownNoEarlierHandlerRunsAndLaterRequestsWork) {
     EXPECT_FALSE(stalled.called);
 }
 
-}  // namespace
+} // namespace

@@ -15,7 +15,8 @@ TEST(RandomSource, AReplacedGeneratorIsUsedUntilReset) {
     EXPECT_EQ(random.uniform(4), 12u % 4);
     random.reset();
     std::set<std::uint32_t> seen;
-    for (int i = 0; i < 16; ++i) seen.insert(random.next32());
+    for (int i = 0; i < 16; ++i)
+        seen.insert(random.next32());
     EXPECT_GT(seen.size(), 8u) << "the system generator repeats itself";
 }
 
@@ -29,7 +30,8 @@ TEST(RandomSource, UniformStaysBelowItsBoundAndSkipsBiasedValues) {
     EXPECT_EQ(random.uniform(0), 0u);
     EXPECT_EQ(random.uniform(1), 0u);
     random.reset();
-    for (int n = 0; n < 100; ++n) EXPECT_LT(random.uniform(5), 5u);
+    for (int n = 0; n < 100; ++n)
+        EXPECT_LT(random.uniform(5), 5u);
 }
 
-}  // namespace
+} // namespace

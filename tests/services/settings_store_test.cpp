@@ -42,7 +42,7 @@ constexpr const char* kWriterEnv = "BOLTWICK_STORE_WRITER";
 }();
 
 class TempDir {
-public:
+  public:
     TempDir() {
         char pattern[] = "/tmp/boltwick-store-XXXXXX";
         path_ = ::mkdtemp(pattern);
@@ -51,7 +51,7 @@ public:
     std::string file(const std::string& name) const { return path_ + "/" + name; }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -78,10 +78,8 @@ TEST(SettingsStore, RoundTripsTheThreeTypesAndKeepsThemAcrossAReopen) {
     EXPECT_EQ(reopened.getString("cp_app_name"), "Robots$Dinos");
     EXPECT_EQ(reopened.getString("quote"), "it's \"quoted\"; DROP TABLE settings; --");
     std::vector<engine::SettingsEntry> expected = {
-        {"RobotSelect", 4},
-        {"cp_app_name", std::string("Robots$Dinos")},
-        {"negative", -42},
-        {"quote", std::string("it's \"quoted\"; DROP TABLE settings; --")},
+        {"RobotSelect", 4}, {"cp_app_name", std::string("Robots$Dinos")},
+        {"negative", -42},  {"quote", std::string("it's \"quoted\"; DROP TABLE settings; --")},
         {"sound", true},
     };
     EXPECT_EQ(reopened.entries(), expected);
@@ -135,7 +133,8 @@ TEST(SettingsStore, ACorruptFileIsMovedAsideAndTheStoreStartsEmpty) {
     std::string keptBytes((std::istreambuf_iterator<char>(kept)), {});
     EXPECT_EQ(keptBytes, garbage);
     bool logged = false;
-    for (const auto& line : capture.lines()) logged |= line.find(aside) != std::string::npos;
+    for (const auto& line : capture.lines())
+        logged |= line.find(aside) != std::string::npos;
     EXPECT_TRUE(logged) << "no log line says where the damaged file went";
 }
 
@@ -145,7 +144,8 @@ TEST(SettingsStore, ATruncatedDatabaseIsMovedAsideToo) {
     {
         engine::SettingsStore store;
         ASSERT_TRUE(store.open(path));
-        for (int i = 0; i < 500; ++i) store.setString("key" + std::to_string(i), std::string(200, 'x'));
+        for (int i = 0; i < 500; ++i)
+            store.setString("key" + std::to_string(i), std::string(200, 'x'));
         store.flush();
     }
     fs::resize_file(path, fs::file_size(path) / 2);
@@ -224,7 +224,8 @@ TEST(SettingsStore, AWriterKilledAtRandomMomentsLosesNoReportedWrite) {
         ::waitpid(run.pid, &status, 0);
         // Reports already in the pipe when the kill came are writes that returned as well.
         ssize_t n;
-        while ((n = ::read(run.out, buffer, sizeof buffer)) > 0) pending.append(buffer, static_cast<size_t>(n));
+        while ((n = ::read(run.out, buffer, sizeof buffer)) > 0)
+            pending.append(buffer, static_cast<size_t>(n));
         size_t nl;
         while ((nl = pending.find('\n')) != std::string::npos) {
             lastReported = std::stoi(pending.substr(0, nl));
@@ -238,9 +239,15 @@ TEST(SettingsStore, AWriterKilledAtRandomMomentsLosesNoReportedWrite) {
         for (int i = 0; i <= lastReported; ++i) {
             std::string key = "key" + std::to_string(i);
             switch (i % 3) {
-                case 0: ASSERT_EQ(store.getInt(key), i) << key << " in round " << round; break;
-                case 1: ASSERT_EQ(store.getString(key), "value " + std::to_string(i)) << key; break;
-                default: ASSERT_TRUE(store.getBool(key)) << key << " in round " << round; break;
+            case 0:
+                ASSERT_EQ(store.getInt(key), i) << key << " in round " << round;
+                break;
+            case 1:
+                ASSERT_EQ(store.getString(key), "value " + std::to_string(i)) << key;
+                break;
+            default:
+                ASSERT_TRUE(store.getBool(key)) << key << " in round " << round;
+                break;
             }
         }
         store.close();
@@ -249,4 +256,4 @@ TEST(SettingsStore, AWriterKilledAtRandomMomentsLosesNoReportedWrite) {
     EXPECT_GT(next, 0);
 }
 
-}  // namespace
+} // namespace
