@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -516,6 +517,7 @@ int DemoRun::runMain(engine::Size window, const std::string& dir) {
     }
     fs::remove_all(dataDir, error);
 
+    std::sort(pictures.begin(), pictures.end());
     std::printf("The demo wrote %zu pictures into %s:\n", pictures.size(), pictureDir.c_str());
     for (const std::string& p : pictures)
         std::printf("  %s\n", fs::path(p).filename().c_str());
