@@ -205,6 +205,29 @@ void PixmanDirect(benchmark::State& state, int w, int h) {
     pixman_image_unref(target);
 }
 
+// The polish station's layer: a window-sized picture whose alpha was erased along a path while
+// its colour stayed, drawn over the frame.
+void ErasedLayer(benchmark::State& state, int w, int h) {
+    StationScene scene(w, h);
+    Image layer = scene.overlay;
+    {
+        engine::Canvas layerCanvas(layer);
+        layerCanvas.setColorMask(engine::kColorMaskAlphaOnly);
+        Image brush = makePicture(80, 80, 5);
+        for (int i = 0; i < 20; ++i)
+            layerCanvas.drawImage(brush, AffineTransform::translation(i * w / 20.0f, i * h / 20.0f),
+                                  255, engine::kBlendErase);
+    }
+    Image frame(w, h);
+    engine::Canvas canvas(frame);
+    for (auto _ : state) {
+        canvas.drawImage(layer, AffineTransform::identity(), 255,
+                         engine::BlendFunc{engine::GL_SRC_ALPHA, engine::GL_ONE_MINUS_SRC_ALPHA});
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 void MemcpyFrame(benchmark::State& state, int w, int h) {
     std::vector<std::uint32_t> from(static_cast<size_t>(w) * h, 0x12345678u), to(from.size());
     for (auto _ : state) {
@@ -223,6 +246,10 @@ const bool registered = [] {
         benchmark::RegisterBenchmark(("PixmanDirect" + size).c_str(), PixmanDirect, w, h)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("MemcpyFrame" + size).c_str(), MemcpyFrame, w, h)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            ("ErasedLayer/" + std::to_string(w) + "x" + std::to_string(h)).c_str(), ErasedLayer, w,
+            h)
             ->Unit(benchmark::kMillisecond);
     }
     return true;

@@ -296,7 +296,8 @@ void Canvas::clear(float r, float g, float b, float a) {
     } else {
         for (int y = area.y0; y < area.y1; ++y) {
             std::uint32_t* row = target_.row(y);
-            for (int x = area.x0; x < area.x1; ++x) row[x] = (row[x] & ~bits) | (color & bits);
+            for (int x = area.x0; x < area.x1; ++x)
+                row[x] = (row[x] & ~bits) | (color & bits);
         }
     }
     bool whole =
@@ -403,19 +404,18 @@ void Canvas::drawImage(const Image& image, const AffineTransform& toTarget, std:
     if (mode == Mode::Over && image.colorKeptUnderAlpha()) {
         // Colour kept under erased alpha is shown multiplied by that alpha, so erased parts
         // vanish and half-erased ones show half, as ordinary premultiplied pixels.
+        // pixman multiplies all four channels by the alpha; the alpha itself is then put back.
         impl_->scratch2.resize(static_cast<size_t>(sw) * sh);
+        PixmanImage original(pixman_image_create_bits(PIXMAN_a8r8g8b8, sw, sh, pixels, stride));
+        PixmanImage shown(
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, sw, sh, impl_->scratch2.data(), sw * 4));
+        pixman_image_composite32(PIXMAN_OP_SRC, original.get(), original.get(), shown.get(), 0, 0,
+                                 0, 0, 0, 0, sw, sh);
         for (int y = 0; y < sh; ++y) {
             const std::uint32_t* in = image.row(top + y) + sx0;
             std::uint32_t* out = impl_->scratch2.data() + static_cast<size_t>(y) * sw;
-            for (int x = 0; x < sw; ++x) {
-                std::uint32_t p = in[x];
-                unsigned a = alphaOf(p);
-                auto mul = [a](unsigned c) {
-                    return static_cast<std::uint8_t>((c * a + 127) / 255);
-                };
-                out[x] = argb(static_cast<std::uint8_t>(a), mul(redOf(p)), mul(greenOf(p)),
-                              mul(blueOf(p)));
-            }
+            for (int x = 0; x < sw; ++x)
+                out[x] = (out[x] & 0x00FFFFFFu) | (in[x] & 0xFF000000u);
         }
         pixels = impl_->scratch2.data();
         stride = sw * 4;
