@@ -62,14 +62,15 @@ void GameApplication::enterForeground() {
         engine::AudioEngine::shared().resumeBackgroundMusic();
     }
     engine::AudioEngine::shared().resumeAllEffects();
-    // Bound to the scene showing now, so a screen change within the delay cancels the popup.
-    if (engine::Scene* scene = engine::Director::shared().getRunningScene()) {
+    // Bound to the screen showing now (the incoming one during a transition), so a screen
+    // change within the delay cancels the popup.
+    if (engine::Scene* scene = engine::Director::shared().getActiveScene()) {
         scene->scheduleOnce([](float) { callToScene(); }, kPopupDelaySeconds, kCallToSceneKey);
     }
 }
 
 void GameApplication::callToScene() {
-    engine::Scene* scene = engine::Director::shared().getRunningScene();
+    engine::Scene* scene = engine::Director::shared().getActiveScene();
     if (!scene) return;
     // The promotion popup (ShowCrossPromo) is added here at kPopupZOrder once it exists.
     engine::log("GameApplication: callToScene has no promotion popup to show yet");

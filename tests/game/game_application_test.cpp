@@ -212,6 +212,21 @@ TEST(GameApplication, ForegroundCallsToTheSceneSixSecondsLaterOnlyIfItIsStillSho
     }
 }
 
+TEST(GameApplication, AReturnDuringASlideCallsToTheScreenBeingShown) {
+    GameFixture game;
+    game.advance(4.0);
+    game.tapNode(game.findOne("Play-Butt-1.png"));
+    game.tick();
+    ASSERT_TRUE(engine::Director::shared().isInTransition());
+    game.pause();
+    game.resume();
+    game.advance(6.0 - engine::Director::kTickSeconds);
+    EXPECT_FALSE(game.log().contains(kPopupLogLine));
+    game.advance(engine::Director::kTickSeconds);
+    EXPECT_TRUE(game.log().contains(kPopupLogLine));
+    EXPECT_NE(game.screen<game::GameSelection>(), nullptr);
+}
+
 TEST(GameApplication, AResumeBeforeTheFirstSurfaceIsIgnored) {
     engine::Director::shared().reset();
     game::appResume();
