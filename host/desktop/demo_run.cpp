@@ -186,10 +186,16 @@ float DemoRun::designHeight(float y) const {
     return y / 1024.0f * h;
 }
 
+float DemoRun::spriteScale() const {
+    if (options_.window.width == 728) return 1;
+    float h = options_.window.height == 1136 ? 960.0f : options_.window.height;
+    return (options_.window.width / 728.0f + h / 1024.0f) / 2;
+}
+
 Point DemoRun::aimAlone(const Found& tool, const Found& marker, const Found& target,
                         const std::vector<Found>& others, Point fingerToTool) {
-    Rect m = marker.testRect();
-    Rect t = target.testRect();
+    Rect m = testRect(marker);
+    Rect t = testRect(target);
     Point markerOffset = m.origin - tool.position;
     constexpr int kGrid = 9;
     for (int iy = 0; iy < kGrid; ++iy) {
@@ -206,7 +212,7 @@ Point DemoRun::aimAlone(const Found& tool, const Found& marker, const Found& tar
             bool alone = true;
             for (const Found& other : others) {
                 if (other.position == target.position) continue;
-                if (grown(candidate, 1).intersectsRect(other.testRect())) {
+                if (grown(candidate, 1).intersectsRect(testRect(other))) {
                     alone = false;
                     break;
                 }
@@ -364,9 +370,9 @@ bool DemoRun::oilStation() {
     std::optional<Found> marker = hiddenMarker("black_container.png");
     if (!can || !marker) return false;
     if (!picture("07-oil-station.png")) return false;
-    Point markerOffset = centreOf(marker->testRect()) - can->position;
+    Point markerOffset = centreOf(testRect(*marker)) - can->position;
     Point from = can->centre();
-    Point to = centreOf(dial->testRect()) - markerOffset;
+    Point to = centreOf(testRect(*dial)) - markerOffset;
     if (!touch("began", from)) return false;
     for (int i = 1; i <= 12; ++i) {
         float t = static_cast<float>(i) / 12.0f;
@@ -451,8 +457,8 @@ bool DemoRun::maker() {
     }
     if (!marker) return fail("the head has no contact marker");
     // The machine keeps its row; drag it sideways until the blade meets the marker.
-    float bladeOffset = blade->testRect().midX() - machine->position.x;
-    float goal = marker->testRect().midX() - bladeOffset;
+    float bladeOffset = testRect(*blade).midX() - machine->position.x;
+    float goal = testRect(*marker).midX() - bladeOffset;
     Point from = machine->position;
     if (!drag({from, Point(goal, from.y)}, 0.5)) return false;
     // Stop, leave, and the popup of head variants 1.6 s after the cut.

@@ -53,8 +53,11 @@ class DemoRun {
         int z = 0;
         int tag = 0;
         engine::Point centre() const { return {box.midX(), box.midY()}; }
-        // The rectangle the game's collision test builds: the position with the box's size.
-        engine::Rect testRect() const { return {position, box.size}; }
+        // The rectangle the game's collision test builds: the position with the size of the box
+        // in the parent's space, which is the window box undone by the parent's scale.
+        engine::Rect testRect(float parentScale) const {
+            return {position, {box.size.width / parentScale, box.size.height / parentScale}};
+        }
     };
 
   private:
@@ -76,6 +79,9 @@ class DemoRun {
     bool waitForScene(const std::string& name, double seconds);
     bool picture(const std::string& name);
     float designHeight(float y) const;
+    // The scale every sprite gets for the window; markers and targets inherit it from parents.
+    float spriteScale() const;
+    engine::Rect testRect(const Found& f) const { return f.testRect(spriteScale()); }
 
     // The finger point that puts `marker`'s test rectangle on `target`'s, touching none of
     // `others`, for a tool that sits at the finger plus `fingerToTool`.
