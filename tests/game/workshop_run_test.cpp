@@ -145,8 +145,10 @@ void playPolish(GameFixture& game) {
 
 using Expected = std::pair<std::string, std::string>; // message name, screen name or ""
 
-TEST(WorkshopRun, LaunchToShowcaseWithRobotTwoSendsTheWholeSequenceAndStoresTheRun) {
-    GameFixture game;
+class WorkshopRun : public ::testing::TestWithParam<engine::Size> {};
+
+TEST_P(WorkshopRun, LaunchToShowcaseWithRobotTwoSendsTheWholeSequenceAndStoresTheRun) {
+    GameFixture game(GetParam());
     ASSERT_NE(game.screen<game::HelloWorld>(), nullptr);
     EXPECT_TRUE(game.store().getBool(game::keys::kPlayingFirst));
 
@@ -241,5 +243,9 @@ TEST(WorkshopRun, LaunchToShowcaseWithRobotTwoSendsTheWholeSequenceAndStoresTheR
     EXPECT_FALSE(game.store().getBool(game::keys::kIsFirstSelection));
     EXPECT_TRUE(game.store().getBool(game::keys::kSound));
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, WorkshopRun,
+                         ::testing::Values(engine::Size(768, 1024), engine::Size(720, 1280),
+                                           engine::Size(1536, 2048)));
 
 } // namespace
