@@ -9,6 +9,9 @@
 
 #include "engine/base/log.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 namespace engine {
 namespace {
 
@@ -114,6 +117,54 @@ TEST(Image, ReadSizeKnowsTheCommonFormats) {
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 480);
     EXPECT_FALSE(Image::readSize("abc", 3, w, h));
+}
+
+TEST(Image, JpegFilesDecodeWithTheirSizeReadFromTheHeader) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 37, 23, 24, SDL_PIXELFORMAT_RGB24);
+    ASSERT_NE(surface, nullptr);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 200, 60, 20));
+    std::string path = tempPath("photo.jpg");
+    ASSERT_EQ(IMG_SaveJPG(surface, path.c_str(), 90), 0) << SDL_GetError();
+    SDL_FreeSurface(surface);
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::int64_t w = 0, h = 0;
+    ASSERT_TRUE(Image::readSize(bytes.data(), bytes.size(), w, h));
+    EXPECT_EQ(w, 37);
+    EXPECT_EQ(h, 23);
+    Image image = Image::decode(bytes.data(), bytes.size(), "photo.jpg");
+    ASSERT_EQ(image.width(), 37);
+    ASSERT_EQ(image.height(), 23);
+    std::uint32_t p = image.pixel(18, 11);
+    EXPECT_EQ(alphaOf(p), 255);
+    EXPECT_NEAR(redOf(p), 200, 8);
+    EXPECT_NEAR(greenOf(p), 60, 8);
+    EXPECT_NEAR(blueOf(p), 20, 8);
+    EXPECT_TRUE(Image::decode(bytes.data(), bytes.size(), "photo.jpg", 37 * 23 - 1).empty());
+    std::filesystem::remove(path);
+}
+
+TEST(Image, WebpHeadersOfEachKindGiveTheirSize) {
+    auto riff = [](const char* chunk, std::string payload) {
+        std::string s =
+            "RIFF" + std::string(4, '\0') + "WEBP" + chunk + std::string(4, '\0') + payload;
+        s.resize(std::max<size_t>(s.size(), 32), '\0');
+        return s;
+    };
+    // Lossy: frame tag, start code, then 14-bit width and height.
+    std::string lossy = riff("VP8 ", std::string("\0\0\0\x9d\x01\x2a\x40\x01\xf0\x00", 10));
+    // Lossless: signature byte, then width - 1 and height - 1 in 14 bits each.
+    std::uint32_t bits = (320 - 1) | ((240 - 1) << 14);
+    std::string lossless =
+        riff("VP8L", std::string(1, '\x2f') + std::string(reinterpret_cast<char*>(&bits), 4));
+    // Extended: flags, then 24-bit width - 1 and height - 1.
+    std::string extended = riff("VP8X", std::string("\0\0\0\0\x3f\x01\0\xef\0\0", 10));
+    for (const std::string& bytes : {lossy, lossless, extended}) {
+        std::int64_t w = 0, h = 0;
+        ASSERT_TRUE(Image::readSize(bytes.data(), bytes.size(), w, h)) << bytes.substr(12, 4);
+        EXPECT_EQ(w, 320) << bytes.substr(12, 4);
+        EXPECT_EQ(h, 240) << bytes.substr(12, 4);
+    }
 }
 
 TEST(Image, OutOfRangeAccessIsHarmless) {
