@@ -37,6 +37,17 @@ std::vector<std::string> effects(const std::vector<engine::AudioCall>& calls) {
     return result;
 }
 
+// The frame's pixels inside a window rectangle, row by row.
+std::vector<std::uint32_t> pixelsIn(const engine::Image& frame, const engine::Rect& box) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = static_cast<int>(box.minY()); y < static_cast<int>(box.maxY()); ++y) {
+        for (int x = static_cast<int>(box.minX()); x < static_cast<int>(box.maxX()); ++x) {
+            pixels.push_back(frame.pixel(x, frame.height() - 1 - y));
+        }
+    }
+    return pixels;
+}
+
 const BodyPart kAllParts[] = {BodyPart::Nose,  BodyPart::Head,  BodyPart::Eyes,
                               BodyPart::Chest, BodyPart::Hands, BodyPart::Legs};
 
@@ -309,6 +320,9 @@ TEST_P(EveryVariant, EveryPartIsCutPickedAndPutBackForEveryVariant) {
             SCOPED_TRACE(std::string(info.key) + " variant " + std::to_string(variant));
             engine::Sprite* sprite = game.part(part);
             ASSERT_NE(sprite, nullptr);
+            int before = game.store().getInt(info.key);
+            engine::Rect box = game.worldBox(sprite);
+            std::vector<std::uint32_t> shownBefore = pixelsIn(game.frame(), box);
             game.cutAndWaitForPopup(part);
             ASSERT_NE(game.popup(), nullptr);
             EXPECT_TRUE(game.isVisibleInTree(game.popup()));
@@ -331,6 +345,14 @@ TEST_P(EveryVariant, EveryPartIsCutPickedAndPutBackForEveryVariant) {
             EXPECT_EQ(sprite->getOpacity(), 255);
             EXPECT_TRUE(game.isVisibleInTree(sprite));
             EXPECT_FALSE(game.isVisibleInTree(game.popup()));
+            // On screen: another variant changes the part's pixels, the same one gives them back
+            // (the chest moves a little on its first return, so only its changes are compared).
+            std::vector<std::uint32_t> shownAfter = pixelsIn(game.frame(), box);
+            if (variant != before) {
+                EXPECT_NE(shownAfter, shownBefore);
+            } else if (part != BodyPart::Chest) {
+                EXPECT_EQ(shownAfter, shownBefore);
+            }
             if (part == BodyPart::Chest) {
                 Point expected = game::chestPositionOnRing(game.sprite("ring.png"), sprite, 1.292f);
                 EXPECT_NEAR(sprite->getPositionX(), expected.x, 1e-3);
