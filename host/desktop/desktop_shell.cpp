@@ -12,6 +12,7 @@
 #include "engine/base/work_queue.h"
 #include "engine/core/director.h"
 #include "engine/render/canvas.h"
+#include "host/desktop/tick_clock.h"
 
 namespace host {
 namespace {
@@ -197,18 +198,16 @@ int DesktopShell::runWindowed() {
     if (!openWindow()) return 1;
     if (hooks_.launch) hooks_.launch(width_, height_);
     auto& director = engine::Director::shared();
-    const auto tick = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(engine::Director::kTickSeconds));
-    Clock::time_point nextTick = Clock::now();
+    TickClock clock(engine::Director::kTickSeconds, kMaxCatchUpTicks);
+    clock.restart(secondsSinceStart());
     bool wantScreenshot = !options_.screenshotFile.empty();
 
     while (!quit_ && !director.hasEnded()) {
         bool work = hasWork();
         int waitMs = kIdleWaitMs;
         if (work) {
-            auto until =
-                std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now());
-            waitMs = static_cast<int>(std::clamp<long long>(until.count(), 0, kIdleWaitMs));
+            double until = clock.secondsUntilNext(secondsSinceStart());
+            waitMs = std::min(kIdleWaitMs, static_cast<int>(std::ceil(until * 1000)));
         }
         if (director.needsRedraw()) waitMs = 0;
         if (wantScreenshot || options_.quitAfter > 0) {
@@ -224,21 +223,11 @@ int DesktopShell::runWindowed() {
         }
         if (quit_) break;
 
-        Clock::time_point now = Clock::now();
+        double now = secondsSinceStart();
         if (hasWork()) {
-            if (!work) nextTick = std::max(nextTick, now); // Work just began: no backlog.
-            if (now >= nextTick) {
-                long long due = (now - nextTick) / tick + 1;
-                if (due > kMaxCatchUpTicks) {
-                    due = 1;
-                    nextTick = now;
-                }
-                for (long long i = 0; i < due && !director.hasEnded(); ++i)
-                    director.tick();
-                nextTick += tick * due;
-            }
-        } else {
-            nextTick = now;
+            if (!work) clock.restart(now); // Work just began: no backlog from the idle time.
+            for (int due = clock.takeDueTicks(now); due > 0 && !director.hasEnded(); --due)
+                director.tick();
         }
 
         bool minimised = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;

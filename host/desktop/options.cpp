@@ -93,13 +93,13 @@ const std::vector<OptionFlag>& OptionsParser::flags() {
          }},
         {"--help", "", "show this list and exit",
          [](Options& o, const std::string&, std::string&) { return o.help = true; }},
-        {"--count-frames", "", "",
+        {"--count-frames", "", "(tests) print how many frames were drawn, on exit",
          [](Options& o, const std::string&, std::string&) { return o.countFrames = true; }},
-        {"--quit-after", "SECONDS", "",
+        {"--quit-after", "SECONDS", "(tests) quit after this much wall-clock time",
          [](Options& o, const std::string& v, std::string& e) {
              return parseSeconds("--quit-after", v, o.quitAfter, e);
          }},
-        {"--engine-demo", "still|moving", "",
+        {"--engine-demo", "still|moving", "(tests) show the engine demo scene instead of the game",
          [](Options& o, const std::string& v, std::string& e) {
              if (v != "still" && v != "moving") {
                  e = "--engine-demo wants still or moving";

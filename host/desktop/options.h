@@ -26,7 +26,7 @@ struct Options {
     // Plays the typical run by itself (headless only) and writes its pictures into this directory.
     std::string demoDir;
 
-    // Hidden flags for the shell's own tests.
+    // Flags for the shell's own tests.
     bool countFrames = false; // Print the frame counts on exit.
     double quitAfter = 0;     // Wall-clock seconds before quitting; 0 runs until closed.
     std::string engineDemo;   // "" runs the game; "still" or "moving" runs the demo scene.

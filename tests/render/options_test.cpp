@@ -72,18 +72,14 @@ TEST(OptionsParser, StoresEveryValue) {
     EXPECT_FALSE(defaults.headless);
 }
 
-TEST(OptionsParser, HelpListsEveryVisibleFlagAndHidesTheTestOnes) {
+TEST(OptionsParser, HelpListsEveryFlag) {
     std::string help = OptionsParser::helpText("boltwick");
-    int visible = 0;
     for (const OptionFlag& flag : OptionsParser::flags()) {
-        bool listed = help.find(flag.name + " ") != std::string::npos ||
-                      help.find(flag.name + "\n") != std::string::npos;
-        EXPECT_EQ(listed, !flag.help.empty()) << flag.name;
-        if (!flag.help.empty()) ++visible;
+        std::string shown = flag.name + (flag.valueName.empty() ? "" : " " + flag.valueName);
+        EXPECT_NE(help.find("  " + shown + " "), std::string::npos) << flag.name;
+        EXPECT_NE(help.find(flag.help), std::string::npos) << flag.name;
     }
-    EXPECT_GE(visible, 5);
-    EXPECT_NE(help.find("--help"), std::string::npos);
-    EXPECT_EQ(help.find("--count-frames"), std::string::npos);
+    EXPECT_GE(OptionsParser::flags().size(), 8u);
 }
 
 } // namespace
