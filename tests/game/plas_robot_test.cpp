@@ -179,9 +179,9 @@ TEST_P(PliersOrders, EightPullsInAnyOrderDropTheScrewsOnTheTrayAndHandOverToTheP
     runTicks(game, ticksFor(0.5));
     EXPECT_FLOAT_EQ(bench.pliers->getPositionX(), -at.x);
     EXPECT_FLOAT_EQ(bench.pliers->getPositionY(), at.y);
-    ASSERT_TRUE(isRunning(bench.station));
+    ASSERT_TRUE(isRunning(game, bench.station));
     int ticks = ticksUntil(
-        game, [&] { return !isRunning(bench.station); }, 2.0);
+        game, [&] { return !isRunning(game, bench.station); }, 2.0);
     EXPECT_EQ(ticksFor(0.5) + ticks, ticksFor(0.52));
     auto sent = game.takeMessages();
     ASSERT_EQ(sent.size(), 2u);
@@ -290,7 +290,7 @@ TEST(PliersStationPairs, TheLastTwoScrewsInOneMoveEndTheStationWithTouchesOff) {
     EXPECT_EQ(bench.station->takenCount(), 8);
     // The first of the two drops would give the finger back 0.5 s later, while the pliers leave.
     int ticks = 0;
-    while (isRunning(bench.station) && ticks < 120) {
+    while (isRunning(game, bench.station) && ticks < 120) {
         EXPECT_FALSE(bench.station->isTouchEnabled()) << "tick " << ticks;
         game.tick();
         ++ticks;

@@ -184,7 +184,7 @@ void polishElevenRegionsAndFinish(GameFixture& game, int robot) {
     EXPECT_EQ(ticks, ticksFor(0.52));
     EXPECT_FLOAT_EQ(bench.polisher->getPositionX(), -at.x);
     ticks += ticksUntil(
-        game, [&] { return !isRunning(bench.station); }, 3.0);
+        game, [&] { return !isRunning(game, bench.station); }, 3.0);
     EXPECT_EQ(ticks, ticksFor(0.52) + ticksFor(1.0));
 
     auto sent = game.takeMessages();

@@ -81,8 +81,10 @@ inline int effectsSinceTake(GameFixture& game, const std::string& file) {
     return n;
 }
 
-inline bool isRunning(engine::Node* layer) {
-    return layer && layer->isRunning();
+// Whether `station` is still the running screen. A station that was left is freed with its
+// scene, so this compares pointers and never reads the station itself.
+template <typename T> bool isRunning(GameFixture& game, T* station) {
+    return station && game.screen<T>() == station;
 }
 
 // The messages' names only.
@@ -97,6 +99,12 @@ inline std::string screenNameOf(const host::HostMessage& message) {
     if (!message.params) return {};
     auto it = message.params->find(game::messages::kScreenName);
     return it == message.params->end() ? std::string() : it->second;
+}
+
+// "768x1024", for the names of tests run at several window sizes.
+inline std::string windowName(engine::Size size) {
+    return std::to_string(static_cast<int>(size.width)) + "x" +
+           std::to_string(static_cast<int>(size.height));
 }
 
 // The two ways out of a station to the main menu at any moment.
