@@ -107,6 +107,11 @@ std::string text(const Json& object, const char* key) {
     return value && value->isString() ? value->asString() : std::string();
 }
 
+double number(const Json& object, const char* key) {
+    const Json* value = object.find(key);
+    return value && value->isNumber() ? value->asNumber() : -1;
+}
+
 class TypicalRun : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -173,6 +178,18 @@ TEST_F(TypicalRun, FromLaunchToTheNextRobotsSelection) {
                                               msg::kStartFlurry, msg::kCallLeadBoltDialog,
                                               msg::kSaveInPhotoGallery, msg::kFinishFlurry,
                                               msg::kStartFlurry, msg::kCallAdmobInterstitial}));
+    // The timed offers come on their ticks: 0.8 s into the maker, 1.8 s into the final screen.
+    auto timeOf = [&all, makerStart](size_t offset) {
+        const Json* t = all[makerStart + offset].find("time");
+        return t && t->isNumber() ? t->asNumber() : -1.0;
+    };
+    constexpr double kTick = 1.0 / 60;
+    EXPECT_NEAR(timeOf(1) - timeOf(0), 0.8, kTick + 1e-6);
+    EXPECT_NEAR(timeOf(5) - timeOf(4), 1.8, kTick + 1e-6);
+    for (size_t i = 1; i < all.size(); ++i) {
+        EXPECT_LE(number(all[i - 1], "time"), number(all[i], "time")) << "message " << i;
+    }
+
     for (const Json& m : all) {
         if (text(m, "name") != msg::kSaveInPhotoGallery) continue;
         const Json* params = m.find("params");
