@@ -224,11 +224,23 @@ TEST_P(PolishStation, TheEraserWipesTheDirtAlongThePathAndTheRestStays) {
     EXPECT_FLOAT_EQ(bench.polisher->getPositionY(), finger.y - game::Utils::getHeight(150));
     game.touchEnded(finger);
 
-    // The frame shows the clean robot where the dirt was rubbed off.
-    engine::Image frame = game.frame();
-    std::uint32_t shown =
-        frame.pixel(static_cast<int>(erased.x), frame.height() - 1 - static_cast<int>(erased.y));
-    EXPECT_NE(shown, 0u);
+    // On screen, the rubbed spot shows the clean robot exactly, while the rest of the robot
+    // still shows the dirt.
+    engine::Image dirty = game.frame();
+    bench.station->dirtOverlay()->setVisible(false);
+    engine::Image clean = game.frame();
+    bench.station->dirtOverlay()->setVisible(true);
+    auto at = [](const engine::Image& image, Point p) {
+        return image.pixel(static_cast<int>(p.x), image.height() - 1 - static_cast<int>(p.y));
+    };
+    EXPECT_EQ(at(dirty, erased), at(clean, erased));
+    int differing = 0;
+    for (float y = robotBox.minY(); y < robotBox.maxY(); y += 8) {
+        for (float x = robotBox.minX(); x < robotBox.maxX(); x += 8) {
+            differing += at(dirty, {x, y}) != at(clean, {x, y});
+        }
+    }
+    EXPECT_GT(differing, 50) << "the dirt picture must show over most of the robot";
 }
 
 TEST_P(PolishStation, SoundAndSpinRunOnlyWhileATouchThatBeganOnThePolisherLasts) {

@@ -242,6 +242,8 @@ TEST_P(WorkshopRun, LaunchToShowcaseWithRobotTwoSendsTheWholeSequenceAndStoresTh
     EXPECT_FALSE(game.store().getBool(game::keys::kPlayingFirst));
     EXPECT_FALSE(game.store().getBool(game::keys::kIsFirstSelection));
     EXPECT_TRUE(game.store().getBool(game::keys::kSound));
+    // No screen that was left ever got a callback afterwards.
+    EXPECT_EQ(engine::Director::shared().strayCallbackCount(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WorkshopRun,
