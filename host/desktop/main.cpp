@@ -5,12 +5,8 @@
 
 #include "engine/core/application.h"
 #include "engine/core/director.h"
-#include "engine/services/audio_engine.h"
-#include "engine/services/files.h"
-#include "engine/services/sdl_mixer_audio_backend.h"
 #include "game/app/native_entry.h"
-#include "game/core/host_bridge.h"
-#include "host/bridge/desktop_transport.h"
+#include "host/bridge/desktop_services.h"
 #include "host/desktop/automation.h"
 #include "host/desktop/demo_run.h"
 #include "host/desktop/demo_scene.h"
@@ -44,10 +40,7 @@ int main(int argc, char** argv) {
         return host::Automation::runMain(automation, options.script);
     }
 
-    engine::FileUtils::shared().setWritablePath(
-        options.dataDir.empty() ? engine::FileUtils::defaultWritablePath() : options.dataDir);
-    if (!options.headless)
-        engine::AudioEngine::shared().setBackend(std::make_unique<engine::SdlMixerAudioBackend>());
+    host::DesktopServices::start({options.dataDir, options.headless});
 
     host::DesktopShell::Hooks hooks;
     if (!options.engineDemo.empty()) {
@@ -60,11 +53,11 @@ int main(int argc, char** argv) {
         hooks.background = [] { engine::Director::shared().stopAnimation(); };
         hooks.foreground = [] { engine::Director::shared().startAnimation(); };
     } else {
-        game::HostBridge::shared().setTransport(std::make_unique<host::DesktopTransport>());
         hooks.launch = [](int width, int height) { game::rendererInit(width, height); };
         hooks.background = [] { game::appPause(); };
         hooks.foreground = [] { game::appResume(); };
     }
-    host::DesktopShell shell(options, hooks);
-    return shell.run();
+    int code = host::DesktopShell(options, hooks).run();
+    host::DesktopServices::stop();
+    return code;
 }
