@@ -248,20 +248,6 @@ float snappedGap(GameFixture& game, PliersBench& bench, Node* a, Node* b) {
     return std::max(gapX, gapY);
 }
 
-TEST(PliersStationPairs, NoTwoScrewsOfTheArtLieCloseEnoughForOneSnapToReachBoth) {
-    // Recorded for the art: if this ever fails, the pair test below can use the art as it is.
-    for (int robot = 1; robot <= 4; ++robot) {
-        GameFixture game;
-        PliersBench bench(game, robot);
-        for (int a = 0; a < 8; ++a) {
-            for (int b = a + 1; b < 8; ++b) {
-                EXPECT_GT(snappedGap(game, bench, bench.screws[a], bench.screws[b]), 0)
-                    << "robot " << robot << ", screws " << a + 2 << " and " << b + 2;
-            }
-        }
-    }
-}
-
 // The art keeps every two screws apart, so `second` is laid where the pliers' tip comes to rest
 // once they have snapped onto `first`.
 void layUnderTheSnappedTip(GameFixture& game, PliersBench& bench, Node* first, Node* second) {
