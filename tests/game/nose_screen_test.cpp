@@ -105,6 +105,14 @@ TEST(NoseScreen, TheRobotStandsOnTheRingAsTheAssemblyTableSays) {
     engine::Sprite* dial = game.chestDial();
     ASSERT_NE(dial, nullptr);
     EXPECT_EQ(dial->getParent(), chest);
+    // Drawing order follows the order of assembly among equal z-orders.
+    std::vector<engine::Node*> chestChildren = {
+        game.part(BodyPart::Hands), game.part(BodyPart::Legs), game.target(BodyPart::Chest), dial,
+        game.part(BodyPart::Head)};
+    EXPECT_EQ(chest->getChildren(), chestChildren);
+    std::vector<engine::Node*> headChildren = {
+        game.target(BodyPart::Head), game.part(BodyPart::Nose), game.part(BodyPart::Eyes)};
+    EXPECT_EQ(game.part(BodyPart::Head)->getChildren(), headChildren);
     EXPECT_FLOAT_EQ(dial->getPositionX(), chest->getContentSize().width * 0.49f);
     EXPECT_FLOAT_EQ(dial->getPositionY(), chest->getContentSize().height * 0.75f);
 }
