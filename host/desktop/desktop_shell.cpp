@@ -197,6 +197,8 @@ void DesktopShell::closeWindow() {
 int DesktopShell::runWindowed() {
     if (!openWindow()) return 1;
     if (hooks_.launch) hooks_.launch(width_, height_);
+    // Wall-clock limits count from the moment the game runs, not from a slow window start.
+    start_ = Clock::now();
     auto& director = engine::Director::shared();
     TickClock clock(engine::Director::kTickSeconds, kMaxCatchUpTicks);
     clock.restart(secondsSinceStart());

@@ -222,7 +222,10 @@ class ShellBinary : public ::testing::Test {
     // The X and D-Bus client libraries keep a few blocks to the end, which a sanitizer build
     // would report as leaks of the window run.
     std::string windowed(const std::string& args) const {
-        return prefix_ + "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' " + exe_ + " " + args;
+        // Parallel test runs start their search for a free display at different numbers.
+        std::string display = std::to_string(100 + getpid() % 5000);
+        return prefix_ + "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -n " + display +
+               " -s '-screen 0 1280x1024x24' " + exe_ + " " + args;
     }
     std::string headless(const std::string& args) const {
         return prefix_ + exe_ + " --headless " + args;
