@@ -343,6 +343,14 @@ void writeString(std::string& out, const std::string& s) {
 
 } // namespace
 
+Json::Json(float f) {
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, f);
+    double d = static_cast<double>(f);
+    if (ec == std::errc() && std::isfinite(f)) std::from_chars(buffer, end, d);
+    value_ = d;
+}
+
 bool Json::isInt() const {
     if (!isNumber()) return false;
     double d = asNumber();

@@ -27,7 +27,8 @@ class Json {
     Json(long long i) : value_(static_cast<double>(i)) {}
     Json(unsigned long i) : value_(static_cast<double>(i)) {}
     Json(double d) : value_(d) {}
-    Json(float f) : value_(static_cast<double>(f)) {}
+    // Kept as the shortest decimal that reads back as the same float, so 0.1f writes as 0.1.
+    Json(float f);
     Json(const char* s) : value_(std::string(s)) {}
     Json(std::string s) : value_(std::move(s)) {}
     Json(Array a) : value_(std::move(a)) {}

@@ -82,6 +82,7 @@ TEST(Json, WritesNumbersShortAndKeepsEveryStringValid) {
         std::string text;
     };
     for (const Case& c : {Case{Json(3), "3"}, Case{Json(0.5), "0.5"}, Case{Json(-2.25f), "-2.25"},
+                          Case{Json(0.1f), "0.1"}, Case{Json(0.5137362f), "0.5137362"},
                           Case{Json(1.0 / 0.0), "null"}, Case{Json(true), "true"},
                           Case{Json("\x01\x7f"), "\"\\u0001\\u007f\""},
                           Case{Json(std::string("bad\xff\xc3")), "\"bad\\ufffd\\ufffd\""},
