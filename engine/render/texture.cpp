@@ -38,11 +38,8 @@ Texture* TextureCache::textureForFile(const std::string& fileName) {
         log("TextureCache: %s not found", fileName.c_str());
         return nullptr;
     }
-    Image image = Image::loadFile(path);
-    if (image.empty()) {
-        log("TextureCache: %s could not be loaded", fileName.c_str());
-        return nullptr;
-    }
+    Image image = Image::loadFile(path); // Logs its own line when the file is unusable.
+    if (image.empty()) return nullptr;
     RefPtr<Texture> texture = Texture::fromImage(std::move(image), fileName);
     Texture* raw = texture.get();
     impl_->entries[fileName] = Impl::Entry{path, std::move(texture)};

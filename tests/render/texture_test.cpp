@@ -47,16 +47,12 @@ TEST_F(TextureCacheTest, LoadsAPictureOnceAndSharesIt) {
 TEST_F(TextureCacheTest, MissingOrBrokenFileLogsOneLineAndGivesNull) {
     std::string broken = (dir_ / "broken.png").string();
     std::ofstream(broken) << "not a picture";
-    struct Case {
-        std::string name;
-    };
     for (const std::string& name : {std::string("NoSuchPicture.png"), broken}) {
         LogCapture capture;
         EXPECT_EQ(TextureCache::shared().textureForFile(name), nullptr) << name;
-        int mentions = 0;
-        for (const std::string& line : capture.lines())
-            if (line.rfind("TextureCache:", 0) == 0) ++mentions;
-        EXPECT_EQ(mentions, 1) << name;
+        ASSERT_EQ(capture.lines().size(), 1u) << name;
+        EXPECT_NE(capture.lines()[0].find(name.substr(name.rfind('/') + 1)), std::string::npos)
+            << capture.lines()[0];
     }
     EXPECT_EQ(TextureCache::shared().count(), 0u);
 }
