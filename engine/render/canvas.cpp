@@ -186,7 +186,13 @@ struct Canvas::Impl {
     bool hasClip = false;
     PixelRect clip;
     std::vector<std::uint32_t> scratch;
-    std::vector<std::uint32_t> scratch2;
+    // The last picture with colour kept under erased alpha, as shown: drawn again unchanged (a
+    // still polish layer) it is not converted again.
+    struct Shown {
+        std::uint64_t stamp = 0;
+        int x0 = 0, top = 0, width = 0, height = 0;
+        std::vector<std::uint32_t> pixels;
+    } shown;
     std::array<pixman_image_t*, 256> solidMasks{};
 
     ~Impl() {
@@ -232,6 +238,7 @@ struct Canvas::Impl {
         pixman_image_t* dst = targetImage(target);
         if (!dst || draw.area.empty()) return;
         std::uint32_t bits = writeBits(mask);
+        target.markChanged(); // pixman writes behind the picture's back.
         if (bits == 0xFFFFFFFFu) {
             composite(draw, dst, 0, 0);
             return;
@@ -288,6 +295,7 @@ void Canvas::clear(float r, float g, float b, float a) {
         argb(static_cast<std::uint8_t>(alpha), pre(channel(r)), pre(channel(g)), pre(channel(b)));
     PixelRect area = impl_->drawableArea();
     if (area.empty()) return;
+    target_.markChanged();
     std::uint32_t bits = writeBits(colorMask_);
     if (bits == 0xFFFFFFFFu) {
         pixman_color_t pc = pixmanColor(color);
@@ -404,20 +412,29 @@ void Canvas::drawImage(const Image& image, const AffineTransform& toTarget, std:
     if (mode == Mode::Over && image.colorKeptUnderAlpha()) {
         // Colour kept under erased alpha is shown multiplied by that alpha, so erased parts
         // vanish and half-erased ones show half, as ordinary premultiplied pixels.
-        // pixman multiplies all four channels by the alpha; the alpha itself is then put back.
-        impl_->scratch2.resize(static_cast<size_t>(sw) * sh);
-        PixmanImage original(pixman_image_create_bits(PIXMAN_a8r8g8b8, sw, sh, pixels, stride));
-        PixmanImage shown(
-            pixman_image_create_bits(PIXMAN_a8r8g8b8, sw, sh, impl_->scratch2.data(), sw * 4));
-        pixman_image_composite32(PIXMAN_OP_SRC, original.get(), original.get(), shown.get(), 0, 0,
-                                 0, 0, 0, 0, sw, sh);
-        for (int y = 0; y < sh; ++y) {
-            const std::uint32_t* in = image.row(top + y) + sx0;
-            std::uint32_t* out = impl_->scratch2.data() + static_cast<size_t>(y) * sw;
-            for (int x = 0; x < sw; ++x)
-                out[x] = (out[x] & 0x00FFFFFFu) | (in[x] & 0xFF000000u);
+        Impl::Shown& shown = impl_->shown;
+        if (shown.stamp != image.changeStamp() || shown.x0 != sx0 || shown.top != top ||
+            shown.width != sw || shown.height != sh) {
+            // pixman multiplies all four channels by the alpha; the alpha itself is put back.
+            shown.pixels.resize(static_cast<size_t>(sw) * sh);
+            PixmanImage original(pixman_image_create_bits(PIXMAN_a8r8g8b8, sw, sh, pixels, stride));
+            PixmanImage converted(
+                pixman_image_create_bits(PIXMAN_a8r8g8b8, sw, sh, shown.pixels.data(), sw * 4));
+            pixman_image_composite32(PIXMAN_OP_SRC, original.get(), original.get(), converted.get(),
+                                     0, 0, 0, 0, 0, 0, sw, sh);
+            for (int y = 0; y < sh; ++y) {
+                const std::uint32_t* in = image.row(top + y) + sx0;
+                std::uint32_t* out = shown.pixels.data() + static_cast<size_t>(y) * sw;
+                for (int x = 0; x < sw; ++x)
+                    out[x] = (out[x] & 0x00FFFFFFu) | (in[x] & 0xFF000000u);
+            }
+            shown.stamp = image.changeStamp();
+            shown.x0 = sx0;
+            shown.top = top;
+            shown.width = sw;
+            shown.height = sh;
         }
-        pixels = impl_->scratch2.data();
+        pixels = shown.pixels.data();
         stride = sw * 4;
     }
     PixmanImage src(pixman_image_create_bits(PIXMAN_a8r8g8b8, sw, sh, pixels, stride));

@@ -3,10 +3,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "engine/base/log.h"
 
@@ -115,6 +117,31 @@ Image::Image(int width, int height)
     if (width_ == 0 || height_ == 0) width_ = height_ = 0;
 }
 
+Image::Image(Image&& other) noexcept
+    : width_(std::exchange(other.width_, 0)), height_(std::exchange(other.height_, 0)),
+      colorKeptUnderAlpha_(std::exchange(other.colorKeptUnderAlpha_, false)), stamp_(other.stamp_),
+      pixels_(std::move(other.pixels_)) {
+    other.pixels_.clear();
+    other.markChanged();
+}
+
+Image& Image::operator=(Image&& other) noexcept {
+    if (this == &other) return *this;
+    width_ = std::exchange(other.width_, 0);
+    height_ = std::exchange(other.height_, 0);
+    colorKeptUnderAlpha_ = std::exchange(other.colorKeptUnderAlpha_, false);
+    stamp_ = other.stamp_;
+    pixels_ = std::move(other.pixels_);
+    other.pixels_.clear();
+    other.markChanged();
+    return *this;
+}
+
+std::uint64_t Image::nextStamp() {
+    static std::atomic<std::uint64_t> counter{1};
+    return counter.fetch_add(1, std::memory_order_relaxed);
+}
+
 std::uint32_t Image::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
     return pixels_[static_cast<size_t>(y) * width_ + x];
@@ -123,11 +150,13 @@ std::uint32_t Image::pixel(int x, int y) const {
 void Image::setPixel(int x, int y, std::uint32_t value) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     pixels_[static_cast<size_t>(y) * width_ + x] = value;
+    markChanged();
 }
 
 void Image::fill(std::uint32_t value) {
     std::fill(pixels_.begin(), pixels_.end(), value);
     colorKeptUnderAlpha_ = false;
+    markChanged();
 }
 
 bool Image::readSize(const void* bytes, size_t size, std::int64_t& width, std::int64_t& height) {

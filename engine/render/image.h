@@ -13,15 +13,27 @@ class Image {
   public:
     Image() = default;
     Image(int width, int height); // Fully transparent.
+    Image(const Image&) = default;
+    Image& operator=(const Image&) = default;
+    // A moved-from picture is empty.
+    Image(Image&& other) noexcept;
+    Image& operator=(Image&& other) noexcept;
 
     int width() const { return width_; }
     int height() const { return height_; }
     bool empty() const { return width_ == 0 || height_ == 0; }
     int strideBytes() const { return width_ * 4; }
 
-    std::uint32_t* data() { return pixels_.data(); }
+    // Write access counts as a change (see changeStamp()).
+    std::uint32_t* data() {
+        markChanged();
+        return pixels_.data();
+    }
     const std::uint32_t* data() const { return pixels_.data(); }
-    std::uint32_t* row(int y) { return pixels_.data() + static_cast<size_t>(y) * width_; }
+    std::uint32_t* row(int y) {
+        markChanged();
+        return pixels_.data() + static_cast<size_t>(y) * width_;
+    }
     const std::uint32_t* row(int y) const {
         return pixels_.data() + static_cast<size_t>(y) * width_;
     }
@@ -48,12 +60,19 @@ class Image {
     // may hold more colour than alpha. Such a picture is shown with its colour multiplied by its
     // alpha, which makes erased parts invisible; filling the whole picture resets it.
     bool colorKeptUnderAlpha() const { return colorKeptUnderAlpha_; }
+    // Changes whenever the pixels may have changed (any write access, or a canvas drawing into
+    // them) and is unique in the process, so pictures derived from these pixels can be cached.
+    std::uint64_t changeStamp() const { return stamp_; }
+    void markChanged() { stamp_ = nextStamp(); }
     void setColorKeptUnderAlpha(bool kept) { colorKeptUnderAlpha_ = kept; }
 
   private:
     int width_ = 0;
     int height_ = 0;
+    static std::uint64_t nextStamp();
+
     bool colorKeptUnderAlpha_ = false;
+    std::uint64_t stamp_ = nextStamp();
     std::vector<std::uint32_t> pixels_;
 };
 

@@ -32,7 +32,7 @@ DesktopShell::DesktopShell(Options options, Hooks hooks)
     : options_(std::move(options)), hooks_(std::move(hooks)),
       width_(static_cast<int>(options_.window.width)),
       height_(static_cast<int>(options_.window.height)), frame_(width_, height_),
-      start_(Clock::now()) {}
+      canvas_(std::make_unique<engine::Canvas>(frame_)), start_(Clock::now()) {}
 
 DesktopShell::~DesktopShell() {
     closeWindow();
@@ -91,8 +91,7 @@ bool DesktopShell::hasWork() const {
 }
 
 void DesktopShell::drawFrame() {
-    engine::Canvas canvas(frame_);
-    engine::Director::shared().drawFrame(canvas);
+    engine::Director::shared().drawFrame(*canvas_);
     frameTimes_.push_back(secondsSinceStart());
     if (!texture_) return;
     SDL_UpdateTexture(texture_, nullptr, frame_.data(), frame_.strideBytes());

@@ -19,6 +19,10 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 
+namespace engine {
+class Canvas;
+}
+
 namespace host {
 
 class DesktopShell {
@@ -78,6 +82,7 @@ class DesktopShell {
     int width_;
     int height_;
     engine::Image frame_;
+    std::unique_ptr<engine::Canvas> canvas_; // Over frame_, kept so its caches live on.
     std::vector<double> frameTimes_;
     Clock::time_point start_;
     SDL_Window* window_ = nullptr;

@@ -128,6 +128,24 @@ TEST(Canvas, ErasedPartsOfAPictureThatKeptItsColourDrawNothing) {
     }
 }
 
+TEST(Canvas, AnErasedPictureChangedAfterADrawIsShownAsItIsNow) {
+    Image layer = solidImage(2, 2, argb(255, 255, 0, 0));
+    Canvas layerCanvas(layer);
+    layerCanvas.setColorMask(kColorMaskAlphaOnly);
+    Image eraser = solidImage(2, 2, argb(255, 255, 255, 255));
+    layerCanvas.drawImage(eraser, AffineTransform::translation(1, 0), 255, kBlendErase);
+    Image screen = solidImage(2, 2, argb(255, 0, 0, 255));
+    Canvas canvas(screen);
+    canvas.drawImage(layer, AffineTransform::identity());
+    EXPECT_EQ(screen.pixel(0, 0), argb(255, 255, 0, 0));
+    EXPECT_EQ(screen.pixel(1, 0), argb(255, 0, 0, 255));
+    // Erase the other half too: the same canvas must not show the picture as it was before.
+    layerCanvas.drawImage(eraser, AffineTransform::translation(-1, 0), 255, kBlendErase);
+    screen.fill(argb(255, 0, 0, 255));
+    canvas.drawImage(layer, AffineTransform::identity());
+    EXPECT_EQ(screen.pixel(0, 0), argb(255, 0, 0, 255));
+}
+
 TEST(Canvas, ClearToTransparentLeavesEveryPixelTransparent) {
     Image target = solidImage(5, 3, argb(255, 10, 20, 30));
     Canvas canvas(target);

@@ -167,6 +167,45 @@ TEST(Image, WebpHeadersOfEachKindGiveTheirSize) {
     }
 }
 
+TEST(Image, EveryWriteGivesANewChangeStampAndCopiesShareIt) {
+    Image image(3, 3);
+    std::uint64_t before = image.changeStamp();
+    const Image& reader = image;
+    (void)reader.row(1);
+    (void)reader.pixel(1, 1);
+    EXPECT_EQ(image.changeStamp(), before);
+    std::uint64_t last = before;
+    auto expectNewStamp = [&](const char* what) {
+        EXPECT_NE(image.changeStamp(), last) << what;
+        last = image.changeStamp();
+    };
+    image.setPixel(1, 1, 5);
+    expectNewStamp("setPixel");
+    image.fill(7);
+    expectNewStamp("fill");
+    image.row(2)[0] = 9;
+    expectNewStamp("row");
+    image.data()[0] = 9;
+    expectNewStamp("data");
+    Image copy = image;
+    EXPECT_EQ(copy.changeStamp(), image.changeStamp());
+    EXPECT_NE(Image(3, 3).changeStamp(), Image(3, 3).changeStamp());
+}
+
+TEST(Image, AMovedFromPictureIsEmpty) {
+    Image image(4, 2);
+    image.fill(argb(255, 1, 2, 3));
+    Image moved = std::move(image);
+    EXPECT_EQ(moved.width(), 4);
+    EXPECT_EQ(moved.pixel(3, 1), argb(255, 1, 2, 3));
+    EXPECT_TRUE(image.empty()); // NOLINT(bugprone-use-after-move): the state is specified.
+    EXPECT_EQ(image.pixel(0, 0), 0u);
+    Image other(1, 1);
+    other = std::move(moved);
+    EXPECT_EQ(other.width(), 4);
+    EXPECT_TRUE(moved.empty()); // NOLINT(bugprone-use-after-move)
+}
+
 TEST(Image, OutOfRangeAccessIsHarmless) {
     Image image(2, 2);
     image.setPixel(5, 5, 0xFFFFFFFFu);
