@@ -44,6 +44,7 @@ TEST(Director, TheLeftSceneGetsNothingBetweenTheReplaceAndTheSwitch) {
     GameDriver driver;
     Scene* first = Scene::create();
     Layer* layer = Layer::create();
+    RefPtr<Layer> keep(layer); // Freed with its scene otherwise.
     first->addChild(layer);
     driver.runScene(first);
     int calls = 0;
@@ -59,9 +60,9 @@ TEST(Director, TheLeftSceneGetsNothingBetweenTheReplaceAndTheSwitch) {
 TEST(Director, TheLastReplaceAskedForWins) {
     GameDriver driver;
     driver.runScene(Scene::create());
-    Scene* a = Scene::create();
+    RefPtr<Scene> a(Scene::create());
     Scene* b = Scene::create();
-    Director::shared().replaceScene(a);
+    Director::shared().replaceScene(a.get());
     Director::shared().replaceScene(b);
     driver.tick();
     EXPECT_EQ(Director::shared().getRunningScene(), b);

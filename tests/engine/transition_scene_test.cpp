@@ -38,8 +38,8 @@ struct Stage {
     CountingLayer* oldLayer = CountingLayer::create();
     Scene* newScene = Scene::create();
     CountingLayer* newLayer = CountingLayer::create();
-    // The incoming scene is only retained by the director once it is handed over.
-    RefPtr<Scene> keepNewScene{newScene};
+    // The tests read these after the director has let go of them.
+    std::vector<RefPtr<Node>> keep{oldScene, oldLayer, newScene, newLayer};
     Stage() {
         oldScene->addChild(oldLayer);
         newScene->addChild(newLayer);
