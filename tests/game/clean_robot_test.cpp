@@ -83,7 +83,7 @@ TEST_P(Showcase, NextOnTheFirstRunSlidesBackToTheModeSelectionIn08Seconds) {
     EXPECT_NE(game.screen<game::GameSelection>(), nullptr);
     int ticks = ticksUntil(
         game, [] { return !engine::Director::shared().isInTransition(); }, 2.0);
-    EXPECT_NEAR(ticks * kTick, 0.8, 2 * kTick);
+    EXPECT_EQ(ticks, ticksFor(0.8));
     EXPECT_NE(game.screen<game::GameSelection>(), nullptr);
 }
 
