@@ -36,6 +36,8 @@ void rendererInit(int width, int height) {
 }
 
 void appPause() {
+    // Before the first surface there is no game to send to the background.
+    if (!engine::Director::shared().hasView()) return;
     engine::Application::notifyBackground();
 }
 
