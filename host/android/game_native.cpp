@@ -76,8 +76,7 @@ JNIEXPORT void JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeOnPause(
     host::NativeHost::shared().pause();
 }
 
-JNIEXPORT void JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeOnResume(JNIEnv*,
-                                                                                 jclass) {
+JNIEXPORT void JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeOnResume(JNIEnv*, jclass) {
     host::NativeHost::shared().resume();
 }
 
@@ -91,8 +90,7 @@ JNIEXPORT void JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeTouchesM
     host::NativeHost::shared().touchesMoved(touchArrays(env, ids, xs, ys));
 }
 
-JNIEXPORT void JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeTouchesEnd(JNIEnv*,
-                                                                                   jclass,
+JNIEXPORT void JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeTouchesEnd(JNIEnv*, jclass,
                                                                                    jint id,
                                                                                    jfloat x,
                                                                                    jfloat y) {
@@ -104,8 +102,7 @@ JNIEXPORT void JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeTouchesC
     host::NativeHost::shared().touchesCancelled(touchArrays(env, ids, xs, ys));
 }
 
-JNIEXPORT jboolean JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeKeyDown(JNIEnv*,
-                                                                                    jclass,
+JNIEXPORT jboolean JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeKeyDown(JNIEnv*, jclass,
                                                                                     jint keyCode) {
     return host::NativeHost::shared().keyDown(keyCode) ? JNI_TRUE : JNI_FALSE;
 }

@@ -11,8 +11,7 @@ namespace host {
 JniTransport::JniTransport(jclass gameNative, jmethodID receiveMessage, EnvSource envSource)
     : gameNative_(gameNative), receiveMessage_(receiveMessage), envSource_(std::move(envSource)) {}
 
-void JniTransport::deliver(const std::string& name,
-                           const std::optional<game::HostParams>& params) {
+void JniTransport::deliver(const std::string& name, const std::optional<game::HostParams>& params) {
     JNIEnv* env = envSource_ ? envSource_() : nullptr;
     if (!env || !gameNative_ || !receiveMessage_) {
         engine::log("JNI: no Java receiver for \"%s\"; dropped", name.c_str());

@@ -253,9 +253,8 @@ void NativeHost::touchesEnded(const ViewTouches& touches) {
 }
 
 void NativeHost::touchesCancelled(const ViewTouches& touches) {
-    runOnGameThread([this, touches] {
-        engine::Director::shared().handleTouchesCancelled(toEngine(touches));
-    });
+    runOnGameThread(
+        [this, touches] { engine::Director::shared().handleTouchesCancelled(toEngine(touches)); });
 }
 
 bool NativeHost::keyDown(int keyCode) {
