@@ -1,5 +1,6 @@
 #include "game/workshop/gx_mask_spa.h"
 
+#include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/render/blend.h"
 
@@ -52,7 +53,11 @@ GxMaskSpa* GxMaskSpa::initWithObject(engine::Node* object, engine::Sprite* mask)
 engine::RenderTexture* GxMaskSpa::buildRenderTexture() {
     engine::RenderTexture* texture =
         engine::RenderTexture::create(static_cast<int>(winWidth_), static_cast<int>(winHeight_));
-    if (!texture) return nullptr;
+    if (!texture) {
+        engine::log("GxMaskSpa: no render texture of %.0f x %.0f points; nothing will be masked",
+                    winWidth_, winHeight_);
+        return nullptr;
+    }
     texture->getSprite()->setBlendFunc(kShowBlend);
     texture->setPosition(winWidth_ / 2, winHeight_ / 2);
     return texture;
