@@ -9,7 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/ref.h"
+#include "engine/core/director.h"
 #include "engine/render/canvas.h"
+#include "engine/render/texture.h"
+#include "engine/scene/node.h"
+#include "engine/scene/render_texture.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
 
 namespace {
 
@@ -48,6 +55,12 @@ struct StationScene {
     int width, height;
     Image background;
     std::vector<Sprite> sprites;
+    // Where each sprite sits in the 768 x 1024 art, for the node tree.
+    struct Placement {
+        std::size_t index;
+        float x, y, rotation;
+    };
+    std::vector<Placement> placements;
     Image overlay; // The window-sized render texture, drawn last.
 
     StationScene(int w, int h) : width(w), height(h) {
@@ -66,6 +79,7 @@ struct StationScene {
                                     .after(AffineTransform::rotation(rotation))
                                     .after(AffineTransform::translation(-sw / 2.0f, -sh / 2.0f));
             sprites.push_back({std::move(picture), t});
+            placements.push_back({sprites.size() - 1, x, y, rotation});
         }
         overlay = Image(w, h);
         for (int y = 0; y < h; ++y)
@@ -96,6 +110,54 @@ void RenderFrame(benchmark::State& state, int w, int h) {
         benchmark::DoNotOptimize(frame.data());
         benchmark::ClobberMemory();
     }
+}
+
+// The same scene as a node tree drawn by the director: the art in a node scaled with the window,
+// the render texture centred on top.
+void EngineFrame(benchmark::State& state, int w, int h) {
+    StationScene station(w, h);
+    auto& director = engine::Director::shared();
+    director.reset();
+    director.setView(engine::Size(static_cast<float>(w), static_cast<float>(h)));
+    engine::Scene* scene = engine::Scene::create();
+    engine::Node* art = engine::Node::create();
+    art->setScale(static_cast<float>(w) / kDesignWidth);
+    scene->addChild(art);
+    auto addSprite = [&](const Image& picture, float x, float y, float rotation) {
+        engine::RefPtr<engine::Texture> texture = engine::Texture::fromImage(picture);
+        engine::Sprite* sprite = engine::Sprite::createWithTexture(texture.get());
+        sprite->setPosition(x, y);
+        sprite->setRotation(rotation);
+        art->addChild(sprite);
+    };
+    addSprite(station.background, kDesignWidth / 2.0f, kDesignHeight / 2.0f, 0);
+    for (const StationScene::Placement& p : station.placements)
+        addSprite(station.sprites[p.index].picture, p.x, p.y, p.rotation);
+    engine::RenderTexture* layer = engine::RenderTexture::create(w, h);
+    layer->getTexture()->mutableImage() = station.overlay;
+    layer->setPosition(w / 2.0f, h / 2.0f);
+    scene->addChild(layer);
+    director.runWithScene(scene);
+
+    Image frame(w, h);
+    engine::Canvas canvas(frame);
+    director.drawFrame(canvas);
+    Image throughCanvas(w, h);
+    engine::Canvas reference(throughCanvas);
+    drawThroughCanvas(station, reference);
+    std::size_t different = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(w) * h; ++i)
+        different += frame.data()[i] != throughCanvas.data()[i];
+    if (different != 0)
+        state.SkipWithError(("the node tree's frame differs from the canvas frame in " +
+                             std::to_string(different) + " pixels")
+                                .c_str());
+    for (auto _ : state) {
+        director.drawFrame(canvas);
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::ClobberMemory();
+    }
+    director.reset();
 }
 
 // The same composites with pixman's own objects, built once, and rectangles worked out here.
@@ -244,6 +306,8 @@ const bool registered = [] {
         benchmark::RegisterBenchmark(("RenderFrame" + size).c_str(), RenderFrame, w, h)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("PixmanDirect" + size).c_str(), PixmanDirect, w, h)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("EngineFrame" + size).c_str(), EngineFrame, w, h)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("MemcpyFrame" + size).c_str(), MemcpyFrame, w, h)
             ->Unit(benchmark::kMillisecond);
