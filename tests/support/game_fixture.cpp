@@ -7,6 +7,7 @@
 #include "engine/base/log.h"
 #include "engine/services/audio_engine.h"
 #include "engine/services/files.h"
+#include "engine/services/random.h"
 #include "game/app/native_entry.h"
 #include "game/app/settings_keys.h"
 #include "game/core/host_bridge.h"
@@ -66,6 +67,8 @@ GameFixture::~GameFixture() {
     game::HostBridge::shared().setTransport(nullptr);
     game::HostBridge::shared().clearCallbacks();
     engine::AudioEngine::shared().setBackend(nullptr);
+    // A test that fixed the random sequence leaves the next one the real source.
+    engine::RandomSource::shared().reset();
     if (!previousWritablePath_.empty()) {
         engine::FileUtils::shared().setWritablePath(previousWritablePath_);
     }
