@@ -24,6 +24,7 @@ public:
     // Restricts every following draw to `rect` (engine coordinates); an empty rect resets it.
     void setClip(const Rect& rect);
     void resetClip();
+    // Channels that drawing and clearing may change; the others keep their values. Default all.
     void setColorMask(ColorMask mask) { colorMask_ = mask; }
     ColorMask colorMask() const { return colorMask_; }
 
@@ -37,7 +38,12 @@ public:
     // one unit per texel, so the picture spans (0, 0)–(width, height); `toTarget` maps that
     // space into the canvas. `source` (local space, default: the whole picture) limits what is
     // drawn, which is how a progress bar shows part of its picture. `opacity` scales the
-    // picture's alpha. Unsupported blend combinations are logged once and drawn as normal.
+    // picture's alpha. Blending: (GL_ONE or GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA) is ordinary
+    // alpha blending of premultiplied pixels; (GL_ZERO, GL_ONE_MINUS_SRC_ALPHA) multiplies the
+    // target by (1 - source alpha), and with an alpha-only colour mask only the target's alpha,
+    // its colours staying as they were. A picture erased that way (colorKeptUnderAlpha()) is
+    // shown with its colour multiplied by its alpha, so what was erased is invisible. Other
+    // blend combinations are logged once and drawn as ordinary blending.
     void drawImage(const Image& image, const AffineTransform& toTarget, std::uint8_t opacity = 255,
                    BlendFunc blend = kBlendNormal, const Rect* source = nullptr);
 
