@@ -13,6 +13,7 @@
 #include "game/core/host_bridge.h"
 #include "game/core/host_messages.h"
 #include "game/menus/hello_world.h"
+#include "game/promo/show_cross_promo.h"
 
 namespace game {
 
@@ -72,8 +73,8 @@ void GameApplication::enterForeground() {
 void GameApplication::callToScene() {
     engine::Scene* scene = engine::Director::shared().getActiveScene();
     if (!scene) return;
-    // The promotion popup (ShowCrossPromo) is added here at kPopupZOrder once it exists.
-    engine::log("GameApplication: callToScene has no promotion popup to show yet");
+    // A popup with nothing to show removes itself as soon as it has been added.
+    if (ShowCrossPromo* popup = ShowCrossPromo::create()) scene->addChild(popup, kPopupZOrder);
 }
 
 } // namespace game

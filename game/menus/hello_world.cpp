@@ -13,6 +13,7 @@
 #include "game/core/screen_layer.h"
 #include "game/core/utils.h"
 #include "game/menus/game_selection.h"
+#include "game/promo/detail_for_cross_promotion.h"
 
 namespace game {
 
@@ -48,7 +49,8 @@ bool HelloWorld::init() {
     setBackKeyEnabled(true);
     win_ = engine::Director::shared().getWinSize();
     setTouchEnabled(true);
-    // Promotion catalogue: DetailForCrossPromotion::create()->callForInformation(this) goes here.
+    // Only the first menu of a launch starts the fetch; the host bridge keeps that one alive.
+    DetailForCrossPromotion::create()->callForInformation(this);
     blink_ = true;
     blinkCounter_ = 0;
     startFlurry(screens::kMain);

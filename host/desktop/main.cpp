@@ -6,12 +6,14 @@
 #include "engine/core/application.h"
 #include "engine/core/director.h"
 #include "game/app/native_entry.h"
+#include "game/promo/promo_config.h"
 #include "host/bridge/desktop_services.h"
 #include "host/desktop/automation.h"
 #include "host/desktop/demo_run.h"
 #include "host/desktop/demo_scene.h"
 #include "host/desktop/desktop_shell.h"
 #include "host/desktop/options.h"
+#include "host/desktop/promo_demo_server.h"
 
 int main(int argc, char** argv) {
     host::Options options;
@@ -24,6 +26,10 @@ int main(int argc, char** argv) {
         std::fputs(host::OptionsParser::helpText(argv[0]).c_str(), stdout);
         return 0;
     }
+
+    host::PromoDemoServer promoDemo;
+    if (options.promoDemo && promoDemo.start()) options.promoServer = promoDemo.baseUrl();
+    game::PromoConfig::shared().server = options.promoServer;
 
     if (!options.demoDir.empty()) {
         if (!options.headless) {

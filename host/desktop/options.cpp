@@ -85,6 +85,8 @@ const std::vector<OptionFlag>& OptionsParser::flags() {
              o.promoServer = v;
              return true;
          }},
+        {"--promo-demo", "", "serve a sample promotion catalogue on 127.0.0.1 and use it",
+         [](Options& o, const std::string&, std::string&) { return o.promoDemo = true; }},
         {"--demo", "DIR", "with --headless: play a typical run and write its pictures into DIR",
          [](Options& o, const std::string& v, std::string& e) {
              if (v.empty()) e = "--demo wants a directory";

@@ -23,6 +23,8 @@ struct Options {
     bool automation = false;
     std::string script;
     std::string promoServer;
+    // Starts a sample promotion server on 127.0.0.1 and uses it instead of --promo-server.
+    bool promoDemo = false;
     // Plays the typical run by itself (headless only) and writes its pictures into this directory.
     std::string demoDir;
 

@@ -1,0 +1,231 @@
+#include "game/promo/detail_for_cross_promotion.h"
+
+#include <pugixml.hpp>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/base/log.h"
+#include "engine/render/image.h"
+#include "engine/services/files.h"
+#include "engine/services/http_request.h"
+#include "engine/services/random.h"
+#include "engine/services/settings_store.h"
+#include "game/app/settings_keys.h"
+#include "game/core/helping.h"
+#include "game/core/host_bridge.h"
+#include "game/core/host_messages.h"
+#include "game/promo/promo_config.h"
+#include "game/promo/splitstring.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kCatalogueTag = "GET test1";
+
+// A "$" inside a value would split its list into more parts than the other three have, so it is
+// dropped; overlong values are cut without splitting a UTF-8 character.
+std::string storedValue(const char* text) {
+    std::string value;
+    for (const char* c = text; *c; ++c) {
+        if (*c != splitstring::kSeparator) value += *c;
+        if (value.size() >= DetailForCrossPromotion::kMaxValueBytes) break;
+    }
+    if (value.size() >= DetailForCrossPromotion::kMaxValueBytes) {
+        while (!value.empty() && (static_cast<unsigned char>(value.back()) & 0xC0) == 0x80)
+            value.pop_back();
+        if (!value.empty() && (static_cast<unsigned char>(value.back()) & 0x80)) value.pop_back();
+    }
+    return value;
+}
+
+const std::string& entry(const std::vector<std::string>& list, std::size_t i) {
+    static const std::string empty;
+    return i < list.size() ? list[i] : empty;
+}
+
+} // namespace
+
+DetailForCrossPromotion* DetailForCrossPromotion::create() {
+    auto* object = new DetailForCrossPromotion();
+    object->autorelease();
+    return object;
+}
+
+std::string DetailForCrossPromotion::catalogueUrl() {
+    const PromoConfig& config = PromoConfig::shared();
+    return config.url("/cpp.php",
+                      {
+                          {"user_id", PromoConfig::percentEncode(config.deviceId)},
+                          {"device_name", "iPad"},
+                          {"os_version", "6.0"},
+                          {"ratina", "YES"},
+                          {"current_date", "2014/09/26"},
+                          {"session_length", "%28null%29"},
+                          {"bundle_id", PromoConfig::percentEncode(config.applicationId)},
+                          {"platform", "Android"},
+                          {"brand_id", PromoConfig::percentEncode(config.catalogueBrandId)},
+                      });
+}
+
+void DetailForCrossPromotion::callForInformation(engine::Layer*) {
+    auto& store = engine::SettingsStore::shared();
+    if (!store.getBool(keys::kShouldDownloadXml)) return;
+    store.setBool(keys::kShouldDownloadXml, false);
+    // The shared operations of helping are static, so there is no helping object to create here.
+    HostBridge::shared().addCallback(messages::kCallbackGroup,
+                                     messages::kCallbackGetInformationOfDevice, this,
+                                     [this](engine::Ref* sender, const std::string& data) {
+                                         getInformationOfDevice(sender, data);
+                                     });
+    HostBridge::shared().send(messages::kGetInformationOfDevice);
+}
+
+void DetailForCrossPromotion::getInformationOfDevice(engine::Ref*, const std::string&) {
+    engine::log("Called from native environment");
+    if (!PromoConfig::shared().hasServer()) {
+        engine::log("Promotion: no promotion server configured; the catalogue is not requested");
+        return;
+    }
+    downloadFile(catalogueUrl());
+}
+
+void DetailForCrossPromotion::downloadFile(const std::string& url) {
+    engine::HttpRequest* request = engine::HttpRequest::create();
+    request->setUrl(url);
+    request->setMethod(engine::HttpMethod::Get);
+    request->setTag(kCatalogueTag);
+    request->setTarget(this);
+    request->setResponseCallback(
+        [this](engine::HttpClient* client, engine::HttpResponse* response) {
+            onHttpRequestCompleted(client, response);
+        });
+    engine::HttpClient::shared().send(request);
+}
+
+void DetailForCrossPromotion::onHttpRequestCompleted(engine::HttpClient*,
+                                                     engine::HttpResponse* response) {
+    if (!response) return;
+    engine::log("response code: %ld", response->getResponseCode());
+    if (response->isSucceed()) {
+        mainParsing(response->getResponseData());
+    } else {
+        engine::log("response failed");
+        engine::log("error buffer: %s", response->getErrorBuffer().c_str());
+    }
+}
+
+int DetailForCrossPromotion::mainParsing(const std::vector<char>& bytes) {
+    std::string text(bytes.begin(), bytes.end());
+    pugi::xml_document document;
+    pugi::xml_parse_result result = document.load_buffer(text.data(), text.size());
+    if (!result) {
+        engine::log("Promotion: the catalogue is not readable XML (%s)", result.description());
+        return 0;
+    }
+    pugi::xml_node list = document.child("xml").first_child();
+    std::string name, url, promo, image;
+    int games = 0;
+    for (pugi::xml_node game = list.child("game"); game; game = game.next_sibling("game")) {
+        const char* separator = games == 0 ? "" : "$";
+        name += separator + storedValue(game.child("name").text().get());
+        url += separator + storedValue(game.child("url").text().get());
+        promo += separator + storedValue(game.child("promotext").text().get());
+        image += separator + storedValue(game.child("image").text().get());
+        ++games;
+    }
+    if (games == 0) {
+        engine::log("Promotion: the catalogue names no game; the stored one is kept");
+        return 0;
+    }
+    auto& store = engine::SettingsStore::shared();
+    store.setString(keys::kCpAppName, name);
+    store.setString(keys::kCpAppUrl, url);
+    store.setString(keys::kCpAppPromo, promo);
+    store.setString(keys::kCpAppImageUrl, image);
+    setNextItemtoShow();
+    return games;
+}
+
+void DetailForCrossPromotion::setNextItemtoShow() {
+    auto& store = engine::SettingsStore::shared();
+    std::string nameList = store.getString(keys::kCpAppName);
+    std::string urlList = store.getString(keys::kCpAppUrl);
+    std::string promoList = store.getString(keys::kCpAppPromo);
+    std::string imageList = store.getString(keys::kCpAppImageUrl);
+    if (nameList.size() <= 4) return;
+
+    std::vector<std::string> names = splitstring::androidSpliteString(nameList);
+    std::vector<std::string> urls = splitstring::androidSpliteString(urlList);
+    std::vector<std::string> promos = splitstring::androidSpliteString(promoList);
+    std::vector<std::string> images = splitstring::androidSpliteString(imageList);
+
+    std::vector<std::string> shuffled = names;
+    helping::randomArray(shuffled);
+    auto count = static_cast<std::uint32_t>(shuffled.size());
+    const std::string pick = shuffled[engine::RandomSource::shared().uniform(count)];
+
+    std::size_t i = 0;
+    while (i < names.size() && names[i] != pick)
+        ++i;
+    engine::log("Compare String Are %s    With   %s", names[i].c_str(), pick.c_str());
+    engine::log("OK %zu", i);
+
+    // Lists written by this version always have equal counts; a shorter one (left by an older
+    // store) reads as empty values rather than past its end.
+    store.setString(keys::kAppToShowName, names[i]);
+    store.setString(keys::kAppToShowUrl, entry(urls, i));
+    store.setString(keys::kAppToShowPromo, entry(promos, i));
+    store.setString(keys::kAppToShowImageUrl, entry(images, i));
+    store.flush();
+    downLoadImage(entry(images, i));
+}
+
+void DetailForCrossPromotion::downLoadImage(const std::string& url) {
+    engine::log("image Name %s", url.c_str());
+    int k = helping::randomInt(1, 100);
+    char tag[32];
+    std::snprintf(tag, sizeof tag, "img%d.png", k);
+    engine::HttpRequest* request = engine::HttpRequest::create();
+    request->setUrl(url);
+    request->setMethod(engine::HttpMethod::Get);
+    request->setTag(tag);
+    request->setTarget(this);
+    request->setResponseCallback(
+        [this](engine::HttpClient* client, engine::HttpResponse* response) {
+            onImageDownLoaded(client, response);
+        });
+    engine::HttpClient::shared().send(request);
+}
+
+void DetailForCrossPromotion::onImageDownLoaded(engine::HttpClient*,
+                                                engine::HttpResponse* response) {
+    if (!response) {
+        engine::log("No Response");
+        return;
+    }
+    engine::log("response code: %ld", response->getResponseCode());
+    if (!response->isSucceed()) {
+        engine::log("response failed");
+        engine::log("error buffer: %s", response->getErrorBuffer().c_str());
+        return;
+    }
+    const std::vector<char>& body = response->getResponseData();
+    // The tag is our own "img%d.png", never text from the server, so the path stays inside the
+    // writable directory.
+    const std::string& fileName = response->getHttpRequest()->getTag();
+    std::string path = engine::FileUtils::shared().writablePath() + fileName;
+    engine::Image image = engine::Image::decode(body.data(), body.size(), fileName);
+    if (image.empty()) {
+        // An older download under the same name would otherwise be shown for this app.
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        engine::log("Promotion: the image of the next app could not be decoded");
+    } else if (!image.savePng(path, false)) {
+        engine::log("Promotion: cannot write %s", path.c_str());
+    }
+    engine::SettingsStore::shared().setString(keys::kAppToShowImageBuffer, path);
+}
+
+} // namespace game
