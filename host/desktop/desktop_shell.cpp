@@ -42,6 +42,10 @@ engine::Point DesktopShell::toEngine(float x, float y, engine::Size window) {
     return {x, window.height - y};
 }
 
+bool DesktopShell::isMinimised() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
 bool DesktopShell::isBackKey(std::int32_t keycode) {
     return keycode == SDLK_ESCAPE || keycode == SDLK_BACKSPACE || keycode == SDLK_AC_BACK;
 }
@@ -210,7 +214,8 @@ int DesktopShell::runWindowed() {
             double until = clock.secondsUntilNext(secondsSinceStart());
             waitMs = std::min(kIdleWaitMs, static_cast<int>(std::ceil(until * 1000)));
         }
-        if (director.needsRedraw()) waitMs = 0;
+        // A minimised window draws nothing, so a pending frame waits for the restore.
+        if (director.needsRedraw() && !isMinimised()) waitMs = 0;
         if (wantScreenshot || options_.quitAfter > 0) {
             double deadline = wantScreenshot ? options_.screenshotAfter : options_.quitAfter;
             double left = deadline - secondsSinceStart();
@@ -231,8 +236,7 @@ int DesktopShell::runWindowed() {
                 director.tick();
         }
 
-        bool minimised = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
-        if (director.needsRedraw() && !minimised) drawFrame();
+        if (director.needsRedraw() && !isMinimised()) drawFrame();
 
         double elapsed = secondsSinceStart();
         if (wantScreenshot && elapsed >= options_.screenshotAfter) {
@@ -265,7 +269,7 @@ void DesktopShell::handleWindowEvent(const SDL_Event& event) {
         break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        if (!window_ || !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) enterForeground();
+        if (!isMinimised()) enterForeground();
         break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:

@@ -67,6 +67,7 @@ class DesktopShell {
     void handleWindowEvent(const SDL_Event& event);
     void enterBackground();
     void enterForeground();
+    bool isMinimised() const;
     // True when the next tick has something to do: schedules, actions, a transition or scene
     // switch, queued main-thread work or objects waiting for the pool.
     bool hasWork() const;
