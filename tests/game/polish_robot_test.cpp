@@ -183,6 +183,11 @@ void polishElevenRegionsAndFinish(GameFixture& game, int robot) {
         game, [&] { return dialDisc->getRotation() != dialTurn; }, 2.0);
     EXPECT_EQ(ticks, ticksFor(0.52));
     EXPECT_FLOAT_EQ(bench.polisher->getPositionX(), -at.x);
+    // Half a turn back in 0.5 s folds the open dial away.
+    runTicks(game, ticksFor(0.5) - 1);
+    ticks += ticksFor(0.5) - 1;
+    EXPECT_NEAR(dialDisc->getRotation(), dialTurn - 180.0f, 0.01f);
+    EXPECT_EQ(dialDisc->getAnchorPoint(), Point(0, 0.5f));
     ticks += ticksUntil(
         game, [&] { return !isRunning(game, bench.station); }, 3.0);
     EXPECT_EQ(ticks, ticksFor(0.52) + ticksFor(1.0));
