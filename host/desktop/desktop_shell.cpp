@@ -293,6 +293,20 @@ void DesktopShell::handleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         handleWindowEvent(event);
         break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        // The renderer lost its textures: upload the last frame again.
+        if (renderer_) {
+            if (event.type == SDL_RENDER_DEVICE_RESET && texture_) {
+                SDL_DestroyTexture(texture_);
+                texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STREAMING, width_, height_);
+                if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+            }
+            if (texture_) SDL_UpdateTexture(texture_, nullptr, frame_.data(), frame_.strideBytes());
+            present();
+        }
+        break;
     case SDL_KEYDOWN:
         if (!event.key.repeat && isBackKey(event.key.keysym.sym)) director.handleBackKey();
         break;
