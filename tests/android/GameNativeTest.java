@@ -126,6 +126,13 @@ public final class GameNativeTest {
               "the main menu asks for the device information: " + launch);
         check(Files.isRegularFile(dataDir.resolve("settings.sqlite")),
               "the settings store was opened in the writable directory");
+
+        // Moving the store under a running game would lose what it holds.
+        Path elsewhere = Files.createDirectory(dataDir.resolve("elsewhere"));
+        GameNative.nativeSetPaths(assets, elsewhere.toString());
+        renderFrames(1);
+        check(!Files.exists(elsewhere.resolve("settings.sqlite")),
+              "nativeSetPaths after the first surface is ignored");
     }
 
     private static void anExceptionInTheHostIsClearedAndTheGameCarriesOn() throws Exception {
