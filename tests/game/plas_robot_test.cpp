@@ -222,6 +222,21 @@ TEST_P(PliersStation, MovesWhileAScrewIsCarriedPullNothing) {
     EXPECT_TRUE(bench.pulled(bench.screws[7]));
 }
 
+TEST_P(PliersStation, WithSoundOffTheDropIsSilentAndEverythingElseTheSame) {
+    GameFixture game;
+    game.store().setBool(game::keys::kSound, false);
+    PliersBench bench(game, GetParam());
+    game.takeSounds();
+    stroke(game, bench.pliers, bench.fingerOnto(bench.screws[3]));
+    ASSERT_TRUE(bench.pulled(bench.screws[3]));
+    runTicks(game, ticksFor(0.5) - 1);
+    EXPECT_EQ(bench.station->takenCount(), 1);
+    for (const auto& call : game.takeSounds())
+        EXPECT_NE(call.op, "playEffect");
+    runTicks(game, ticksFor(0.5));
+    EXPECT_TRUE(bench.station->isTouchEnabled());
+}
+
 INSTANTIATE_TEST_SUITE_P(Robots, PliersStation, ::testing::Values(1, 2, 3, 4));
 
 // With the pliers snapped onto screw `a`, whether the tip's rectangle meets screw `b`'s: the

@@ -9,6 +9,7 @@
 
 #include "engine/render/image.h"
 #include "engine/scene/sprite.h"
+#include "game/app/settings_keys.h"
 #include "game/core/host_messages.h"
 #include "game/core/utils.h"
 #include "game/menus/hello_world.h"
@@ -275,6 +276,28 @@ TEST_P(PolishStation, SoundAndSpinRunOnlyWhileATouchThatBeganOnThePolisherLasts)
     EXPECT_FLOAT_EQ(bench.polisher->getPositionX(), far.x + 10);
     for (const auto& call : game.takeSounds())
         EXPECT_NE(call.op, "playEffect");
+}
+
+TEST_P(PolishStation, WithSoundOffPolishingIsSilentAndOtherwiseTheSame) {
+    GameFixture game;
+    game.store().setBool(game::keys::kSound, false);
+    game.store().setInt(game::keys::kSoundId, 77);
+    PolishBench bench(game, GetParam());
+    game.takeSounds();
+    game.touchBegan(game.worldCenter(bench.polisher));
+    float rest = bench.disc->getRotation();
+    game.tick();
+    EXPECT_NE(bench.disc->getRotation(), rest);
+    for (int region = 0; region < PolishRobot::kRegionCount; ++region) {
+        game.touchMoved(bench.fingerFor(region));
+        game.tick();
+    }
+    EXPECT_EQ(bench.station->polishedCount(), 11);
+    for (const auto& call : game.takeSounds()) {
+        EXPECT_NE(call.op, "playEffect");
+        EXPECT_NE(call.op, "pauseEffect");
+    }
+    EXPECT_EQ(game.store().getInt(game::keys::kSoundId), 77);
 }
 
 INSTANTIATE_TEST_SUITE_P(Robots, PolishStation, ::testing::Values(1, 2, 3, 4));
