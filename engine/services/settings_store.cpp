@@ -86,12 +86,14 @@ bool SettingsStore::openFile(const std::string& path) {
         return false;
     }
     sqlite3_busy_timeout(db, 2000);
-    // quick_check reads every page, so a damaged file is caught here rather than at some later
-    // read; the journal mode switch also fails on a file that is not a database at all.
+    // integrity_check reads every page, so a damaged file is caught here rather than at some
+    // later read; unlike quick_check it also compares the key index with the rows, and a file
+    // whose index misses a row would take a write as a second row and read back the old value.
+    // The journal mode switch also fails on a file that is not a database at all.
     bool ok = exec(db, "PRAGMA journal_mode=WAL") && exec(db, "PRAGMA synchronous=NORMAL");
     if (ok) {
         sqlite3_stmt* check = nullptr;
-        ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
+        ok = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK &&
              sqlite3_step(check) == SQLITE_ROW &&
              std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
         sqlite3_finalize(check);

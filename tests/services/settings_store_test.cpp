@@ -158,6 +158,28 @@ TEST(SettingsStore, ATruncatedDatabaseIsMovedAsideToo) {
     EXPECT_TRUE(store.getBool("sound"));
 }
 
+// Found by the settings store fuzz target: a file that passes a page check but whose key index
+// misses a row took a write as a second row and kept reading the old value.
+TEST(SettingsStore, AFileWhoseKeyIndexMissesARowIsMovedAsideSoNoWriteIsLost) {
+    TempDir dir;
+    std::string path = dir.file("settings.sqlite");
+    fs::copy_file(fs::path(__FILE__).parent_path() / "../fixtures/store_index_missing_a_row.sqlite",
+                  path);
+    {
+        engine::SettingsStore store;
+        ASSERT_TRUE(store.open(path));
+        store.setInt("RobotSelect", 3);
+        EXPECT_EQ(store.getInt("RobotSelect"), 3);
+    }
+    engine::SettingsStore store;
+    ASSERT_TRUE(store.open(path));
+    EXPECT_EQ(store.getInt("RobotSelect"), 3);
+    bool aside = false;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        aside |= entry.path().filename().string().rfind("settings.sqlite.corrupt-", 0) == 0;
+    EXPECT_TRUE(aside) << "the inconsistent file was used as it was";
+}
+
 TEST(SettingsStore, FlushKeepsEveryWriteInTheMainFile) {
     TempDir dir;
     std::string path = dir.file("settings.sqlite");
