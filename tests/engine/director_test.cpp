@@ -139,3 +139,17 @@ TEST(Director, ReloadingRenderingResourcesMakesCachedRenderingsStale) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Director, CountsAndLogsACallbackThatReachesANodeThatIsNotRunning) {
+    GameDriver driver;
+    Node* node = Node::create();
+    EXPECT_FALSE(Director::shared().mayCallBack("test callback", node));
+    EXPECT_EQ(Director::shared().strayCallbackCount(), 1u);
+    ASSERT_FALSE(driver.log().lines().empty());
+    EXPECT_NE(driver.log().lines().back().find("assertion failed: test callback"),
+              std::string::npos);
+}
+
+} // namespace
