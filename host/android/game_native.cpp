@@ -62,6 +62,11 @@ JNIEXPORT void JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeSetPaths
                                         host::JavaEnv::toUtf8(env, writableDir));
 }
 
+JNIEXPORT void JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeSetPromotionServer(
+    JNIEnv* env, jclass, jstring server) {
+    host::NativeHost::shared().setPromotionServer(host::JavaEnv::toUtf8(env, server));
+}
+
 JNIEXPORT void JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeInit(JNIEnv* env, jclass,
                                                                              jint width,
                                                                              jint height) {

@@ -13,6 +13,7 @@
 #include "engine/services/settings_store.h"
 #include "game/app/native_entry.h"
 #include "game/core/host_bridge.h"
+#include "game/promo/promo_config.h"
 #include "host/android/frame_copy.h"
 #include "host/android/java_env.h"
 #include "host/android/jni_transport.h"
@@ -176,6 +177,10 @@ void NativeHost::setPaths(const std::string& assetsDir, const std::string& writa
     }
     engine::SettingsStore::shared().open(engine::SettingsStore::defaultPath());
     pathsSet_ = true;
+}
+
+void NativeHost::setPromotionServer(const std::string& server) {
+    runOnGameThread([server] { game::PromoConfig::shared().server = server; });
 }
 
 void NativeHost::surfaceCreated(JNIEnv* env, int width, int height) {

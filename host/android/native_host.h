@@ -40,6 +40,9 @@ class NativeHost {
     // Before the first surface: assets are searched in `assetsDir`, and the writable directory,
     // where the settings store is opened, is `writableDir`. Ignored (and logged) afterwards.
     void setPaths(const std::string& assetsDir, const std::string& writableDir);
+    // Where the promotion catalogue is fetched from ("host[:port]" or an http/https address);
+    // empty leaves the promotion off.
+    void setPromotionServer(const std::string& server);
     // The renderer's initialisation entry. The calling thread becomes the game thread.
     void surfaceCreated(JNIEnv* env, int width, int height);
     // One frame: work queued by other threads, one tick of the clock, and drawing if anything

@@ -1,8 +1,14 @@
 import com.boltwick.robotworkshop.GameNative;
+import com.sun.net.httpserver.HttpExchange;
+import com.sun.net.httpserver.HttpServer;
 
 import java.awt.image.BufferedImage;
 import java.io.File;
 import java.io.IOException;
+import java.io.OutputStream;
+import java.net.InetAddress;
+import java.net.InetSocketAddress;
+import java.nio.charset.StandardCharsets;
 import java.nio.ByteBuffer;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -58,6 +64,7 @@ public final class GameNativeTest {
         try {
             runAll(dataDir);
         } finally {
+            if (promotionServer != null) promotionServer.stop(0);
             renderer.shutdownNow();
             deleteTree(dataDir);
         }
@@ -86,6 +93,7 @@ public final class GameNativeTest {
             }
         });
 
+        startPromotionServer();
         firstSurfaceLaunchesTheMainMenu(dataDir);
         anExceptionInTheHostIsClearedAndTheGameCarriesOn();
         theFrameCopiesAsANonBlankPicture(dataDir);
@@ -93,7 +101,7 @@ public final class GameNativeTest {
         aSecondSurfaceRunsNoSecondLaunch();
         theBackKeyFromAnotherThreadReachesTheGameOnItsThread();
         pauseClosesTheSessionWithAnEmptyDictionary();
-        theDeviceInformationCallbackReachesTheGame();
+        theDeviceInformationCallbackReachesTheGame(dataDir);
         theBackKeyOnTheMainMenuQuits();
         everyMessageArrivedOnTheRendererThread();
     }
@@ -268,7 +276,8 @@ public final class GameNativeTest {
         takeMessages();
     }
 
-    private static void theDeviceInformationCallbackReachesTheGame() throws Exception {
+    private static void theDeviceInformationCallbackReachesTheGame(Path dataDir) throws Exception {
+        check(serverRequests.isEmpty(), "nothing is asked of the promotion server before the answer");
         // Answered from the main thread, as the app's services would: the game runs it on its
         // own thread at the next frame.
         GameNative.nativeCallback("getInformationOfDevice", "{}");
@@ -276,6 +285,25 @@ public final class GameNativeTest {
         renderFrames(1);
         check(logContains("Called from native environment"),
               "nativeCallback(\"getInformationOfDevice\", \"{}\") reached the game's callback");
+
+        // The callback starts the catalogue download; its answer comes back through the frames,
+        // the picked app's picture is fetched and saved in the writable directory.
+        long deadline = System.nanoTime() + 20_000_000_000L;
+        while (System.nanoTime() < deadline && savedPromotionPictures(dataDir).isEmpty()) {
+            renderFrames(1);
+            Thread.sleep(5);
+        }
+        List<String> requests;
+        synchronized (serverRequests) {
+            requests = new ArrayList<>(serverRequests);
+        }
+        check(!requests.isEmpty() && requests.get(0).startsWith("/cpp.php?")
+                      && requests.get(0).contains("platform=Android"),
+              "the callback sent the catalogue request: " + requests);
+        check(requests.contains("/promo.png"),
+              "the catalogue answer was read and the promoted app's picture fetched: " + requests);
+        check(savedPromotionPictures(dataDir).size() == 1,
+              "the picture was saved in the writable directory: " + savedPromotionPictures(dataDir));
         GameNative.nativeCallback("noSuchCallback", "{}");
         renderFrames(1);
         check(logContains("no callback is registered as \"noSuchCallback\""),
@@ -294,6 +322,45 @@ public final class GameNativeTest {
 
     private static void everyMessageArrivedOnTheRendererThread() {
         check(wrongThread.isEmpty(), "every message arrived on the renderer thread: " + wrongThread);
+    }
+
+    // --- the promotion server -------------------------------------------------------------
+
+    private static HttpServer promotionServer;
+    private static final List<String> serverRequests = new ArrayList<>();
+
+    private static void startPromotionServer() throws IOException {
+        promotionServer =
+                HttpServer.create(new InetSocketAddress(InetAddress.getLoopbackAddress(), 0), 0);
+        String base = "http://127.0.0.1:" + promotionServer.getAddress().getPort();
+        byte[] catalogue = ("<xml><list><game><name>Gear Garden</name><url>" + base
+                            + "/store</url><promotext>Grow your own gears</promotext><image>"
+                            + base + "/promo.png</image></game></list></xml>")
+                                   .getBytes(StandardCharsets.UTF_8);
+        byte[] picture = Files.readAllBytes(
+                Path.of(System.getProperty("boltwick.assets", ""), "Play-Butt-1.png"));
+        promotionServer.createContext("/cpp.php", exchange -> answer(exchange, catalogue));
+        promotionServer.createContext("/promo.png", exchange -> answer(exchange, picture));
+        promotionServer.start();
+        GameNative.nativeSetPromotionServer(base);
+    }
+
+    private static void answer(HttpExchange exchange, byte[] body) throws IOException {
+        synchronized (serverRequests) {
+            serverRequests.add(exchange.getRequestURI().toString());
+        }
+        exchange.sendResponseHeaders(200, body.length);
+        try (OutputStream out = exchange.getResponseBody()) {
+            out.write(body);
+        }
+    }
+
+    private static List<String> savedPromotionPictures(Path dataDir) throws IOException {
+        try (Stream<Path> files = Files.list(dataDir)) {
+            return files.map(p -> p.getFileName().toString())
+                    .filter(name -> name.matches("img([1-9][0-9]?|100)\\.png"))
+                    .toList();
+        }
     }
 
     // --- helpers --------------------------------------------------------------------------

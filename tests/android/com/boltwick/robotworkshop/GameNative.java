@@ -54,6 +54,9 @@ public final class GameNative {
     /** Before the first surface: where the assets are, and the app's writable directory. */
     public static native void nativeSetPaths(String assetsDir, String writableDir);
 
+    /** The promotion server, "host[:port]" or an http/https address; empty turns it off. */
+    public static native void nativeSetPromotionServer(String server);
+
     /** The renderer's surface was created, with its size in pixels. */
     public static native void nativeInit(int width, int height);
 
