@@ -206,6 +206,33 @@ TEST(Image, AMovedFromPictureIsEmpty) {
     EXPECT_TRUE(moved.empty()); // NOLINT(bugprone-use-after-move)
 }
 
+TEST(Image, CutOrDamagedFilesNeverDecodeToGarbage) {
+    Image picture(6, 5);
+    picture.fill(argb(255, 90, 20, 200));
+    std::string png = picture.encodePng();
+    ASSERT_FALSE(png.empty());
+    LogCapture capture; // Every refusal logs; the lines are not the point here.
+    for (size_t length = 0; length < png.size(); ++length) {
+        Image cut = Image::decode(png.data(), length, "cut");
+        EXPECT_TRUE(cut.empty() || (cut.width() == 6 && cut.height() == 5)) << length;
+    }
+    for (size_t at = 0; at < png.size(); ++at) {
+        std::string damaged = png;
+        damaged[at] = static_cast<char>(damaged[at] ^ 0x5A);
+        Image image = Image::decode(damaged.data(), damaged.size(), "damaged");
+        // A damaged header can only make the picture smaller than the cap, never larger.
+        EXPECT_LE(static_cast<std::int64_t>(image.width()) * image.height(), 4096LL * 4096LL) << at;
+    }
+    const std::string tiny[] = {std::string("\xff\xd8\xff", 3),
+                                std::string("RIFF\0\0\0\0WEBPVP8X", 16), std::string("BM"),
+                                std::string("GIF8")};
+    for (const std::string& bytes : tiny) {
+        std::int64_t w = -1, h = -1;
+        Image::readSize(bytes.data(), bytes.size(), w, h);
+        EXPECT_TRUE(Image::decode(bytes.data(), bytes.size(), "tiny").empty());
+    }
+}
+
 TEST(Image, OutOfRangeAccessIsHarmless) {
     Image image(2, 2);
     image.setPixel(5, 5, 0xFFFFFFFFu);
