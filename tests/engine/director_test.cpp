@@ -153,3 +153,19 @@ TEST(Director, CountsAndLogsACallbackThatReachesANodeThatIsNotRunning) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Director, TimeLeftWhenTheAnimationStopsMidAdvanceIsNeverReplayed) {
+    GameDriver driver;
+    Scene* scene = Scene::create();
+    driver.runScene(scene);
+    scene->scheduleOnce([](float) { Director::shared().stopAnimation(); }, 1.0f, "pause");
+    driver.advance(10);
+    EXPECT_EQ(Director::shared().tickCount(), 60u);
+    Director::shared().startAnimation();
+    driver.advance(0.5);
+    EXPECT_EQ(Director::shared().tickCount(), 90u);
+}
+
+} // namespace
