@@ -144,8 +144,12 @@ void Director::advance(double seconds) {
     if (!animating_) return;
     // Time asked for is kept apart from the clock, which runs ahead by up to a tick.
     targetTime_ += seconds;
-    while (animating_ && totalTime() + Scheduler::kEpsilon < targetTime_)
+    while (animating_ && totalTime() + Scheduler::kEpsilon < targetTime_) {
         step();
+    }
+    // Stopped on the way (the app went to the background): the rest of the time is dropped,
+    // never replayed in a burst after the resume.
+    if (!animating_) targetTime_ = totalTime();
 }
 
 void Director::drawFrame(Canvas& canvas) {
