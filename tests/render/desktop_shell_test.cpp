@@ -221,11 +221,11 @@ class ShellBinary : public ::testing::Test {
     void TearDown() override { std::filesystem::remove_all(dir_); }
     // The X and D-Bus client libraries keep a few blocks to the end, which a sanitizer build
     // would report as leaks of the window run.
-    std::string windowed(const std::string& args) const {
+    std::string windowed(const std::string& args, const std::string& screen = "1280x1024") const {
         // Parallel test runs start their search for a free display at different numbers.
         std::string display = std::to_string(100 + getpid() % 5000);
         return prefix_ + "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -n " + display +
-               " -s '-screen 0 1280x1024x24' " + exe_ + " " + args;
+               " -s '-screen 0 " + screen + "x24' " + exe_ + " " + args;
     }
     std::string headless(const std::string& args) const {
         return prefix_ + exe_ + " --headless " + args;
@@ -280,6 +280,26 @@ TEST_F(ShellBinary, WindowShowsTheSameFrameAsTheHeadlessRun) {
         for (int x = 0; x < 240; ++x)
             different += a.pixel(x, y) != b.pixel(x, y);
     EXPECT_EQ(different, 0);
+}
+
+TEST_F(ShellBinary, ADeviceLargerThanTheScreenIsScaledDownToFit) {
+    std::string out;
+    std::string headlessShot = file("h.png"), windowShot = file("w.png");
+    ASSERT_EQ(
+        runCommand(headless("--engine-demo still --window 600x800 --screenshot " + headlessShot),
+                   out),
+        0);
+    ASSERT_EQ(runCommand(windowed("--engine-demo still --window 600x800 --screenshot " + windowShot,
+                                  "640x480"),
+                         out, true),
+              0);
+    // 800 rows on a 480-row screen: shown at 360 x 480, still drawn at the device size.
+    EXPECT_NE(out.find("the window is scaled to 360x480"), std::string::npos) << out;
+    engine::Image a = engine::Image::loadFile(headlessShot),
+                  b = engine::Image::loadFile(windowShot);
+    ASSERT_EQ(b.width(), 600);
+    ASSERT_EQ(b.height(), 800);
+    EXPECT_EQ(a.pixel(300, 440), b.pixel(300, 440));
 }
 
 TEST_F(ShellBinary, IdleSceneDrawsNoFrameForAFullSecond) {
