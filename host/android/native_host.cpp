@@ -157,7 +157,7 @@ void NativeHost::runOnGameThread(std::function<void()> work) {
         work();
         return;
     }
-    fromOtherThreads_.post(std::move(work));
+    nextFrame_.post(std::move(work));
 }
 
 void NativeHost::setPaths(const std::string& assetsDir, const std::string& writableDir) {
@@ -217,7 +217,7 @@ void NativeHost::surfaceCreated(JNIEnv* env, int width, int height) {
 void NativeHost::render() {
     auto& director = engine::Director::shared();
     if (!director.hasView()) return;
-    fromOtherThreads_.runPending();
+    nextFrame_.runPending();
     director.tick();
     if (director.needsRedraw() && !frame_.empty()) {
         engine::Canvas canvas(frame_);
@@ -270,7 +270,7 @@ bool NativeHost::keyDown(int keyCode) {
 }
 
 void NativeHost::callback(const std::string& name, const std::string& jsonData) {
-    runOnGameThread([name, jsonData] {
+    nextFrame_.post([name, jsonData] {
         if (!game::HostBridge::shared().call(name, jsonData))
             engine::log("JNI: no callback is registered as \"%s\"; ignored", name.c_str());
     });

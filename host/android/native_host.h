@@ -58,7 +58,8 @@ class NativeHost {
     // True when the back key reached the game (there is a surface); every other key is the
     // Java part's to handle.
     bool keyDown(int keyCode);
-    // Runs the host bridge callback on the game thread.
+    // Runs the host bridge callback on the game thread at the next frame, from any thread: an
+    // answer given from inside receiveMessage must not re-enter the game step that sent it.
     void callback(const std::string& name, const std::string& jsonData);
     // The back key on the main menu quits: the Java part then finishes its activity.
     bool hasEnded() const;
@@ -90,7 +91,7 @@ class NativeHost {
     bool pathsSet_ = false;
     bool audioInstalled_ = false;
     engine::Image frame_;
-    engine::MainThreadQueue fromOtherThreads_;
+    engine::MainThreadQueue nextFrame_; // Work for the start of the next nativeRender.
 };
 
 } // namespace host
