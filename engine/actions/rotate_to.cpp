@@ -24,8 +24,9 @@ void RotateTo::startWithTarget(Node* target) {
 
 void RotateTo::update(float t) {
     if (!target_) return;
-    // The exact target angle at the end, so later turns start from the asked-for value.
-    target_->setRotation(t >= 1 ? start_ + delta_ : start_ + delta_ * t);
+    // The turn ends on the asked-for angle itself (the same direction as start + delta), so the
+    // node reads back the value it was turned to.
+    target_->setRotation(t >= 1 ? end_ : start_ + delta_ * t);
 }
 
 } // namespace engine

@@ -1,5 +1,5 @@
 // Turns a node to a fixed angle the short way round (at most 180 degrees either way) from its
-// rotation when the action starts.
+// rotation when the action starts, ending with exactly that angle.
 #pragma once
 
 #include "engine/actions/finite_time_action.h"
