@@ -114,7 +114,7 @@ void NativeHost::forwardLog(int level, const std::string& line) {
 #endif
     // Only the game thread talks to Java here: lines from worker threads would otherwise
     // attach them just to log.
-    if (forwardingLog || !receiveLog_ || !gameEnv_ || !onGameThread()) return;
+    if (forwardingLog || !receiveLog_ || !onGameThread() || !gameEnv_) return;
     JNIEnv* env = gameEnv_;
     // Never call Java over an exception that some other code is about to handle.
     if (env->ExceptionCheck()) return;
