@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/core/notification_center.h"
 #include "game/app/native_entry.h"
 #include "game/app/settings_keys.h"
+#include "game/core/host_bridge.h"
 #include "game/core/host_messages.h"
 #include "game/menus/game_selection.h"
 #include "game/menus/hello_world.h"
@@ -19,8 +21,18 @@ namespace {
 namespace keys = game::keys;
 namespace messages = game::messages;
 
-constexpr const char* kPopupLogLine =
-    "GameApplication: callToScene has no promotion popup to show yet";
+// Logged by the promotion popup when callToScene creates it.
+constexpr const char* kPopupLogLine = "SHow Cros promotion 2";
+
+// The value the launch wrote first under `key` (the main menu's catalogue fetch may change some
+// of them right after).
+engine::SettingsValue firstWrite(const GameFixture& game, const std::string& key) {
+    for (const auto& c : game.storeChanges()) {
+        if (!c.flush && c.key == key) return c.value;
+    }
+    ADD_FAILURE() << key << " was not written";
+    return {};
+}
 
 std::vector<std::string> writtenKeys(const GameFixture& game) {
     std::vector<std::string> written;
@@ -61,7 +73,7 @@ TEST(GameApplication, FirstLaunchSeedsTheStoreStartsTheMusicAndFlushes) {
     }
     for (const char* flag : {keys::kSound, keys::kIsFirst, keys::kIsFirstSelection,
                              keys::kPlayingFirst, keys::kShouldDownloadXml, keys::kFirstTimeAnim}) {
-        EXPECT_TRUE(game.store().getBool(flag)) << flag;
+        EXPECT_EQ(firstWrite(game, flag), engine::SettingsValue(true)) << flag;
     }
     EXPECT_EQ(musicStarts(game), 1);
     EXPECT_EQ(game.flushCount(), 1);
@@ -108,7 +120,7 @@ TEST(GameApplication, EveryLaunchResetsThePerRunKeysAndKeepsTheRest) {
     EXPECT_EQ(game.store().getInt(keys::kRobotSelect), 2);
     EXPECT_EQ(game.store().getInt(keys::kScreenShotNumber), 5);
     EXPECT_TRUE(game.store().getBool(keys::kFirstTimeAnim));
-    EXPECT_TRUE(game.store().getBool(keys::kShouldDownloadXml));
+    EXPECT_EQ(firstWrite(game, keys::kShouldDownloadXml), engine::SettingsValue(true));
     EXPECT_FALSE(game.store().getBool(keys::kPlayingFirst));
 }
 
@@ -227,12 +239,22 @@ TEST(GameApplication, AReturnDuringASlideCallsToTheScreenBeingShown) {
     EXPECT_NE(game.screen<game::GameSelection>(), nullptr);
 }
 
-TEST(GameApplication, AResumeBeforeTheFirstSurfaceIsIgnored) {
-    engine::Director::shared().reset();
+TEST(GameApplication, PauseAndResumeBeforeTheFirstSurfaceAreIgnored) {
+    // An application object of an earlier process start may still exist; without a surface the
+    // entries must not reach it.
+    { GameFixture earlier; }
+    auto transport = std::make_unique<host::RecordingTransport>();
+    host::RecordingTransport* sent = transport.get();
+    game::HostBridge::shared().setTransport(std::move(transport));
+
     game::appResume();
     game::appPause();
+
+    EXPECT_TRUE(sent->messages().empty());
+    EXPECT_TRUE(engine::Director::shared().isAnimating());
     EXPECT_FALSE(engine::Director::shared().hasView());
     EXPECT_EQ(engine::Director::shared().getRunningScene(), nullptr);
+    game::HostBridge::shared().setTransport(nullptr);
 }
 
 } // namespace
