@@ -8,6 +8,7 @@
 
 #include "engine/core/director.h"
 #include "engine/core/notification_center.h"
+#include "engine/services/files.h"
 #include "game/app/native_entry.h"
 #include "game/app/settings_keys.h"
 #include "game/core/host_bridge.h"
@@ -222,6 +223,30 @@ TEST(GameApplication, ForegroundCallsToTheSceneSixSecondsLaterOnlyIfItIsStillSho
         EXPECT_NE(game.screen<game::GameSelection>(), nullptr);
         EXPECT_FALSE(game.log().contains(kPopupLogLine));
     }
+}
+
+TEST(GameApplication, StayingSixSecondsShowsThePopupOnceOnTopOfTheScreen) {
+    GameFixture game(GameFixture::seeded(true, [](engine::SettingsStore& store) {
+        store.setString(keys::kAppToShowName, "Gear Garage");
+        store.setString(keys::kAppToShowImageBuffer,
+                        engine::FileUtils::shared().fullPathForFilename("Logo.png"));
+    }));
+    game.advance(4.0);
+    game.pause();
+    game.resume();
+    game.advance(6.0 - engine::Director::kTickSeconds);
+    EXPECT_TRUE(game.find("cp_popup_bg.png").empty());
+    game.advance(engine::Director::kTickSeconds);
+    auto panels = game.find("cp_popup_bg.png");
+    ASSERT_EQ(panels.size(), 1u);
+    engine::Node* popup = panels[0]->getParent();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getParent(), engine::Director::shared().getActiveScene());
+    EXPECT_EQ(popup->getLocalZOrder(), game::GameApplication::kPopupZOrder);
+    EXPECT_EQ(popup->getParent()->getChildren().back(), popup);
+    game.advance(10.0);
+    EXPECT_LE(game.find("cp_popup_bg.png").size(), 1u);
+    EXPECT_NE(game.screen<game::HelloWorld>(), nullptr);
 }
 
 TEST(GameApplication, AReturnDuringASlideCallsToTheScreenBeingShown) {
