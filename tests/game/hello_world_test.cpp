@@ -281,6 +281,19 @@ TEST(HelloWorld, AfterHomeTheMenuPlaysTheShortOpening) {
     EXPECT_TRUE(game.isVisibleInTree(play));
     for (const auto& call : game.takeSounds())
         EXPECT_NE(call.file, "HandandLegMove.mp3");
+
+    // Every later visit in this run opens short too, also by the back key of another screen.
+    advanceTo(game, t0 + 2.5);
+    game.tapNode(play);
+    game.advance(1.2);
+    ASSERT_NE(game.screen<game::GameSelection>(), nullptr);
+    game.backKey();
+    game.advance(1.2);
+    ASSERT_NE(game.screen<game::HelloWorld>(), nullptr);
+    MenuLayout again = MenuLayout::of(game);
+    expectAt(game.findOne("Head.png"), again.headRest(), "head at rest on the next visit");
+    for (const auto& call : game.takeSounds())
+        EXPECT_NE(call.file, "HandandLegMove.mp3");
 }
 
 TEST(HelloWorld, LeavingBeforeOnePointEightSecondsSendsNoShowCharBoast) {
