@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -109,6 +110,35 @@ bool writeFileReplacing(const std::string& path, const std::string& bytes) {
     return true;
 }
 
+// The largest frame of a GIF. Each frame names its own size, and the decoder allocates the
+// frame's size rather than the screen size in the header, so both must fit under the cap.
+void gifLargestFrame(const unsigned char* b, size_t n, std::int64_t& w, std::int64_t& h) {
+    if (n < 13) return;
+    size_t at = 13;
+    if (b[10] & 0x80) at += 3u * (2u << (b[10] & 7));
+    auto skipSubBlocks = [&] {
+        while (at < n && b[at] != 0)
+            at += 1u + b[at];
+        ++at;
+    };
+    while (at < n) {
+        if (b[at] == 0x21) {
+            at += 2;
+            skipSubBlocks();
+        } else if (b[at] == 0x2C && at + 10 <= n) {
+            w = std::max<std::int64_t>(w, le16(b + at + 5));
+            h = std::max<std::int64_t>(h, le16(b + at + 7));
+            unsigned flags = b[at + 9];
+            at += 10;
+            if (flags & 0x80) at += 3u * (2u << (flags & 7));
+            ++at; // The LZW code size.
+            skipSubBlocks();
+        } else {
+            return;
+        }
+    }
+}
+
 } // namespace
 
 Image::Image(int width, int height)
@@ -199,6 +229,8 @@ Image Image::decode(const void* bytes, size_t size, const std::string& what,
         log("Image: %s has no pixels", what.c_str());
         return {};
     }
+    if (std::memcmp(bytes, "GIF8", 4) == 0)
+        gifLargestFrame(static_cast<const unsigned char*>(bytes), size, w, h);
     if (w > 65535 || h > 65535 || w * h > maxPixels) {
         log("Image: %s is too large (%lldx%lld)", what.c_str(), static_cast<long long>(w),
             static_cast<long long>(h));

@@ -81,6 +81,25 @@ TEST(Image, OversizedPictureIsRefusedFromItsHeader) {
     EXPECT_NE(capture.lines()[0].find("too large"), std::string::npos);
 }
 
+// Found by the promotion image fuzz target: a GIF whose header names a 1x1 screen but whose
+// frame is 65535x65535 made the decoder ask for 4 GiB.
+TEST(Image, AGifFrameLargerThanItsScreenIsRefusedBeforeDecoding) {
+    const std::string tiny("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                           "!\xf9\x04\x01\x00\x00\x00\x00"
+                           ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
+                           43);
+    Image ok = Image::decode(tiny.data(), tiny.size(), "tiny.gif");
+    EXPECT_EQ(ok.width(), 1);
+    EXPECT_EQ(ok.height(), 1);
+
+    std::string huge = tiny;
+    huge[32] = huge[33] = huge[34] = huge[35] = '\xff'; // The frame's width and height.
+    LogCapture capture;
+    EXPECT_TRUE(Image::decode(huge.data(), huge.size(), "huge.gif").empty());
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_NE(capture.lines()[0].find("too large"), std::string::npos);
+}
+
 TEST(Image, CapAppliesToTheGivenLimit) {
     Image small(8, 8);
     small.fill(argb(255, 1, 2, 3));
