@@ -19,7 +19,8 @@ void FadeTo::startWithTarget(Node* target) {
 
 void FadeTo::update(float t) {
     if (!target_) return;
-    float value = static_cast<float>(start_) + (static_cast<float>(end_) - start_) * t;
+    float from = start_, to = end_;
+    float value = from + (to - from) * t;
     target_->setOpacity(static_cast<std::uint8_t>(std::lround(value)));
 }
 

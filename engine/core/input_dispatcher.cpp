@@ -133,6 +133,7 @@ void InputDispatcher::finish(Scene* scene, const std::vector<std::pair<int, Poin
     }
     if (ending.empty()) return;
     std::vector<Touch*> forLayers;
+    forLayers.reserve(ending.size());
     for (auto& t : ending)
         forLayers.push_back(t.get());
     deliverToLayers(scene, forLayers, phase, false);

@@ -169,3 +169,25 @@ TEST(Director, TimeLeftWhenTheAnimationStopsMidAdvanceIsNeverReplayed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Director, AnIdleScreenNeedsNoNewFrame) {
+    GameDriver driver;
+    Scene* scene = Scene::create();
+    Node* node = Node::create();
+    scene->addChild(node);
+    driver.runScene(scene);
+    int calls = 0;
+    scene->schedule([&](float) { ++calls; }, "quiet", 0); // Runs, changes nothing visible.
+    driver.tick();
+    driver.frame();
+    EXPECT_FALSE(Director::shared().needsRedraw());
+    driver.advance(1);
+    EXPECT_GT(calls, 0);
+    EXPECT_FALSE(Director::shared().needsRedraw());
+    node->setPositionX(3);
+    EXPECT_TRUE(Director::shared().needsRedraw());
+}
+
+} // namespace

@@ -157,3 +157,22 @@ TEST(Scheduler, ACallbackThatRemovesItsOwnNodeIsSafe) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Scheduler, ACallbackMayUnscheduleAnotherNodesCallbackDueOnTheSameTick) {
+    GameDriver driver;
+    Scene* scene = Scene::create();
+    Node* first = Node::create();
+    Node* second = Node::create();
+    scene->addChild(first);
+    scene->addChild(second);
+    driver.runScene(scene);
+    int secondCalls = 0;
+    first->scheduleOnce([&](float) { second->unscheduleAllCallbacks(); }, 0.5f, "a");
+    second->scheduleOnce([&](float) { ++secondCalls; }, 0.5f, "b");
+    driver.advance(1);
+    EXPECT_EQ(secondCalls, 0);
+}
+
+} // namespace
