@@ -62,7 +62,8 @@ class Director {
     void tick();
     // Runs ticks until totalTime() reaches the total time asked for so far (within 10 µs), so
     // advance(0.51) runs 31 ticks and a following advance(0.49) 29 more: the clock never lags
-    // and never drifts. Does nothing while the animation is stopped.
+    // and never drifts. Does nothing while the animation is stopped; if it stops on the way, the
+    // rest of the time is dropped.
     void advance(double seconds);
     // Virtual time of the ticks run so far.
     double totalTime() const { return static_cast<double>(ticks_) * kTickSeconds; }
