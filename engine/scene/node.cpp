@@ -333,15 +333,16 @@ void Node::draw(Canvas&, const AffineTransform&) {}
 void Node::visit(Canvas& canvas, const AffineTransform& parentToTarget) {
     if (!visible_) return;
     AffineTransform toTarget = parentToTarget.after(nodeToParentTransform());
-    // Keep the children alive even if drawing code were to change the tree.
-    std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
+    // Drawing never changes the tree, so the children are walked in place: a frame allocates
+    // nothing. Indices (not iterators) keep even a misbehaving draw from reading freed memory.
     std::size_t i = 0;
-    for (; i < children.size() && children[i]->localZOrder_ < 0; ++i) {
-        children[i]->visit(canvas, toTarget);
+    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) {
+        children_[i]->visit(canvas, toTarget);
     }
     draw(canvas, toTarget);
-    for (; i < children.size(); ++i)
-        children[i]->visit(canvas, toTarget);
+    for (; i < children_.size(); ++i) {
+        children_[i]->visit(canvas, toTarget);
+    }
 }
 
 } // namespace engine
