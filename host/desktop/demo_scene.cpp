@@ -29,11 +29,13 @@ engine::RefPtr<engine::Texture> gradient(int w, int h) {
 engine::RefPtr<engine::Texture> block(int w, int h, std::uint8_t r, std::uint8_t g,
                                       std::uint8_t b) {
     engine::Image image(w, h);
-    float radius = std::min(w, h) * 0.25f;
+    const auto fw = static_cast<float>(w), fh = static_cast<float>(h);
+    float radius = std::min(fw, fh) * 0.25f;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            float dx = std::max({radius - (x + 0.5f), (x + 0.5f) - (w - radius), 0.0f});
-            float dy = std::max({radius - (y + 0.5f), (y + 0.5f) - (h - radius), 0.0f});
+            float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
+            float dx = std::max({radius - cx, cx - (fw - radius), 0.0f});
+            float dy = std::max({radius - cy, cy - (fh - radius), 0.0f});
             float coverage = std::clamp(radius - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
             auto a = static_cast<unsigned>(std::lround(coverage * 255));
             auto c = [a](unsigned v) { return static_cast<std::uint8_t>((v * a + 127) / 255); };

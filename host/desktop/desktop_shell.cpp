@@ -315,12 +315,14 @@ void DesktopShell::handleEvent(const SDL_Event& event) {
             break;
         mouseDown_ = true;
         director.handleTouchesBegan(
-            one(kMouseTouchId, toEngine(event.button.x, event.button.y, window)));
+            one(kMouseTouchId, toEngine(static_cast<float>(event.button.x),
+                                        static_cast<float>(event.button.y), window)));
         break;
     case SDL_MOUSEMOTION:
         if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
         director.handleTouchesMoved(
-            one(kMouseTouchId, toEngine(event.motion.x, event.motion.y, window)));
+            one(kMouseTouchId, toEngine(static_cast<float>(event.motion.x),
+                                        static_cast<float>(event.motion.y), window)));
         break;
     case SDL_MOUSEBUTTONUP:
         if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT ||
@@ -328,18 +330,21 @@ void DesktopShell::handleEvent(const SDL_Event& event) {
             break;
         mouseDown_ = false;
         director.handleTouchesEnded(
-            one(kMouseTouchId, toEngine(event.button.x, event.button.y, window)));
+            one(kMouseTouchId, toEngine(static_cast<float>(event.button.x),
+                                        static_cast<float>(event.button.y), window)));
         break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
         // Finger positions are fractions of the window; the renderer knows the letterbox.
-        float lx = event.tfinger.x * width_, ly = event.tfinger.y * height_;
+        float lx = event.tfinger.x * static_cast<float>(width_);
+        float ly = event.tfinger.y * static_cast<float>(height_);
         if (window_ && renderer_) {
             int winW = 0, winH = 0;
             SDL_GetWindowSize(window_, &winW, &winH);
-            SDL_RenderWindowToLogical(renderer_, static_cast<int>(event.tfinger.x * winW),
-                                      static_cast<int>(event.tfinger.y * winH), &lx, &ly);
+            SDL_RenderWindowToLogical(
+                renderer_, static_cast<int>(event.tfinger.x * static_cast<float>(winW)),
+                static_cast<int>(event.tfinger.y * static_cast<float>(winH)), &lx, &ly);
         }
         engine::Point p = toEngine(lx, ly, window);
         auto id = static_cast<std::int64_t>(event.tfinger.fingerId);
