@@ -11,6 +11,7 @@
 #include "host/desktop/automation.h"
 #include "host/desktop/demo_run.h"
 #include "host/desktop/demo_scene.h"
+#include "host/desktop/monkey.h"
 #include "host/desktop/desktop_shell.h"
 #include "host/desktop/options.h"
 #include "host/desktop/promo_demo_server.h"
@@ -37,6 +38,15 @@ int main(int argc, char** argv) {
             return 2;
         }
         return host::DemoRun::runMain(options.window, options.demoDir);
+    }
+    if (options.monkeyEvents > 0) {
+        host::Monkey::Options monkey;
+        monkey.events = options.monkeyEvents;
+        monkey.seed = options.seed;
+        if (options.windowGiven) monkey.window = options.window;
+        monkey.quiet = options.quiet;
+        monkey.dataDir = options.dataDir;
+        return host::Monkey::runMain(monkey);
     }
     if (options.automation || !options.script.empty()) {
         host::Automation::Options automation;

@@ -42,13 +42,25 @@ bool parseSeconds(const std::string& flag, const std::string& value, double& sec
     return true;
 }
 
+bool parseCount(const std::string& flag, const std::string& value, std::uint64_t& count,
+                std::string& error) {
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(value.c_str(), &end, 10);
+    if (value.empty() || value[0] == '-' || *end != '\0' || v > 1'000'000'000'000ull) {
+        error = flag + " wants a whole number, got \"" + value + "\"";
+        return false;
+    }
+    count = v;
+    return true;
+}
+
 } // namespace
 
 const std::vector<OptionFlag>& OptionsParser::flags() {
     static const std::vector<OptionFlag> table = {
         {"--window", "WxH", "window size in pixels (default 768x1024)",
          [](Options& o, const std::string& v, std::string& e) {
-             return parseWindow(v, o.window, e);
+             return o.windowGiven = parseWindow(v, o.window, e);
          }},
         {"--headless", "", "no window and no audio device; the clock advances only as asked",
          [](Options& o, const std::string&, std::string&) { return o.headless = true; }},
@@ -93,6 +105,19 @@ const std::vector<OptionFlag>& OptionsParser::flags() {
              o.demoDir = v;
              return !v.empty();
          }},
+        {"--monkey", "EVENTS",
+         "with --headless: send EVENTS seeded random events, checking the game after each",
+         [](Options& o, const std::string& v, std::string& e) {
+             if (!parseCount("--monkey", v, o.monkeyEvents, e)) return false;
+             if (o.monkeyEvents == 0) e = "--monkey wants at least one event";
+             return o.monkeyEvents > 0;
+         }},
+        {"--seed", "S", "the monkey's seed (default 1); one seed always replays the same run",
+         [](Options& o, const std::string& v, std::string& e) {
+             return parseCount("--seed", v, o.seed, e);
+         }},
+        {"--quiet", "", "the monkey prints a summary instead of every event",
+         [](Options& o, const std::string&, std::string&) { return o.quiet = true; }},
         {"--help", "", "show this list and exit",
          [](Options& o, const std::string&, std::string&) { return o.help = true; }},
         {"--count-frames", "", "(tests) print how many frames were drawn, on exit",
@@ -144,6 +169,10 @@ bool OptionsParser::parse(int argc, const char* const* argv, Options& options, s
         }
         if (!flag->apply(options, value, error)) return false;
         if (arg == "--after") sawAfter = true;
+    }
+    if (options.monkeyEvents > 0 && !options.headless) {
+        error = "--monkey runs only with --headless";
+        return false;
     }
     if (sawAfter && options.screenshotFile.empty()) {
         error = "--after needs --screenshot";

@@ -2,6 +2,7 @@
 // fills it. A new flag is a field here and a row in OptionsParser::flags().
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +28,11 @@ struct Options {
     bool promoDemo = false;
     // Plays the typical run by itself (headless only) and writes its pictures into this directory.
     std::string demoDir;
+    // With --headless: sends this many seeded random events to the game, checking it after each.
+    std::uint64_t monkeyEvents = 0;
+    std::uint64_t seed = 1;
+    bool quiet = false;
+    bool windowGiven = false; // --window was on the command line.
 
     // Flags for the shell's own tests.
     bool countFrames = false; // Print the frame counts on exit.
