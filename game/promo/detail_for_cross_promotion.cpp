@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -28,14 +29,16 @@ constexpr const char* kCatalogueTag = "GET test1";
 // dropped; overlong values are cut without splitting a UTF-8 character.
 std::string storedValue(const char* text) {
     std::string value;
-    for (const char* c = text; *c; ++c) {
-        if (*c != splitstring::kSeparator) value += *c;
-        if (value.size() >= DetailForCrossPromotion::kMaxValueBytes) break;
-    }
-    if (value.size() >= DetailForCrossPromotion::kMaxValueBytes) {
-        while (!value.empty() && (static_cast<unsigned char>(value.back()) & 0xC0) == 0x80)
-            value.pop_back();
-        if (!value.empty() && (static_cast<unsigned char>(value.back()) & 0x80)) value.pop_back();
+    for (const char* c = text; *c;) {
+        auto lead = static_cast<unsigned char>(*c);
+        std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        std::size_t available = 1;
+        while (available < length && c[available])
+            ++available;
+        length = std::min(length, available);
+        if (value.size() + length > DetailForCrossPromotion::kMaxValueBytes) break;
+        if (*c != splitstring::kSeparator) value.append(c, length);
+        c += length;
     }
     return value;
 }
