@@ -27,6 +27,7 @@
 #include "engine/services/settings_store.h"
 #include "game/app/native_entry.h"
 #include "game/core/host_bridge.h"
+#include "game/promo/promo_config.h"
 #include "host/bridge/recording_transport.h"
 
 namespace host {
@@ -163,8 +164,7 @@ Automation::Automation(const Options& options) : options_(options) {
     auto transport = std::make_unique<RecordingTransport>(clock);
     transport_ = transport.get();
     game::HostBridge::shared().setTransport(std::move(transport));
-    if (!options_.promoServer.empty())
-        engine::log("Automation: promotion server %s", options_.promoServer.c_str());
+    if (!options_.promoServer.empty()) game::PromoConfig::shared().server = options_.promoServer;
 
     game::rendererInit(static_cast<int>(options_.window.width),
                        static_cast<int>(options_.window.height));
