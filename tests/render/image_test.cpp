@@ -94,10 +94,15 @@ TEST(Image, AGifFrameLargerThanItsScreenIsRefusedBeforeDecoding) {
 
     std::string huge = tiny;
     huge[32] = huge[33] = huge[34] = huge[35] = '\xff'; // The frame's width and height.
-    LogCapture capture;
-    EXPECT_TRUE(Image::decode(huge.data(), huge.size(), "huge.gif").empty());
-    ASSERT_EQ(capture.lines().size(), 1u);
-    EXPECT_NE(capture.lines()[0].find("too large"), std::string::npos);
+    // The decoder skips stray bytes between blocks, so a frame behind them counts too.
+    std::string behindStrayBytes = huge;
+    behindStrayBytes.insert(27, std::string("\0\x07\0", 3));
+    for (const std::string& gif : {huge, behindStrayBytes}) {
+        LogCapture capture;
+        EXPECT_TRUE(Image::decode(gif.data(), gif.size(), "huge.gif").empty());
+        ASSERT_EQ(capture.lines().size(), 1u);
+        EXPECT_NE(capture.lines()[0].find("too large"), std::string::npos);
+    }
 }
 
 TEST(Image, CapAppliesToTheGivenLimit) {
