@@ -247,6 +247,41 @@ TEST(Automation, ATestDrivesTheRealBinaryFromLaunchToTheModeSelection) {
     EXPECT_EQ(game.wait(), 0);
 }
 
+TEST(Automation, TheTestAnswersForThePhoneAndSettleLetsThePromotionDownloadsFinish) {
+    TempDir data;
+    // --promo-demo serves a catalogue and its pictures from 127.0.0.1 inside the binary.
+    Game game({"--headless", "--automation", "--promo-demo", "--data-dir", data.path()});
+    ASSERT_TRUE(game.started());
+    game.send(R"({"cmd":"advance","seconds":0.5})");
+    Json messages = game.send(R"({"cmd":"messages"})");
+    ASSERT_NE(findMessage(messages, "getInformationOfDevice"), nullptr) << messages.dump();
+
+    ASSERT_TRUE(ok(game.send(R"({"cmd":"set","key":"UUID","value":"e2e-device"})")));
+    Json called = game.send(R"({"cmd":"callback","name":"getInformationOfDevice","data":{}})");
+    ASSERT_TRUE(ok(called));
+    EXPECT_TRUE(called.find("called")->asBool());
+    // The catalogue's handler starts the picture download, so settling may take two rounds.
+    double pending = 1;
+    for (int round = 0; round < 5 && pending > 0; ++round)
+        pending = game.send(R"({"cmd":"settle","timeout":10})").find("pending")->asNumber();
+    EXPECT_EQ(pending, 0);
+
+    Json store = game.send(R"({"cmd":"store"})");
+    const Json* values = store.find("store");
+    ASSERT_NE(values, nullptr);
+    ASSERT_NE(values->find("APPP_TO_SHOW_NAME"), nullptr) << store.dump();
+    EXPECT_GT(values->find("APPP_TO_SHOW_NAME")->asString().size(), 3u);
+    std::string picture = values->find("APPP_TO_SHOW_IMAGE_BUFFER")->asString();
+    std::string pictureName = fs::path(picture).filename().string();
+    bool downloaded = false;
+    Json files = game.send(R"({"cmd":"files"})");
+    for (const Json& f : files.find("files")->asArray())
+        downloaded |= f.asString() == pictureName;
+    EXPECT_TRUE(downloaded) << picture;
+    EXPECT_TRUE(ok(game.send(R"({"cmd":"quit"})")));
+    EXPECT_EQ(game.wait(), 0);
+}
+
 TEST(Automation, OnceTheGameHasEndedOnlyQuitIsAnswered) {
     TempDir data;
     Game game({"--headless", "--automation", "--data-dir", data.path()});
