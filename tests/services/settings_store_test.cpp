@@ -180,6 +180,22 @@ TEST(SettingsStore, AFileWhoseKeyIndexMissesARowIsMovedAsideSoNoWriteIsLost) {
     EXPECT_TRUE(aside) << "the inconsistent file was used as it was";
 }
 
+TEST(SettingsStore, APathThatCannotBeOpenedAsAFileIsMovedAsideToo) {
+    TempDir dir;
+    std::string path = dir.file("settings.sqlite");
+    fs::create_directories(path + "/inside");
+    engine::LogCapture capture;
+    engine::SettingsStore store;
+    EXPECT_TRUE(store.open(path));
+    store.setString("UUID", "kept");
+    EXPECT_EQ(store.getString("UUID"), "kept");
+    EXPECT_TRUE(fs::is_regular_file(path));
+    bool keptAside = false;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        keptAside |= fs::is_directory(entry.path() / "inside");
+    EXPECT_TRUE(keptAside);
+}
+
 TEST(SettingsStore, FlushKeepsEveryWriteInTheMainFile) {
     TempDir dir;
     std::string path = dir.file("settings.sqlite");
