@@ -156,6 +156,10 @@ TEST(SettingsStore, ATruncatedDatabaseIsMovedAsideToo) {
     EXPECT_EQ(store.getString("key1"), "");
     store.setBool("sound", true);
     EXPECT_TRUE(store.getBool("sound"));
+    bool keptAside = false;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        keptAside |= entry.path().filename().string().rfind("settings.sqlite.corrupt-", 0) == 0;
+    EXPECT_TRUE(keptAside);
 }
 
 // Found by the settings store fuzz target: a file that passes a page check but whose key index
