@@ -21,6 +21,13 @@ void Director::setView(Size frameSize) {
     winSize_ = frameSize;
     hasView_ = true;
     dirty_ = true;
+    drawnTarget_ = {};
+}
+
+void Director::setDamageTracking(bool enabled) {
+    damageTracking_ = enabled;
+    drawnTarget_ = {};
+    damage_.forget();
 }
 
 Scene* Director::getRunningScene() const {
@@ -138,6 +145,7 @@ void Director::step() {
     applyPendingScene();
     ++ticks_;
     AutoreleasePool::shared().drain();
+    if (tickListener_) tickListener_();
 }
 
 void Director::advance(double seconds) {
@@ -155,8 +163,36 @@ void Director::advance(double seconds) {
 void Director::drawFrame(Canvas& canvas) {
     canvas.resetClip();
     canvas.setColorMask(kColorMaskAll);
-    canvas.clear(0, 0, 0, 1);
-    if (running_) running_->visit(canvas, AffineTransform::identity());
+    const Image& target = canvas.target();
+    int w = canvas.width(), h = canvas.height();
+    // A transition moves or fades everything, so it is drawn whole and nothing is tracked.
+    bool tracked = damageTracking_ && running_ && !isInTransition();
+    bool full = !tracked || drawnTarget_.image != &target || drawnTarget_.width != w ||
+                drawnTarget_.height != h || drawnTarget_.stamp != target.changeStamp() ||
+                drawnTarget_.root != running_.get() ||
+                drawnTarget_.generation != renderingGeneration_;
+    drawnBoxes_.clear();
+    if (tracked) {
+        damage_.collect(running_.get(), w, h);
+    } else {
+        damage_.forget();
+    }
+    if (full) {
+        canvas.clear(0, 0, 0, 1);
+        if (running_) running_->visit(canvas, AffineTransform::identity());
+        drawnBoxes_.push_back({0, 0, w, h});
+    } else {
+        for (const PixelBox& box : damage_.damage()) {
+            canvas.setClip(Rect(static_cast<float>(box.x0), static_cast<float>(h - box.y1),
+                                static_cast<float>(box.width()), static_cast<float>(box.height())));
+            canvas.clear(0, 0, 0, 1);
+            running_->visit(canvas, AffineTransform::identity());
+            drawnBoxes_.push_back(box);
+        }
+        canvas.resetClip();
+    }
+    drawnTarget_ = {&target, w, h, target.changeStamp(), running_.get(), renderingGeneration_};
+    if (!tracked) drawnTarget_ = {};
     dirty_ = false;
 }
 
@@ -229,6 +265,11 @@ void Director::reset() {
     AutoreleasePool::shared().drain();
     hasView_ = false;
     winSize_ = {};
+    drawnTarget_ = {};
+    damage_.forget();
+    drawnBoxes_.clear();
+    damageTracking_ = true;
+    tickListener_ = nullptr;
     ended_ = false;
     animating_ = true;
     dirty_ = true;

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "engine/actions/action_manager.h"
 #include "engine/base/geometry.h"
 #include "engine/base/ref.h"
+#include "engine/core/damage_tracker.h"
 #include "engine/core/input_dispatcher.h"
 #include "engine/core/scheduler.h"
 
@@ -60,6 +62,8 @@ class Director {
     // One fixed step of kTickSeconds, in this order: MainThreadQueue work, scheduler, actions,
     // transition progress and pending scene change, autorelease pool drain.
     void tick();
+    // Called after every tick (benchmarks and tests draw a frame there); cleared by reset().
+    void setTickListener(std::function<void()> listener) { tickListener_ = std::move(listener); }
     // Runs ticks until totalTime() reaches the total time asked for so far (within 10 µs), so
     // advance(0.51) runs 31 ticks and a following advance(0.49) 29 more: the clock never lags
     // and never drifts. Does nothing while the animation is stopped; if it stops on the way, the
@@ -70,8 +74,17 @@ class Director {
     std::uint64_t tickCount() const { return ticks_; }
 
     // Clears the canvas to black and draws the running scene (or transition); marks the frame
-    // drawn.
+    // drawn. When the canvas's picture still holds the frame this director drew into it last
+    // (nothing else wrote to it), only the boxes that changed since are cleared and drawn again,
+    // with the same pixels a full redraw gives; a transition, another scene, a new window size or
+    // reloaded resources draw everything.
     void drawFrame(Canvas& canvas);
+    // The boxes (pixels, rows from the top) the last drawFrame drew; one whole-window box for a
+    // full redraw, none when nothing had changed. A host copies only these to the screen.
+    const std::vector<PixelBox>& lastDrawnBoxes() const { return drawnBoxes_; }
+    // On by default; off, every frame is drawn whole (for comparisons).
+    void setDamageTracking(bool enabled);
+    bool isDamageTracking() const { return damageTracking_; }
     bool needsRedraw() const { return dirty_; }
     void frameDrawn() { dirty_ = false; }
     void markDirty() { dirty_ = true; }
@@ -112,6 +125,20 @@ class Director {
     void applyPendingScene();
     void finishTransition();
     void leaveScene(Scene* scene);
+
+    // The picture the last frame went into, as that frame left it.
+    struct DrawnTarget {
+        const Image* image = nullptr;
+        int width = 0, height = 0;
+        std::uint64_t stamp = 0;
+        const Scene* root = nullptr;
+        std::uint64_t generation = 0;
+    };
+    DrawnTarget drawnTarget_;
+    DamageTracker damage_;
+    std::vector<PixelBox> drawnBoxes_;
+    bool damageTracking_ = true;
+    std::function<void()> tickListener_;
 
     bool hasView_ = false;
     Size winSize_;

@@ -16,17 +16,7 @@ namespace engine {
 namespace {
 
 // A rectangle of target pixels, rows counted from the top, half-open.
-struct PixelRect {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool empty() const { return x1 <= x0 || y1 <= y0; }
-    int width() const { return x1 - x0; }
-    int height() const { return y1 - y0; }
-    PixelRect intersect(const PixelRect& o) const {
-        PixelRect r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
-        if (r.empty()) return {};
-        return r;
-    }
-};
+using PixelRect = PixelBox;
 
 // Maps a source pixel (u, v) to the target pixel (a*u + c*v + tx, b*u + d*v + ty), in doubles
 // so that large targets keep sub-pixel precision before pixman's fixed point.
@@ -187,8 +177,10 @@ struct Canvas::Impl {
     PixelRect clip;
     std::vector<std::uint32_t> scratch;
     // The last picture with colour kept under erased alpha, as shown: drawn again unchanged (a
-    // still polish layer) it is not converted again.
+    // still polish layer) it is not converted again, and after a few strokes of the eraser only
+    // the part they touched is.
     struct Shown {
+        const Image* source = nullptr;
         std::uint64_t stamp = 0;
         int x0 = 0, top = 0, width = 0, height = 0;
         std::vector<std::uint32_t> pixels;
@@ -202,16 +194,18 @@ struct Canvas::Impl {
     }
 
     pixman_image_t* targetImage(Image& image) {
-        if (!target || targetData != image.data() || targetWidth != image.width() ||
+        if (!target || targetData != std::as_const(image).data() || targetWidth != image.width() ||
             targetHeight != image.height()) {
             if (target) pixman_image_unref(target);
             target = nullptr;
-            targetData = image.data();
+            // Read access only: wrapping the pixels changes none of them.
+            auto* pixels = const_cast<std::uint32_t*>(std::as_const(image).data());
+            targetData = pixels;
             targetWidth = image.width();
             targetHeight = image.height();
             if (!image.empty())
                 target = pixman_image_create_bits(PIXMAN_a8r8g8b8, image.width(), image.height(),
-                                                  image.data(), image.strideBytes());
+                                                  pixels, image.strideBytes());
         }
         return target;
     }
@@ -227,6 +221,44 @@ struct Canvas::Impl {
         return m;
     }
 
+    // The part (sx0, top, sw, sh) of `image` with its colour multiplied by its alpha, so erased
+    // parts vanish and half-erased ones show half, as ordinary premultiplied pixels.
+    std::uint32_t* shownPixels(const Image& image, int sx0, int top, int sw, int sh) {
+        PixelBox redo{0, 0, sw, sh};
+        if (shown.source == &image && shown.x0 == sx0 && shown.top == top && shown.width == sw &&
+            shown.height == sh) {
+            PixelBox changed = image.changedSince(shown.stamp);
+            redo = PixelBox{changed.x0 - sx0, changed.y0 - top, changed.x1 - sx0, changed.y1 - top}
+                       .intersect(redo);
+        } else {
+            shown.pixels.resize(static_cast<size_t>(sw) * sh);
+        }
+        if (!redo.empty()) {
+            // pixman multiplies all four channels by the alpha; the alpha itself is put back.
+            int w = redo.width(), h = redo.height();
+            auto* in = const_cast<std::uint32_t*>(image.row(top + redo.y0) + sx0 + redo.x0);
+            std::uint32_t* out = shown.pixels.data() + static_cast<size_t>(redo.y0) * sw + redo.x0;
+            PixmanImage original(
+                pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, in, image.strideBytes()));
+            PixmanImage converted(pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, out, sw * 4));
+            pixman_image_composite32(PIXMAN_OP_SRC, original.get(), original.get(), converted.get(),
+                                     0, 0, 0, 0, 0, 0, w, h);
+            for (int y = 0; y < h; ++y) {
+                const std::uint32_t* from = in + static_cast<size_t>(y) * image.width();
+                std::uint32_t* to = out + static_cast<size_t>(y) * sw;
+                for (int x = 0; x < w; ++x)
+                    to[x] = (to[x] & 0x00FFFFFFu) | (from[x] & 0xFF000000u);
+            }
+        }
+        shown.source = &image;
+        shown.stamp = image.changeStamp();
+        shown.x0 = sx0;
+        shown.top = top;
+        shown.width = sw;
+        shown.height = sh;
+        return shown.pixels.data();
+    }
+
     PixelRect drawableArea() const {
         PixelRect bounds{0, 0, targetWidth, targetHeight};
         return hasClip ? bounds.intersect(clip) : bounds;
@@ -238,22 +270,25 @@ struct Canvas::Impl {
         pixman_image_t* dst = targetImage(target);
         if (!dst || draw.area.empty()) return;
         std::uint32_t bits = writeBits(mask);
-        target.markChanged(); // pixman writes behind the picture's back.
+        if (bits == 0) return;
+        // pixman writes behind the picture's back; only the drawn area counts as changed.
+        target.markChanged(draw.area);
         if (bits == 0xFFFFFFFFu) {
             composite(draw, dst, 0, 0);
             return;
         }
-        if (bits == 0) return;
         const PixelRect& area = draw.area;
+        const Image& pixels = target;
+        auto* base = const_cast<std::uint32_t*>(pixels.data());
         int w = area.width(), h = area.height();
         scratch.resize(static_cast<size_t>(w) * h);
         for (int y = 0; y < h; ++y)
             std::memcpy(scratch.data() + static_cast<size_t>(y) * w,
-                        target.row(area.y0 + y) + area.x0, static_cast<size_t>(w) * 4);
+                        pixels.row(area.y0 + y) + area.x0, static_cast<size_t>(w) * 4);
         PixmanImage copy(pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, scratch.data(), w * 4));
         composite(draw, copy.get(), area.x0, area.y0);
         for (int y = 0; y < h; ++y) {
-            std::uint32_t* row = target.row(area.y0 + y) + area.x0;
+            std::uint32_t* row = base + static_cast<size_t>(area.y0 + y) * pixels.width() + area.x0;
             const std::uint32_t* drawn = scratch.data() + static_cast<size_t>(y) * w;
             for (int x = 0; x < w; ++x)
                 row[x] = (row[x] & ~bits) | (drawn[x] & bits);
@@ -295,15 +330,16 @@ void Canvas::clear(float r, float g, float b, float a) {
         argb(static_cast<std::uint8_t>(alpha), pre(channel(r)), pre(channel(g)), pre(channel(b)));
     PixelRect area = impl_->drawableArea();
     if (area.empty()) return;
-    target_.markChanged();
+    target_.markChanged(area);
     std::uint32_t bits = writeBits(colorMask_);
     if (bits == 0xFFFFFFFFu) {
         pixman_color_t pc = pixmanColor(color);
         pixman_box32_t box{area.x0, area.y0, area.x1, area.y1};
         pixman_image_fill_boxes(PIXMAN_OP_SRC, impl_->target, &pc, 1, &box);
     } else {
+        auto* base = const_cast<std::uint32_t*>(std::as_const(target_).data());
         for (int y = area.y0; y < area.y1; ++y) {
-            std::uint32_t* row = target_.row(y);
+            std::uint32_t* row = base + static_cast<size_t>(y) * target_.width();
             for (int x = area.x0; x < area.x1; ++x)
                 row[x] = (row[x] & ~bits) | (color & bits);
         }
@@ -406,35 +442,25 @@ void Canvas::drawImage(const Image& image, const AffineTransform& toTarget, std:
                  t.d, t.a * lx0 + t.c * ly0 + t.tx, H - (t.b * lx0 + t.d * ly0 + t.ty)};
     if (std::abs(map.det()) < 1e-9) return;
 
+    // Where the picture lands, worked out first: a draw outside the clip costs nothing more.
+    PixelRect area;
+    int ox = 0, oy = 0;
+    bool copy = map.isIntegerTranslation(ox, oy);
+    if (copy) {
+        area = PixelRect{ox, oy, ox + sw, oy + sh};
+    } else if (map.isAxisAligned()) {
+        area = map.pixelsCovered(sw, sh);
+    } else {
+        area = map.hull(sw, sh);
+    }
+    area = area.intersect(impl_->drawableArea());
+    if (area.empty()) return;
+
     Mode mode = modeFor(blend);
     auto* pixels = const_cast<std::uint32_t*>(image.row(top) + sx0);
     int stride = image.strideBytes();
     if (mode == Mode::Over && image.colorKeptUnderAlpha()) {
-        // Colour kept under erased alpha is shown multiplied by that alpha, so erased parts
-        // vanish and half-erased ones show half, as ordinary premultiplied pixels.
-        Impl::Shown& shown = impl_->shown;
-        if (shown.stamp != image.changeStamp() || shown.x0 != sx0 || shown.top != top ||
-            shown.width != sw || shown.height != sh) {
-            // pixman multiplies all four channels by the alpha; the alpha itself is put back.
-            shown.pixels.resize(static_cast<size_t>(sw) * sh);
-            PixmanImage original(pixman_image_create_bits(PIXMAN_a8r8g8b8, sw, sh, pixels, stride));
-            PixmanImage converted(
-                pixman_image_create_bits(PIXMAN_a8r8g8b8, sw, sh, shown.pixels.data(), sw * 4));
-            pixman_image_composite32(PIXMAN_OP_SRC, original.get(), original.get(), converted.get(),
-                                     0, 0, 0, 0, 0, 0, sw, sh);
-            for (int y = 0; y < sh; ++y) {
-                const std::uint32_t* in = image.row(top + y) + sx0;
-                std::uint32_t* out = shown.pixels.data() + static_cast<size_t>(y) * sw;
-                for (int x = 0; x < sw; ++x)
-                    out[x] = (out[x] & 0x00FFFFFFu) | (in[x] & 0xFF000000u);
-            }
-            shown.stamp = image.changeStamp();
-            shown.x0 = sx0;
-            shown.top = top;
-            shown.width = sw;
-            shown.height = sh;
-        }
-        pixels = shown.pixels.data();
+        pixels = impl_->shownPixels(image, sx0, top, sw, sh);
         stride = sw * 4;
     }
     PixmanImage src(pixman_image_create_bits(PIXMAN_a8r8g8b8, sw, sh, pixels, stride));
@@ -444,28 +470,19 @@ void Canvas::drawImage(const Image& image, const AffineTransform& toTarget, std:
     draw.mode = mode;
     draw.source = src.get();
     draw.mask = impl_->opacityMask(opacity);
-    int ox = 0, oy = 0;
-    if (map.isIntegerTranslation(ox, oy)) {
+    draw.area = area;
+    if (copy) {
         draw.shiftX = ox;
         draw.shiftY = oy;
-        draw.area = PixelRect{ox, oy, ox + sw, oy + sh}.intersect(impl_->drawableArea());
     } else {
         pixman_transform_t inverse = map.inversePixman();
         pixman_image_set_transform(src.get(), &inverse);
         pixman_image_set_filter(src.get(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        PixelRect covered;
-        if (map.isAxisAligned()) {
-            // A scaled picture has hard edges: the pixels whose centres it covers, sampled with
-            // its border texels repeated, so a stretched background has no faded rim.
-            pixman_image_set_repeat(src.get(), PIXMAN_REPEAT_PAD);
-            covered = map.pixelsCovered(sw, sh);
-        } else {
-            // A turned picture fades out over half a texel at its edges, which antialiases them.
-            covered = map.hull(sw, sh);
-        }
-        draw.area = covered.intersect(impl_->drawableArea());
+        // A scaled picture has hard edges: the pixels whose centres it covers, sampled with its
+        // border texels repeated, so a stretched background has no faded rim. A turned picture
+        // fades out over half a texel at its edges, which antialiases them.
+        if (map.isAxisAligned()) pixman_image_set_repeat(src.get(), PIXMAN_REPEAT_PAD);
     }
-    if (draw.area.empty()) return;
     impl_->run(target_, colorMask_, draw);
 }
 

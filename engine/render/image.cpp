@@ -149,12 +149,69 @@ Image::Image(int width, int height)
     if (width_ == 0 || height_ == 0) width_ = height_ = 0;
 }
 
+PixelBox PixelBox::intersect(const PixelBox& o) const {
+    PixelBox r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+    if (r.empty()) return {};
+    return r;
+}
+
+PixelBox PixelBox::unite(const PixelBox& o) const {
+    if (o.empty()) return *this;
+    if (empty()) return o;
+    return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+}
+
 Image::Image(Image&& other) noexcept
     : width_(std::exchange(other.width_, 0)), height_(std::exchange(other.height_, 0)),
       colorKeptUnderAlpha_(std::exchange(other.colorKeptUnderAlpha_, false)), stamp_(other.stamp_),
+      historyStart_(other.historyStart_), changeCount_(other.changeCount_),
       pixels_(std::move(other.pixels_)) {
+    std::copy(other.changes_, other.changes_ + kHistory, changes_);
     other.pixels_.clear();
     other.markChanged();
+}
+
+Image& Image::operator=(const Image& other) {
+    if (this == &other) return *this;
+    width_ = other.width_;
+    height_ = other.height_;
+    colorKeptUnderAlpha_ = other.colorKeptUnderAlpha_;
+    pixels_ = other.pixels_;
+    restartHistory();
+    return *this;
+}
+
+void Image::restartHistory() {
+    // A picture that took over other pixels has no history a reader could rely on.
+    stamp_ = nextStamp();
+    historyStart_ = stamp_;
+    changeCount_ = 0;
+}
+
+void Image::markChanged() {
+    restartHistory();
+}
+
+void Image::markChanged(const PixelBox& box) {
+    PixelBox b = box.intersect(whole());
+    if (b.empty()) return;
+    stamp_ = nextStamp();
+    if (changeCount_ == kHistory) {
+        // Full: the two oldest changes become one, which only ever widens what a reader redoes.
+        changes_[1].box = changes_[1].box.unite(changes_[0].box);
+        std::copy(changes_ + 1, changes_ + kHistory, changes_);
+        --changeCount_;
+    }
+    changes_[changeCount_++] = {stamp_, b};
+}
+
+PixelBox Image::changedSince(std::uint64_t stamp) const {
+    if (stamp == stamp_) return {};
+    if (stamp < historyStart_ || stamp > stamp_) return whole();
+    PixelBox changed;
+    for (int i = 0; i < changeCount_; ++i)
+        if (changes_[i].stamp > stamp) changed = changed.unite(changes_[i].box);
+    return changed.empty() ? whole() : changed;
 }
 
 Image& Image::operator=(Image&& other) noexcept {
@@ -162,8 +219,8 @@ Image& Image::operator=(Image&& other) noexcept {
     width_ = std::exchange(other.width_, 0);
     height_ = std::exchange(other.height_, 0);
     colorKeptUnderAlpha_ = std::exchange(other.colorKeptUnderAlpha_, false);
-    stamp_ = other.stamp_;
     pixels_ = std::move(other.pixels_);
+    restartHistory();
     other.pixels_.clear();
     other.markChanged();
     return *this;
@@ -182,7 +239,7 @@ std::uint32_t Image::pixel(int x, int y) const {
 void Image::setPixel(int x, int y, std::uint32_t value) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     pixels_[static_cast<size_t>(y) * width_ + x] = value;
-    markChanged();
+    markChanged(PixelBox{x, y, x + 1, y + 1});
 }
 
 void Image::fill(std::uint32_t value) {

@@ -9,12 +9,27 @@
 
 namespace engine {
 
+// A rectangle of a picture's pixels: columns x0..x1 and rows y0..y1 counted from the top,
+// half-open.
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    int width() const { return x1 - x0; }
+    int height() const { return y1 - y0; }
+    std::int64_t area() const { return empty() ? 0 : std::int64_t{width()} * height(); }
+    PixelBox intersect(const PixelBox& o) const;
+    // The smallest box holding both; an empty box adds nothing.
+    PixelBox unite(const PixelBox& o) const;
+    bool operator==(const PixelBox&) const = default;
+};
+
 class Image {
   public:
     Image() = default;
     Image(int width, int height); // Fully transparent.
     Image(const Image&) = default;
-    Image& operator=(const Image&) = default;
+    // An assigned picture starts a new change history (see changedSince()).
+    Image& operator=(const Image& other);
     // A moved-from picture is empty.
     Image(Image&& other) noexcept;
     Image& operator=(Image&& other) noexcept;
@@ -63,7 +78,14 @@ class Image {
     // Changes whenever the pixels may have changed (any write access, or a canvas drawing into
     // them) and is unique in the process, so pictures derived from these pixels can be cached.
     std::uint64_t changeStamp() const { return stamp_; }
-    void markChanged() { stamp_ = nextStamp(); }
+    void markChanged();
+    // Marks only `box` as changed (a canvas drawing into part of the picture).
+    void markChanged(const PixelBox& box);
+    // The pixels that may differ from what the picture held when its stamp was `stamp`: empty
+    // when the stamp is still the same, the whole picture when the change is not known any more.
+    // Only meaningful for a stamp this picture had, which callers make sure of by keeping the
+    // picture's address with the stamp.
+    PixelBox changedSince(std::uint64_t stamp) const;
     void setColorKeptUnderAlpha(bool kept) { colorKeptUnderAlpha_ = kept; }
 
   private:
@@ -71,8 +93,20 @@ class Image {
     int height_ = 0;
     static std::uint64_t nextStamp();
 
+    PixelBox whole() const { return {0, 0, width_, height_}; }
+    void restartHistory();
+
     bool colorKeptUnderAlpha_ = false;
     std::uint64_t stamp_ = nextStamp();
+    // The recent partial changes, oldest first; changes before historyStart_ are not known.
+    struct Change {
+        std::uint64_t stamp;
+        PixelBox box;
+    };
+    static constexpr int kHistory = 8;
+    std::uint64_t historyStart_ = stamp_;
+    int changeCount_ = 0;
+    Change changes_[kHistory] = {};
     std::vector<std::uint32_t> pixels_;
 };
 

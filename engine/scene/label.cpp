@@ -1,6 +1,8 @@
 #include "engine/scene/label.h"
 
+#include "engine/base/digest.h"
 #include "engine/core/director.h"
+#include "engine/scene/sprite.h"
 #include "engine/render/canvas.h"
 
 namespace engine {
@@ -76,6 +78,25 @@ void Label::setColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
 const Image& Label::image() {
     if (stale_ || renderedGeneration_ != Director::shared().renderingGeneration()) render();
     return image_;
+}
+
+bool Label::describeDrawing(Drawing& drawing) {
+    const Image& picture = image();
+    if (picture.empty()) return false;
+    float offset = getContentSize().height - static_cast<float>(picture.height());
+    drawing.local = Rect(0, offset, static_cast<float>(picture.width()),
+                         static_cast<float>(picture.height()));
+    drawing.image = &picture;
+    drawing.imageToLocal = AffineTransform::translation(0, offset).after(pixelsToPicture(picture));
+    drawing.look = Digest()
+                       .add(&picture)
+                       .add(picture.width())
+                       .add(picture.height())
+                       .add(picture.colorKeptUnderAlpha())
+                       .add(offset)
+                       .add(unsigned{getOpacity()})
+                       .value();
+    return true;
 }
 
 void Label::draw(Canvas& canvas, const AffineTransform& nodeToTarget) {

@@ -38,6 +38,7 @@ class Label : public Node {
     const Image& image();
 
     void draw(Canvas& canvas, const AffineTransform& nodeToTarget) override;
+    bool describeDrawing(Drawing& drawing) override;
 
   private:
     void changed();

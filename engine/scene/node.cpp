@@ -330,6 +330,10 @@ bool Node::isScheduled(const std::string& key) const {
 
 void Node::draw(Canvas&, const AffineTransform&) {}
 
+bool Node::describeDrawing(Drawing&) {
+    return false;
+}
+
 void Node::visit(Canvas& canvas, const AffineTransform& parentToTarget) {
     if (!visible_) return;
     AffineTransform toTarget = parentToTarget.after(nodeToParentTransform());

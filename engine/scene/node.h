@@ -15,6 +15,7 @@ namespace engine {
 
 class Action;
 class Canvas;
+class Image;
 
 // Lifecycle, written down once and followed by every node:
 //  - A node is *running* while it is part of the running scene (or of the incoming scene of a
@@ -161,6 +162,23 @@ class Node : public Ref {
     // Draws this node alone; `nodeToTarget` maps its local space into the canvas. Plain nodes
     // draw nothing.
     virtual void draw(Canvas& canvas, const AffineTransform& nodeToTarget);
+    // What draw() paints, for the director's damage tracking: `local` is the rectangle of the
+    // node's own space it may touch; `look` is a digest of everything besides the transform that
+    // decides its pixels (picture, opacity, blend, part shown...); `image` is the picture whose
+    // pixels it shows, if any, with `imageToLocal` mapping that picture's pixels (rows from the
+    // top) into local space, so a change to part of the picture redraws only that part.
+    struct Drawing {
+        Rect local;
+        std::uint64_t look = 0;
+        const Image* image = nullptr;
+        AffineTransform imageToLocal;
+    };
+    // False when draw() paints nothing (plain nodes). A class that overrides draw() overrides
+    // this too, or its changes never reach the screen.
+    virtual bool describeDrawing(Drawing& drawing);
+    // Changes whenever the node is added or moved among its siblings, unique in the process.
+    std::uint64_t getOrderOfArrival() const { return orderOfArrival_; }
+
     // Draws the subtree: children with negative z, then the node, then the other children. An
     // invisible node hides its whole subtree. `parentToTarget` maps the parent's space into the
     // canvas (identity for a scene drawn into a window-sized target).

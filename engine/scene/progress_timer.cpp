@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/digest.h"
 #include "engine/render/canvas.h"
 
 namespace engine {
@@ -47,6 +48,37 @@ Rect ProgressTimer::filledRect() const {
     extent(barChangeRate_.x, midpoint_.x, size.width, x0, x1);
     extent(barChangeRate_.y, midpoint_.y, size.height, y0, y1);
     return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool ProgressTimer::describeDrawing(Drawing& drawing) {
+    if (!sprite_ || !sprite_->getTexture()) return false;
+    Rect filled = filledRect();
+    Size size = getContentSize();
+    const Image& image = sprite_->getTexture()->image();
+    if (filled.isEmpty() || size.width <= 0 || size.height <= 0 || image.empty()) return false;
+    Rect rect = sprite_->getTextureRect();
+    float sx = rect.size.width / size.width, sy = rect.size.height / size.height;
+    drawing.local = filled;
+    drawing.image = &image;
+    drawing.imageToLocal = AffineTransform::scale(1 / sx, 1 / sy)
+                               .after(AffineTransform::translation(-rect.origin.x, -rect.origin.y))
+                               .after(pixelsToPicture(image));
+    BlendFunc blend = sprite_->getBlendFunc();
+    drawing.look = Digest()
+                       .add(&image)
+                       .add(image.width())
+                       .add(image.height())
+                       .add(image.colorKeptUnderAlpha())
+                       .add(filled)
+                       .add(rect)
+                       .add(size.width)
+                       .add(size.height)
+                       .add(unsigned{getOpacity()})
+                       .add(unsigned{sprite_->getOpacity()})
+                       .add(blend.src)
+                       .add(blend.dst)
+                       .value();
+    return true;
 }
 
 void ProgressTimer::draw(Canvas& canvas, const AffineTransform& nodeToTarget) {

@@ -36,6 +36,7 @@ class ProgressTimer : public Node {
     Rect filledRect() const;
 
     void draw(Canvas& canvas, const AffineTransform& nodeToTarget) override;
+    bool describeDrawing(Drawing& drawing) override;
 
   private:
     RefPtr<Sprite> sprite_;

@@ -1,5 +1,6 @@
 #include "engine/scene/sprite.h"
 
+#include "engine/base/digest.h"
 #include "engine/render/canvas.h"
 
 namespace engine {
@@ -63,6 +64,38 @@ void Sprite::setBlendFunc(BlendFunc blend) {
 void Sprite::setFlippedY(bool flipped) {
     flippedY_ = flipped;
     markFrameDirty();
+}
+
+// A picture's pixels (rows from the top) in the picture's local space (origin lower left, y up).
+AffineTransform pixelsToPicture(const Image& image) {
+    return {1, 0, 0, -1, 0, static_cast<float>(image.height())};
+}
+
+bool Sprite::describeDrawing(Drawing& drawing) {
+    if (!texture_ || texture_->image().empty() || textureRect_.isEmpty()) return false;
+    const Image& image = texture_->image();
+    drawing.local = Rect(0, 0, textureRect_.size.width, textureRect_.size.height);
+    drawing.image = &image;
+    AffineTransform toLocal =
+        AffineTransform::translation(-textureRect_.origin.x, -textureRect_.origin.y);
+    if (flippedY_) {
+        toLocal = AffineTransform::translation(0, textureRect_.size.height)
+                      .after(AffineTransform::scale(1, -1))
+                      .after(toLocal);
+    }
+    drawing.imageToLocal = toLocal.after(pixelsToPicture(image));
+    drawing.look = Digest()
+                       .add(&image)
+                       .add(image.width())
+                       .add(image.height())
+                       .add(image.colorKeptUnderAlpha())
+                       .add(unsigned{getOpacity()})
+                       .add(blend_.src)
+                       .add(blend_.dst)
+                       .add(textureRect_)
+                       .add(flippedY_)
+                       .value();
+    return true;
 }
 
 void Sprite::draw(Canvas& canvas, const AffineTransform& nodeToTarget) {

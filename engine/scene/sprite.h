@@ -11,6 +11,9 @@
 
 namespace engine {
 
+// The map from a picture's pixels (rows from the top) to its local space (y up).
+AffineTransform pixelsToPicture(const Image& image);
+
 class Sprite : public Node {
   public:
     // The picture of an asset file through TextureCache; null (and one log line from the cache)
@@ -46,6 +49,7 @@ class Sprite : public Node {
     bool isFlippedY() const { return flippedY_; }
 
     void draw(Canvas& canvas, const AffineTransform& nodeToTarget) override;
+    bool describeDrawing(Drawing& drawing) override;
 
   private:
     RefPtr<Texture> texture_;

@@ -220,8 +220,10 @@ void NativeHost::render() {
     nextFrame_.runPending();
     director.tick();
     if (director.needsRedraw() && !frame_.empty()) {
-        engine::Canvas canvas(frame_);
-        director.drawFrame(canvas);
+        // One canvas for the life of the frame, so its caches last and the director can redraw
+        // only what changed since the frame it left there.
+        if (!canvas_) canvas_ = std::make_unique<engine::Canvas>(frame_);
+        director.drawFrame(*canvas_);
     }
 }
 

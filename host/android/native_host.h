@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -15,6 +16,7 @@
 
 #include "engine/base/geometry.h"
 #include "engine/base/work_queue.h"
+#include "engine/render/canvas.h"
 #include "engine/render/image.h"
 
 namespace host {
@@ -91,6 +93,7 @@ class NativeHost {
     bool pathsSet_ = false;
     bool audioInstalled_ = false;
     engine::Image frame_;
+    std::unique_ptr<engine::Canvas> canvas_; // Over frame_.
     engine::MainThreadQueue nextFrame_; // Work for the start of the next nativeRender.
 };
 

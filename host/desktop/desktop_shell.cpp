@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "engine/base/log.h"
 #include "engine/base/ref.h"
@@ -95,10 +96,17 @@ bool DesktopShell::hasWork() const {
 }
 
 void DesktopShell::drawFrame() {
-    engine::Director::shared().drawFrame(*canvas_);
+    auto& director = engine::Director::shared();
+    director.drawFrame(*canvas_);
     frameTimes_.push_back(secondsSinceStart());
     if (!texture_) return;
-    SDL_UpdateTexture(texture_, nullptr, frame_.data(), frame_.strideBytes());
+    // Only the boxes the director drew again go to the window's texture; read access keeps the
+    // frame's change stamp, so the next frame can be drawn where it changed only.
+    const engine::Image& frame = frame_;
+    for (const engine::PixelBox& box : director.lastDrawnBoxes()) {
+        SDL_Rect rect{box.x0, box.y0, box.width(), box.height()};
+        SDL_UpdateTexture(texture_, &rect, frame.row(box.y0) + box.x0, frame.strideBytes());
+    }
     present();
 }
 
@@ -303,7 +311,9 @@ void DesktopShell::handleEvent(const SDL_Event& event) {
                                              SDL_TEXTUREACCESS_STREAMING, width_, height_);
                 if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
             }
-            if (texture_) SDL_UpdateTexture(texture_, nullptr, frame_.data(), frame_.strideBytes());
+            if (texture_)
+                SDL_UpdateTexture(texture_, nullptr, std::as_const(frame_).data(),
+                                  frame_.strideBytes());
             present();
         }
         break;

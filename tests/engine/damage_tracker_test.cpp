@@ -1,0 +1,155 @@
+#include "engine/core/damage_tracker.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/director.h"
+#include "engine/render/canvas.h"
+#include "engine/render/texture.h"
+#include "engine/scene/label.h"
+#include "engine/scene/progress_timer.h"
+#include "engine/scene/render_texture.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
+#include "tests/support/game_driver.h"
+
+using namespace engine;
+
+namespace {
+
+RefPtr<Texture> picture(int w, int h, std::uint8_t shade) {
+    Image image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, argb(255, shade, static_cast<std::uint8_t>(x * 9), static_cast<std::uint8_t>(y * 9)));
+    return Texture::fromImage(std::move(image), "picture");
+}
+
+// A scene of overlapping sprites, a progress bar, a label and a render texture, drawn into a
+// window-sized frame the way a host draws it, next to a full redraw of the same moment.
+struct Stage {
+    GameDriver driver{Size{120, 90}};
+    Scene* scene = Scene::create();
+    RefPtr<Texture> a = picture(30, 20, 200), b = picture(24, 24, 90), c = picture(16, 40, 30);
+    Sprite* first = Sprite::createWithTexture(a.get());
+    Sprite* second = Sprite::createWithTexture(b.get());
+    Sprite* third = Sprite::createWithTexture(c.get());
+    ProgressTimer* bar = ProgressTimer::create(Sprite::createWithTexture(c.get()));
+    Label* label = Label::create("Boltwick", "", 14, Size(), TextAlignment::Left);
+    RenderTexture* layer = RenderTexture::create(120, 90);
+    Image frame{120, 90}, whole{120, 90};
+    Canvas canvas{frame}, wholeCanvas{whole};
+
+    Stage() {
+        first->setPosition(30, 30);
+        second->setPosition(45, 40);
+        second->setRotation(20);
+        third->setPosition(90, 50);
+        bar->setPosition(100, 20);
+        bar->setPercentage(40);
+        label->setPosition(60, 75);
+        layer->setPosition(60, 45);
+        for (Node* n : std::vector<Node*>{first, second, third, bar, label, layer})
+            scene->addChild(n);
+        driver.runScene(scene);
+        draw();
+    }
+    // Draws the next frame; true when it matches a full redraw.
+    bool draw() {
+        Director::shared().drawFrame(canvas);
+        wholeCanvas.clear(0, 0, 0, 1);
+        scene->visit(wholeCanvas, AffineTransform::identity());
+        return std::memcmp(std::as_const(frame).data(), std::as_const(whole).data(),
+                           static_cast<size_t>(120) * 90 * 4) == 0;
+    }
+    std::int64_t drawnArea() const {
+        std::int64_t area = 0;
+        for (const PixelBox& box : Director::shared().lastDrawnBoxes())
+            area += box.area();
+        return area;
+    }
+};
+
+struct Change {
+    std::string what;
+    std::function<void(Stage&)> apply;
+    // Most pixels the changed frame may redraw (the window has 10800).
+    std::int64_t maxArea;
+};
+
+TEST(DamageTracker, EachKindOfChangeRedrawsLittleAndMatchesAFullRedraw) {
+    const std::vector<Change> changes = {
+        {"nothing", [](Stage&) {}, 0},
+        {"a move", [](Stage& s) { s.first->setPosition(34, 28); }, 2 * 38 * 28},
+        {"a turn", [](Stage& s) { s.second->setRotation(35); }, 40 * 40},
+        {"an overlapped sprite fading", [](Stage& s) { s.first->setOpacity(100); }, 34 * 24},
+        {"hiding", [](Stage& s) { s.third->setVisible(false); }, 20 * 44},
+        {"removing", [](Stage& s) { s.second->removeFromParent(); }, 40 * 40},
+        {"raising above its neighbour", [](Stage& s) { s.first->setLocalZOrder(5); }, 34 * 24},
+        {"a new sprite", [](Stage& s) {
+             Sprite* more = Sprite::createWithTexture(s.b.get());
+             more->setPosition(10, 80);
+             s.scene->addChild(more);
+         }, 28 * 28},
+        {"a longer bar", [](Stage& s) { s.bar->setPercentage(90); }, 20 * 44},
+        {"new text", [](Stage& s) { s.label->setString("Boltwick!"); }, 120 * 30},
+        {"a dot in the render texture", [](Stage& s) {
+             s.layer->begin();
+             s.layer->canvas().fillRect(Rect(70, 20, 3, 3), AffineTransform::identity(),
+                                         argb(255, 255, 255, 0));
+             s.layer->end();
+         }, 9 * 9},
+        {"a picture's pixels changing", [](Stage& s) { s.c->mutableImage().setPixel(3, 3, 0xFFFFFFFFu); }, 8 * 8},
+    };
+    for (const Change& change : changes) {
+        Stage stage;
+        change.apply(stage);
+        EXPECT_TRUE(stage.draw()) << change.what;
+        EXPECT_LE(stage.drawnArea(), change.maxArea) << change.what;
+        if (change.maxArea > 0) {
+            EXPECT_GT(stage.drawnArea(), 0) << change.what;
+        }
+    }
+}
+
+TEST(DamageTracker, AFrameDrawnElsewhereOrAWindowChangeRedrawsTheWholeWindow) {
+    const std::vector<std::pair<std::string, std::function<void(Stage&)>>> cases = {
+        {"someone else wrote to the frame", [](Stage& s) { s.frame.setPixel(5, 5, 0xFF00FF00u); }},
+        {"the frame went into another picture", [](Stage&) {
+             Image other(120, 90);
+             Canvas canvas(other);
+             Director::shared().drawFrame(canvas);
+         }},
+        {"a new view", [](Stage&) { Director::shared().setView(Size(120, 90)); }},
+        {"reloaded resources", [](Stage&) { Director::shared().reloadRenderingResources(); }},
+    };
+    for (const auto& [what, apply] : cases) {
+        Stage stage;
+        apply(stage);
+        EXPECT_TRUE(stage.draw()) << what;
+        EXPECT_EQ(stage.drawnArea(), 120 * 90) << what;
+    }
+}
+
+TEST(DamageTracker, ManyScatteredChangesAreMergedIntoAFewBoxes) {
+    Stage stage;
+    std::vector<Sprite*> dots;
+    for (int i = 0; i < 20; ++i) {
+        Sprite* dot = Sprite::createWithTexture(stage.b.get());
+        dot->setScale(0.1f);
+        dot->setPosition(static_cast<float>(6 + (i * 37) % 110), static_cast<float>(6 + (i * 53) % 80));
+        stage.scene->addChild(dot);
+        dots.push_back(dot);
+    }
+    EXPECT_TRUE(stage.draw());
+    for (Sprite* dot : dots)
+        dot->setPositionX(dot->getPositionX() + 1);
+    EXPECT_TRUE(stage.draw());
+    EXPECT_LE(Director::shared().lastDrawnBoxes().size(), DamageTracker::kMaxBoxes);
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+// The whole typical run with a frame drawn at every tick: the frame the director redraws only
+// where something changed is compared with a full redraw of the same tick, pixel for pixel.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/director.h"
+#include "engine/render/canvas.h"
+#include "engine/scene/scene.h"
+#include "engine/services/settings_store.h"
+#include "game/core/host_bridge.h"
+#include "host/desktop/automation.h"
+#include "host/desktop/demo_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Image;
+
+struct Comparison {
+    int frames = 0;
+    int partialFrames = 0;
+    int emptyFrames = 0;
+    int differingFrames = 0;
+    std::int64_t drawnPixels = 0;
+    std::string firstDifference;
+};
+
+class DamageTrackedRun : public ::testing::TestWithParam<engine::Size> {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/boltwick-damage-XXXXXX";
+        dir_ = ::mkdtemp(pattern);
+        dir_ += "/";
+    }
+    void TearDown() override {
+        engine::Director::shared().reset();
+        game::HostBridge::shared().clearCallbacks();
+        engine::SettingsStore::shared().close();
+        fs::remove_all(dir_);
+    }
+    std::string dir_;
+};
+
+TEST_P(DamageTrackedRun, EveryTickOfTheTypicalRunMatchesAFullRedraw) {
+    engine::Size window = GetParam();
+    int w = static_cast<int>(window.width), h = static_cast<int>(window.height);
+    host::Automation::Options options;
+    options.window = window;
+    options.dataDir = dir_;
+    host::Automation automation(options);
+
+    auto& director = engine::Director::shared();
+    Image tracked(w, h), whole(w, h);
+    engine::Canvas trackedCanvas(tracked), wholeCanvas(whole);
+    Comparison seen;
+    auto compare = [&] {
+        director.drawFrame(trackedCanvas);
+        // The full redraw by hand, so the director's own record of the last frame is untouched.
+        wholeCanvas.clear(0, 0, 0, 1);
+        if (engine::Scene* shown = director.getShownScene())
+            shown->visit(wholeCanvas, engine::AffineTransform::identity());
+        ++seen.frames;
+        std::int64_t drawn = 0;
+        for (const engine::PixelBox& box : director.lastDrawnBoxes())
+            drawn += box.area();
+        seen.drawnPixels += drawn;
+        if (drawn == 0) ++seen.emptyFrames;
+        if (drawn > 0 && drawn < std::int64_t{w} * h / 2) ++seen.partialFrames;
+        if (std::memcmp(std::as_const(tracked).data(), std::as_const(whole).data(),
+                        static_cast<size_t>(w) * h * 4) != 0) {
+            ++seen.differingFrames;
+            if (seen.firstDifference.empty()) {
+                for (int y = 0; y < h && seen.firstDifference.empty(); ++y)
+                    for (int x = 0; x < w; ++x)
+                        if (tracked.pixel(x, y) != whole.pixel(x, y)) {
+                            seen.firstDifference = "tick " + std::to_string(director.tickCount()) +
+                                                   " pixel (" + std::to_string(x) + ", " +
+                                                   std::to_string(y) + ")";
+                            break;
+                        }
+            }
+        }
+    };
+    compare();
+    director.setTickListener(compare);
+
+    host::DemoRun::Options runOptions;
+    runOptions.window = window;
+    host::DemoRun run(
+        [&automation](const host::Json& c) { return host::Json::parse(automation.handle(c.dump())); },
+        runOptions);
+    ASSERT_TRUE(run.play()) << run.failure();
+    director.setTickListener(nullptr);
+
+    EXPECT_EQ(seen.differingFrames, 0) << "first at " << seen.firstDifference;
+    // The run is mostly small changes: most frames redraw well under half the window, and the
+    // whole run draws far fewer pixels than full redraws would.
+    EXPECT_GT(seen.frames, 1000);
+    EXPECT_GT(seen.partialFrames, seen.frames / 2);
+    EXPECT_LT(seen.drawnPixels, std::int64_t{w} * h * seen.frames / 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, DamageTrackedRun,
+                         ::testing::Values(engine::Size{768, 1024}));
+
+} // namespace
