@@ -228,6 +228,30 @@ TEST(ShowCrossPromo, NotNowPressedTwiceSendsThePanelAwayOnceAndRemovesThePopupOn
     EXPECT_NE(game.screen<game::HelloWorld>(), nullptr);
 }
 
+TEST(ShowCrossPromo, NotNowWhileThePanelRisesTurnsItStraightAroundAndRemovesThePopup) {
+    PromoWorld world;
+    GameFixture game(prepared(world));
+    ASSERT_TRUE(returnAndWait(game));
+    game.advance(0.3);
+    game::ShowCrossPromo* popup = popupOnScreen();
+    engine::Sprite* panel = popup->panel();
+    const float h = game.windowSize().height;
+    const float risen = panel->getPosition().y;
+    ASSERT_LT(risen, 0.48f * h);
+    game.tapNode(game.findOne("cp_notnow_button.png"));
+    // The rise is dropped: the panel heads for 0.48 of the height and then past the top edge.
+    game.tick();
+    EXPECT_GT(panel->getPosition().y, risen);
+    for (int i = 1; i < 4; ++i)
+        game.tick();
+    EXPECT_NEAR(panel->getPosition().y, 0.48f * h, 0.2f / 4.2f * (0.48f * h - risen) + 0.1f);
+    game.advance(0.6 - kTick);
+    EXPECT_EQ(popupOnScreen(), popup);
+    game.advance(2 * kTick);
+    EXPECT_EQ(popupOnScreen(), nullptr);
+    EXPECT_TRUE(game.messagesNamed("openCrossPromoteApp").empty());
+}
+
 struct NothingCase {
     const char* what;
     std::string name;
