@@ -176,8 +176,7 @@ pixman_image_t* directSource(const Image& picture, const AffineTransform& t, int
     double a = t.a, b = -t.b, c = -t.c, d = t.d;
     double tx = t.c * ph + t.tx, ty = th - (t.d * ph + t.ty);
     bool translation = std::abs(a - 1) < 1e-4 && std::abs(d - 1) < 1e-4 && std::abs(b) < 1e-4 &&
-                       std::abs(c) < 1e-4 && std::abs(tx - std::round(tx)) < 1e-3 &&
-                       std::abs(ty - std::round(ty)) < 1e-3;
+                       std::abs(c) < 1e-4;
     double xs[4], ys[4];
     double us[4] = {0, static_cast<double>(picture.width()), 0,
                     static_cast<double>(picture.width())};
@@ -198,9 +197,15 @@ pixman_image_t* directSource(const Image& picture, const AffineTransform& t, int
         y0 = edge(*std::min_element(ys, ys + 4));
         y1 = edge(*std::max_element(ys, ys + 4));
     }
-    ox = translation ? static_cast<int>(std::lround(tx)) : 0;
-    oy = translation ? static_cast<int>(std::lround(ty)) : 0;
-    if (translation) return image;
+    ox = translation ? static_cast<int>(std::floor(tx + 0.5)) : 0;
+    oy = translation ? static_cast<int>(std::ceil(ty - 0.5)) : 0;
+    if (translation) {
+        x0 = ox;
+        y0 = oy;
+        x1 = ox + picture.width();
+        y1 = oy + picture.height();
+        return image;
+    }
     pixman_f_transform_t m;
     pixman_f_transform_init_identity(&m);
     m.m[0][0] = a;

@@ -24,15 +24,16 @@ struct PixelMap {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 
     double det() const { return a * d - b * c; }
-    bool isIntegerTranslation(int& ox, int& oy) const {
+    // Axis-aligned at scale 1: drawn as an exact copy at the nearest whole pixel, so a centred
+    // picture of odd size stays sharp instead of being blurred by half a texel.
+    bool isUnscaledTranslation(int& ox, int& oy) const {
         constexpr double kEps = 1e-4;
         if (std::abs(a - 1) > kEps || std::abs(d - 1) > kEps || std::abs(b) > kEps ||
             std::abs(c) > kEps)
             return false;
-        double rx = std::round(tx), ry = std::round(ty);
-        if (std::abs(tx - rx) > 1e-3 || std::abs(ty - ry) > 1e-3) return false;
-        ox = static_cast<int>(rx);
-        oy = static_cast<int>(ry);
+        ox = static_cast<int>(std::clamp(std::floor(tx + 0.5), -1e9, 1e9));
+        // Rows run downwards, so halves round up in the engine's y as they do in x.
+        oy = static_cast<int>(std::clamp(std::ceil(ty - 0.5), -1e9, 1e9));
         return true;
     }
     bool isAxisAligned() const { return std::abs(b) < 1e-6 && std::abs(c) < 1e-6; }
@@ -445,7 +446,7 @@ void Canvas::drawImage(const Image& image, const AffineTransform& toTarget, std:
     // Where the picture lands, worked out first: a draw outside the clip costs nothing more.
     PixelRect area;
     int ox = 0, oy = 0;
-    bool copy = map.isIntegerTranslation(ox, oy);
+    bool copy = map.isUnscaledTranslation(ox, oy);
     if (copy) {
         area = PixelRect{ox, oy, ox + sw, oy + sh};
     } else if (map.isAxisAligned()) {

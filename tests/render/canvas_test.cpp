@@ -211,6 +211,29 @@ TEST(Canvas, IntegerTranslationCopiesPixelsExactly) {
     EXPECT_EQ(target.pixel(3, 10), 0u);
 }
 
+TEST(Canvas, UnscaledPictureBetweenPixelsIsCopiedExactlyToTheNearestPixel) {
+    Image picture(3, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            picture.setPixel(
+                x, y,
+                argb(255, static_cast<std::uint8_t>(x * 80), static_cast<std::uint8_t>(y * 80), 7));
+    // A centred odd-sized sprite lands half a pixel off the grid.
+    for (Point at : {Point(4.5f, 4.5f), Point(4.4f, 4.6f)}) {
+        Image target(10, 10);
+        Canvas canvas(target);
+        canvas.drawImage(picture, AffineTransform::translation(at.x, at.y));
+        int left = static_cast<int>(std::floor(at.x + 0.5f));
+        int top = 10 - static_cast<int>(std::floor(at.y + 0.5f)) - 3;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(target.pixel(left + x, top + y), picture.pixel(x, y))
+                    << at.x << "," << at.y;
+        EXPECT_EQ(target.pixel(left - 1, top), 0u);
+        EXPECT_EQ(target.pixel(left + 3, top + 2), 0u);
+    }
+}
+
 TEST(Canvas, ScaledPictureCoversItsScaledRectangle) {
     Image target(40, 40);
     Canvas canvas(target);
