@@ -16,8 +16,8 @@ struct PromoConfig {
     std::string server;
     // Reported as "user_id" with the catalogue request: 8-4-4-4-12 upper-case hexadecimal digits.
     std::string deviceId = "6F1C2B9E-4D3A-4B7E-9C21-5A8E0F3D7B42";
-    // Reported as "bundle_id" with the catalogue request.
-    std::string applicationId = "com.boltwickstudio.robotworkshop";
+    // Reported as "bundle_id" with the catalogue request; the same app id the host reports.
+    std::string applicationId = "com.boltwick.robotworkshop";
     // "brand_id" of the catalogue request and of the download report; they differ on purpose.
     std::string catalogueBrandId = "BWK-7301";
     std::string downloadBrandId = "BWK-7302";
