@@ -1,0 +1,143 @@
+#include "bench/game_session.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "engine/core/director.h"
+#include "engine/render/texture.h"
+#include "engine/services/settings_store.h"
+#include "game/core/host_bridge.h"
+#include "host/desktop/demo_run.h"
+
+namespace bench {
+
+using host::Json;
+
+GameSession::GameSession(engine::Size window) : window_(window) {
+    char pattern[] = "/tmp/boltwick-bench-XXXXXX";
+    dir_ = ::mkdtemp(pattern);
+    dir_ += "/";
+    host::Automation::Options options;
+    options.window = window;
+    options.dataDir = dir_;
+    automation_ = std::make_unique<host::Automation>(options);
+}
+
+GameSession::~GameSession() {
+    engine::Director::shared().setTickListener(nullptr);
+    automation_.reset();
+    engine::Director::shared().reset();
+    game::HostBridge::shared().clearCallbacks();
+    engine::SettingsStore::shared().close();
+    engine::TextureCache::shared().removeAll();
+    std::error_code error;
+    std::filesystem::remove_all(dir_, error);
+}
+
+std::string GameSession::sceneName() {
+    std::optional<Json> reply = Json::parse(automation_->handle(R"({"cmd":"scene"})"));
+    if (!reply || !reply->find("scene") || !reply->find("scene")->isString()) return {};
+    return reply->find("scene")->asString();
+}
+
+bool GameSession::playAll() {
+    return play(nullptr, nullptr);
+}
+
+bool GameSession::playUntil(const Moment& moment, const std::function<void()>& measure) {
+    return play(&moment, &measure);
+}
+
+bool GameSession::play(const Moment* moment, const std::function<void()>* measure) {
+    auto& director = engine::Director::shared();
+    bool done = false, touchDown = false, dragging = false;
+    int moves = 0;
+    std::string movesScene;
+    auto reached = [&] {
+        if (done || !moment) return;
+        done = true;
+        (*measure)();
+    };
+    auto countMove = [&] {
+        std::string now = sceneName();
+        if (now != movesScene) {
+            movesScene = now;
+            moves = 0;
+        }
+        ++moves;
+        if (moment && moment->when == Moment::When::WhileDragging && now == moment->scene &&
+            moves >= moment->moves && !director.isInTransition())
+            reached();
+    };
+    director.setTickListener([&] {
+        if (onTick) onTick();
+        if (done || !moment) return;
+        if (dragging) countMove();
+        if (moment->when == Moment::When::AfterSeconds && director.totalTime() >= moment->seconds &&
+            sceneName() == moment->scene)
+            reached();
+    });
+    host::DemoRun::Options options;
+    options.window = window_;
+    // Pictures mark moments of the run; they are answered here, not taken.
+    options.pictureDir = dir_ + "pictures";
+    host::DemoRun run(
+        [&](const Json& command) -> std::optional<Json> {
+            if (done) return std::nullopt;
+            const Json* name = command.find("cmd");
+            std::string cmd = name && name->isString() ? name->asString() : "";
+            if (cmd == "screenshot") {
+                const Json* path = command.find("path");
+                std::string file = path && path->isString() ? path->asString() : "";
+                if (moment && moment->when == Moment::When::AtPicture &&
+                    file.size() >= moment->marker.size() &&
+                    file.compare(file.size() - moment->marker.size(), moment->marker.size(),
+                                 moment->marker) == 0)
+                    reached();
+                Json ok = Json::object();
+                ok.set("ok", true);
+                return done ? std::nullopt : std::optional<Json>(ok);
+            }
+            if (cmd == "find" && moment && moment->when == Moment::When::BeforeFind) {
+                const Json* image = command.find("image");
+                if (image && image->isString() && image->asString() == moment->marker &&
+                    sceneName() == moment->scene)
+                    reached();
+                if (done) return std::nullopt;
+            }
+            dragging = cmd == "drag";
+            if (dragging) {
+                const Json* points = command.find("points");
+                if (points && points->isArray() && !points->asArray().empty()) {
+                    const Json& first = points->asArray().front();
+                    const Json& last = points->asArray().back();
+                    finger_ = engine::Point(
+                        static_cast<float>(first.asArray()[0].asNumber() + last.asArray()[0].asNumber()) / 2,
+                        static_cast<float>(first.asArray()[1].asNumber() + last.asArray()[1].asNumber()) / 2);
+                }
+            }
+            std::optional<Json> reply = Json::parse(automation_->handle(command.dump()));
+            dragging = false;
+            if (cmd == "touch") {
+                const Json* phase = command.find("phase");
+                std::string p = phase && phase->isString() ? phase->asString() : "";
+                const Json* x = command.find("x");
+                const Json* y = command.find("y");
+                if (x && y && x->isNumber() && y->isNumber())
+                    finger_ = engine::Point(static_cast<float>(x->asNumber()),
+                                            static_cast<float>(y->asNumber()));
+                touchDown = p == "began" || p == "moved";
+                if (p == "moved" && touchDown) countMove();
+            }
+            if (done) return std::nullopt;
+            return reply;
+        },
+        options);
+    bool played = run.play();
+    director.setTickListener(nullptr);
+    return moment ? done : played;
+}
+
+} // namespace bench
