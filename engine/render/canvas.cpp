@@ -5,8 +5,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <list>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -106,7 +108,7 @@ std::uint32_t writeBits(ColorMask mask) {
 }
 
 // How a blend pair is composited.
-enum class Mode { Over, OutReverse };
+enum class Mode { Over, OutReverse, Source };
 
 Mode modeFor(BlendFunc blend) {
     if (blend.dst == GL_ONE_MINUS_SRC_ALPHA) {
@@ -126,6 +128,7 @@ struct PixmanImage {
     pixman_image_t* image = nullptr;
     PixmanImage() = default;
     explicit PixmanImage(pixman_image_t* i) : image(i) {}
+    PixmanImage(PixmanImage&& other) noexcept : image(std::exchange(other.image, nullptr)) {}
     PixmanImage(const PixmanImage&) = delete;
     PixmanImage& operator=(const PixmanImage&) = delete;
     PixmanImage& operator=(PixmanImage&& other) noexcept {
@@ -165,6 +168,10 @@ void composite(const Draw& draw, pixman_image_t* dst, int originX, int originY) 
         pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, draw.source, draw.mask, dst, srcX, srcY,
                                  maskX, maskY, dstX, dstY, w, h);
         return;
+    case Mode::Source:
+        pixman_image_composite32(PIXMAN_OP_SRC, draw.source, draw.mask, dst, srcX, srcY, maskX,
+                                 maskY, dstX, dstY, w, h);
+        return;
     }
 }
 
@@ -187,6 +194,34 @@ struct Canvas::Impl {
         std::vector<std::uint32_t> pixels;
     } shown;
     std::array<pixman_image_t*, 256> solidMasks{};
+
+    // Scaled and turned pictures as they were last drawn, kept at the size they are drawn at:
+    // a still sprite is then a plain copy, not a bilinear resampling, in every later frame. The
+    // key is exact (picture, its change stamp, part and transform), so a cached drawing has the
+    // very pixels a direct one would.
+    struct Transformed {
+        const Image* source = nullptr;
+        std::uint64_t stamp = 0;
+        int sx0 = 0, top = 0, sw = 0, sh = 0;
+        double a = 0, b = 0, c = 0, d = 0, tx = 0, ty = 0;
+        PixelRect covered;
+        Image pixels;
+        bool opaque = false;
+        PixmanImage wrapped;
+    };
+    static constexpr std::size_t kTransformedBytes = 48u << 20;
+    static constexpr int kTransformedPerPicture = 16;
+    std::list<Transformed> transformed; // Most recently used first.
+    std::size_t transformedBytes = 0;
+
+    // Whether every pixel of a picture is opaque, remembered per change stamp; an opaque picture
+    // drawn at full opacity replaces what is under it, which is cheaper than blending.
+    struct Opacity {
+        std::uint64_t stamp = 0;
+        bool seenOnce = false;
+        bool opaque = false;
+    };
+    std::unordered_map<const Image*, Opacity> opacity;
 
     ~Impl() {
         if (target) pixman_image_unref(target);
@@ -258,6 +293,103 @@ struct Canvas::Impl {
         shown.width = sw;
         shown.height = sh;
         return shown.pixels.data();
+    }
+
+    bool isOpaque(const Image& image) {
+        Opacity& o = opacity[&image];
+        if (o.stamp != image.changeStamp()) {
+            // Seen for the first time in this state: a picture that changes every frame (a
+            // render texture being drawn into) is never scanned.
+            o = {image.changeStamp(), false, false};
+            return false;
+        }
+        if (!o.seenOnce) {
+            o.seenOnce = true;
+            o.opaque = true;
+            for (int y = 0; y < image.height() && o.opaque; ++y) {
+                const std::uint32_t* row = image.row(y);
+                for (int x = 0; x < image.width(); ++x)
+                    if ((row[x] >> 24) != 0xFF) {
+                        o.opaque = false;
+                        break;
+                    }
+            }
+        }
+        return o.opaque;
+    }
+
+    // The cached drawing of `image`'s part through `map`, made now if there is none.
+    Transformed* transformedFor(const Image& image, int sx0, int top, int sw, int sh,
+                                const PixelMap& map, const PixelRect& covered, bool pad) {
+        for (auto it = transformed.begin(); it != transformed.end(); ++it) {
+            if (it->source == &image && it->stamp == image.changeStamp() && it->sx0 == sx0 &&
+                it->top == top && it->sw == sw && it->sh == sh && it->a == map.a &&
+                it->b == map.b && it->c == map.c && it->d == map.d && it->tx == map.tx &&
+                it->ty == map.ty) {
+                transformed.splice(transformed.begin(), transformed, it);
+                return &transformed.front();
+            }
+        }
+        std::size_t bytes = static_cast<std::size_t>(covered.width()) * covered.height() * 4;
+        if (covered.empty() || bytes > kTransformedBytes / 4) return nullptr;
+        // Older drawings of the same picture and part are of no more use.
+        auto sizeOf = [](const Transformed& t) {
+            return static_cast<std::size_t>(t.pixels.width()) * t.pixels.height() * 4;
+        };
+        // Drawings of an older state of the picture never match again, and a moving picture
+        // keeps only its latest few.
+        int kept = 0;
+        for (auto it = transformed.begin(); it != transformed.end();) {
+            bool same = it->source == &image && it->sx0 == sx0 && it->top == top;
+            if (same && (it->stamp != image.changeStamp() || ++kept >= kTransformedPerPicture)) {
+                transformedBytes -= sizeOf(*it);
+                it = transformed.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        while (transformedBytes + bytes > kTransformedBytes && !transformed.empty()) {
+            transformedBytes -= sizeOf(transformed.back());
+            transformed.pop_back();
+        }
+        Transformed entry;
+        entry.source = &image;
+        entry.stamp = image.changeStamp();
+        entry.sx0 = sx0;
+        entry.top = top;
+        entry.sw = sw;
+        entry.sh = sh;
+        entry.a = map.a;
+        entry.b = map.b;
+        entry.c = map.c;
+        entry.d = map.d;
+        entry.tx = map.tx;
+        entry.ty = map.ty;
+        entry.covered = covered;
+        entry.pixels = Image(covered.width(), covered.height());
+        auto* bits = const_cast<std::uint32_t*>(std::as_const(entry.pixels).data());
+        entry.wrapped = PixmanImage(pixman_image_create_bits(
+            PIXMAN_a8r8g8b8, covered.width(), covered.height(), bits, covered.width() * 4));
+        PixmanImage src(pixman_image_create_bits(PIXMAN_a8r8g8b8, sw, sh,
+                                                 const_cast<std::uint32_t*>(image.row(top) + sx0),
+                                                 image.strideBytes()));
+        if (!src.get() || !entry.wrapped.get()) return nullptr;
+        pixman_transform_t inverse = map.inversePixman();
+        pixman_image_set_transform(src.get(), &inverse);
+        pixman_image_set_filter(src.get(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        if (pad) pixman_image_set_repeat(src.get(), PIXMAN_REPEAT_PAD);
+        // The source is sampled at the target pixels' own coordinates, exactly as a direct
+        // drawing samples it; only the destination is the cache instead of the target.
+        pixman_image_composite32(PIXMAN_OP_SRC, src.get(), nullptr, entry.wrapped.get(),
+                                 covered.x0, covered.y0, 0, 0, 0, 0, covered.width(),
+                                 covered.height());
+        entry.opaque = true;
+        for (std::size_t i = 0, n = static_cast<std::size_t>(covered.width()) * covered.height();
+             i < n && entry.opaque; ++i)
+            entry.opaque = (bits[i] >> 24) == 0xFF;
+        transformedBytes += bytes;
+        transformed.push_front(std::move(entry));
+        return &transformed.front();
     }
 
     PixelRect drawableArea() const {
@@ -458,6 +590,27 @@ void Canvas::drawImage(const Image& image, const AffineTransform& toTarget, std:
     if (area.empty()) return;
 
     Mode mode = modeFor(blend);
+    bool allChannels = colorMask_ == kColorMaskAll;
+    if (!copy && mode == Mode::Over && !image.colorKeptUnderAlpha()) {
+        // Drawn from the picture as it was resampled for this very transform.
+        bool pad = map.isAxisAligned();
+        PixelRect covered = pad ? map.pixelsCovered(sw, sh) : map.hull(sw, sh);
+        if (Impl::Transformed* cached =
+                impl_->transformedFor(image, sx0, top, sw, sh, map, covered, pad)) {
+            Draw draw;
+            draw.mode = cached->opaque && opacity == 255 && allChannels ? Mode::Source : Mode::Over;
+            draw.source = cached->wrapped.get();
+            draw.mask = impl_->opacityMask(opacity);
+            draw.area = area;
+            draw.shiftX = cached->covered.x0;
+            draw.shiftY = cached->covered.y0;
+            impl_->run(target_, colorMask_, draw);
+            return;
+        }
+    }
+    if (copy && mode == Mode::Over && opacity == 255 && allChannels && !source &&
+        !image.colorKeptUnderAlpha() && impl_->isOpaque(image))
+        mode = Mode::Source;
     auto* pixels = const_cast<std::uint32_t*>(image.row(top) + sx0);
     int stride = image.strideBytes();
     if (mode == Mode::Over && image.colorKeptUnderAlpha()) {
