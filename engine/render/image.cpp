@@ -296,7 +296,17 @@ Image Image::decode(const void* bytes, size_t size, const std::string& what,
         return {};
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(std::min<size_t>(size, INT32_MAX)));
-    SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    // The decoder of the format whose header was checked, never one the library's own sniffing
+    // picks: "GIF8" followed by "<svg" would otherwise go to the SVG reader, which takes its size
+    // from the text and allocates before any cap.
+    SDL_Surface* (*load)(SDL_RWops*) = IMG_LoadBMP_RW;
+    const auto* b = static_cast<const unsigned char*>(bytes);
+    if (b[0] == 0x89) load = IMG_LoadPNG_RW;
+    if (b[0] == 0xFF) load = IMG_LoadJPG_RW;
+    if (b[0] == 'R') load = IMG_LoadWEBP_RW;
+    if (b[0] == 'G') load = IMG_LoadGIF_RW;
+    SDL_Surface* loaded = rw ? load(rw) : nullptr;
+    if (rw) SDL_RWclose(rw);
     if (!loaded) {
         log("Image: cannot decode %s: %s", what.c_str(), SDL_GetError());
         return {};

@@ -105,6 +105,18 @@ TEST(Image, AGifFrameLargerThanItsScreenIsRefusedBeforeDecoding) {
     }
 }
 
+// Found by the promotion image fuzz target: text that starts like a GIF but holds "<svg" went to
+// the SVG reader, which sizes the picture from the text and allocates before any cap.
+TEST(Image, OnlyTheDecoderOfTheCheckedHeaderRuns) {
+    const std::string svg = std::string("GIF8xx\x03\x01\x02\x01") +
+                            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"3\" height=\"2\">"
+                            "<rect width=\"3\" height=\"2\" fill=\"red\"/></svg>";
+    LogCapture capture;
+    EXPECT_TRUE(Image::decode(svg.data(), svg.size(), "fake.gif").empty());
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_NE(capture.lines()[0].find("cannot decode"), std::string::npos) << capture.lines()[0];
+}
+
 TEST(Image, CapAppliesToTheGivenLimit) {
     Image small(8, 8);
     small.fill(argb(255, 1, 2, 3));
