@@ -151,6 +151,11 @@ struct Draw {
     int shiftX = 0, shiftY = 0;
     int maskShiftX = 0, maskShiftY = 0; // Like shiftX/Y, for the mask.
     PixelRect area;
+    // For an untransformed source: its pixels (source pixel (0, 0) first), row length and the
+    // opacity its mask stands for, so an erase can read them directly.
+    const std::uint32_t* bits = nullptr;
+    int bitsPerRow = 0;
+    std::uint8_t opacity = 255;
 };
 
 // Runs `draw` into `dst`, whose pixel (0, 0) is target pixel (originX, originY).
@@ -184,6 +189,7 @@ struct Canvas::Impl {
     bool hasClip = false;
     PixelRect clip;
     std::vector<std::uint32_t> scratch;
+    std::vector<std::uint8_t> coverage;
     // The last picture with colour kept under erased alpha, as shown: drawn again unchanged (a
     // still polish layer) it is not converted again, and after a few strokes of the eraser only
     // the part they touched is.
@@ -397,6 +403,49 @@ struct Canvas::Impl {
         return hasClip ? bounds.intersect(clip) : bounds;
     }
 
+    // Erasing alpha alone (the polish station's eraser): only the source's coverage is needed,
+    // so it is drawn into an alpha-only scratch and the target's alpha multiplied by its
+    // complement, as pixman's OUT_REVERSE rounds it, leaving the colours alone.
+    void eraseAlpha(const Draw& draw, std::uint32_t* base, int targetWidth) {
+        const PixelRect& area = draw.area;
+        int w = area.width(), h = area.height();
+        auto mul = [](unsigned a, unsigned b) {
+            unsigned t = a * b + 0x80u;
+            return ((t >> 8) + t) >> 8;
+        };
+        if (draw.bits) {
+            for (int y = 0; y < h; ++y) {
+                std::uint32_t* row = base + static_cast<size_t>(area.y0 + y) * targetWidth + area.x0;
+                const std::uint32_t* src =
+                    draw.bits + static_cast<size_t>(area.y0 + y - draw.shiftY) * draw.bitsPerRow +
+                    (area.x0 - draw.shiftX);
+                for (int x = 0; x < w; ++x) {
+                    unsigned cover = src[x] >> 24;
+                    if (draw.opacity != 255) cover = mul(cover, draw.opacity);
+                    if (cover == 0) continue;
+                    row[x] = (row[x] & 0x00FFFFFFu) | (mul(row[x] >> 24, 255u - cover) << 24);
+                }
+            }
+            return;
+        }
+        int stride = (w + 3) & ~3;
+        coverage.resize(static_cast<size_t>(stride) * h);
+        PixmanImage alpha(pixman_image_create_bits(
+            PIXMAN_a8, w, h, reinterpret_cast<std::uint32_t*>(coverage.data()), stride));
+        if (!alpha.get()) return;
+        pixman_image_composite32(PIXMAN_OP_SRC, draw.source, draw.mask, alpha.get(),
+                                 area.x0 - draw.shiftX, area.y0 - draw.shiftY,
+                                 area.x0 - draw.maskShiftX, area.y0 - draw.maskShiftY, 0, 0, w, h);
+        for (int y = 0; y < h; ++y) {
+            std::uint32_t* row = base + static_cast<size_t>(area.y0 + y) * targetWidth + area.x0;
+            const std::uint8_t* cover = coverage.data() + static_cast<size_t>(y) * stride;
+            for (int x = 0; x < w; ++x) {
+                if (cover[x] == 0) continue;
+                row[x] = (row[x] & 0x00FFFFFFu) | (mul(row[x] >> 24, 255u - cover[x]) << 24);
+            }
+        }
+    }
+
     // Draws `draw` into the target, through a scratch copy of the touched area when some channels
     // must be kept as they are.
     void run(Image& target, ColorMask mask, const Draw& draw) {
@@ -414,6 +463,11 @@ struct Canvas::Impl {
         const Image& pixels = target;
         auto* base = const_cast<std::uint32_t*>(pixels.data());
         int w = area.width(), h = area.height();
+        if (draw.mode == Mode::OutReverse && bits == 0xFF000000u) {
+            eraseAlpha(draw, base, pixels.width());
+            target.setColorKeptUnderAlpha(true);
+            return;
+        }
         scratch.resize(static_cast<size_t>(w) * h);
         for (int y = 0; y < h; ++y)
             std::memcpy(scratch.data() + static_cast<size_t>(y) * w,
@@ -591,15 +645,20 @@ void Canvas::drawImage(const Image& image, const AffineTransform& toTarget, std:
 
     Mode mode = modeFor(blend);
     bool allChannels = colorMask_ == kColorMaskAll;
-    if (!copy && mode == Mode::Over && !image.colorKeptUnderAlpha()) {
+    if (!copy && mode != Mode::Source && !image.colorKeptUnderAlpha()) {
         // Drawn from the picture as it was resampled for this very transform.
         bool pad = map.isAxisAligned();
         PixelRect covered = pad ? map.pixelsCovered(sw, sh) : map.hull(sw, sh);
         if (Impl::Transformed* cached =
                 impl_->transformedFor(image, sx0, top, sw, sh, map, covered, pad)) {
             Draw draw;
-            draw.mode = cached->opaque && opacity == 255 && allChannels ? Mode::Source : Mode::Over;
+            draw.mode = mode;
+            if (mode == Mode::Over && cached->opaque && opacity == 255 && allChannels)
+                draw.mode = Mode::Source;
             draw.source = cached->wrapped.get();
+            draw.bits = std::as_const(cached->pixels).data();
+            draw.bitsPerRow = cached->pixels.width();
+            draw.opacity = opacity;
             draw.mask = impl_->opacityMask(opacity);
             draw.area = area;
             draw.shiftX = cached->covered.x0;
@@ -628,6 +687,9 @@ void Canvas::drawImage(const Image& image, const AffineTransform& toTarget, std:
     if (copy) {
         draw.shiftX = ox;
         draw.shiftY = oy;
+        draw.bits = pixels;
+        draw.bitsPerRow = stride / 4;
+        draw.opacity = opacity;
     } else {
         pixman_transform_t inverse = map.inversePixman();
         pixman_image_set_transform(src.get(), &inverse);

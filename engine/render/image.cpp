@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <vector>
 #include <utility>
 
 #include "engine/base/log.h"
@@ -77,17 +79,6 @@ bool webpSize(const unsigned char* b, size_t n, std::int64_t& w, std::int64_t& h
         return true;
     }
     return false;
-}
-
-// Writes SDL's output into a string, so the file itself can be written in one atomic step.
-size_t SDLCALL writeToString(SDL_RWops* context, const void* data, size_t size, size_t count) {
-    auto* out = static_cast<std::string*>(context->hidden.unknown.data1);
-    out->append(static_cast<const char*>(data), size * count);
-    return count;
-}
-int SDLCALL closeStringWriter(SDL_RWops* context) {
-    SDL_FreeRW(context);
-    return 0;
 }
 
 bool writeFileReplacing(const std::string& path, const std::string& bytes) {
@@ -363,14 +354,36 @@ Image Image::loadFile(const std::string& path, std::int64_t maxPixels) {
 
 std::string Image::encodePng(bool withAlpha) const {
     if (empty()) return {};
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, width_, height_, withAlpha ? 32 : 24,
-                                       withAlpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
-    if (!surface) return {};
-    SDL_LockSurface(surface);
+    std::string bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return {};
+    }
+    int channels = withAlpha ? 4 : 3;
+    std::vector<unsigned char> line(static_cast<size_t>(width_) * channels);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, png_size_t size) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data),
+                                                                  size);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width_), static_cast<png_uint_32>(height_), 8,
+                 withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // One cheap filter and fast deflate: a saved picture is written in a few milliseconds on a
+    // phone, and the art's flat colours still compress well.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
     for (int y = 0; y < height_; ++y) {
-        unsigned char* out =
-            static_cast<unsigned char*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+        unsigned char* out = line.data();
         const std::uint32_t* in = row(y);
         for (int x = 0; x < width_; ++x) {
             std::uint32_t p = in[x];
@@ -389,18 +402,10 @@ std::string Image::encodePng(bool withAlpha) const {
             *out++ = static_cast<unsigned char>(b);
             if (withAlpha) *out++ = static_cast<unsigned char>(a);
         }
+        png_write_row(png, line.data());
     }
-    SDL_UnlockSurface(surface);
-    std::string bytes;
-    SDL_RWops* writer = SDL_AllocRW();
-    if (writer) {
-        writer->type = SDL_RWOPS_UNKNOWN;
-        writer->write = writeToString;
-        writer->close = closeStringWriter;
-        writer->hidden.unknown.data1 = &bytes;
-        if (IMG_SavePNG_RW(surface, writer, 1) != 0) bytes.clear();
-    }
-    SDL_FreeSurface(surface);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
     return bytes;
 }
 
