@@ -130,6 +130,11 @@ bool GameSession::play(const Moment* moment, const std::function<void()>* measur
                                             static_cast<float>(y->asNumber()));
                 touchDown = p == "began" || p == "moved";
                 if (p == "moved" && touchDown) countMove();
+                // A tool that acts on its first move is measured as it is picked up.
+                if (p == "began" && moment && moment->when == Moment::When::WhileDragging &&
+                    moment->moves == 0 && sceneName() == moment->scene &&
+                    !director.isInTransition())
+                    reached();
             }
             if (done) return std::nullopt;
             return reply;

@@ -18,7 +18,8 @@ struct Moment {
     std::string scene;  // The screen layer's class, e.g. "HammerRobot".
     enum class When { AfterSeconds, WhileDragging, AtPicture, BeforeFind } when;
     double seconds = 0;  // AfterSeconds: game time since launch.
-    int moves = 1;       // WhileDragging: touch moves (or drag ticks) made on the screen.
+    int moves = 1;       // WhileDragging: touch moves (or drag ticks) made on the screen; 0
+                         // measures as the tool is picked up.
     std::string marker;  // AtPicture: the demo's picture name; BeforeFind: the image looked up.
 };
 

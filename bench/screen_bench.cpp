@@ -36,7 +36,7 @@ const std::vector<Moment>& moments() {
     static const std::vector<Moment> list = {
         {"MainMenu", "HelloWorld", When::AfterSeconds, 1.0, 0, ""},
         {"Cell", "CellRobot", When::WhileDragging, 0, 3, ""},
-        {"Hammer", "HammerRobot", When::WhileDragging, 0, 1, ""},
+        {"Hammer", "HammerRobot", When::WhileDragging, 0, 0, ""},
         {"Cleaner", "CleanerRobot", When::WhileDragging, 0, 3, ""},
         {"Oil", "OilRobot", When::WhileDragging, 0, 3, ""},
         {"Pliers", "PlasRobot", When::WhileDragging, 0, 1, ""},
