@@ -476,7 +476,13 @@ void Monkey::guidedRun() {
             return reply;
         },
         options);
-    if (run.play()) ++report_.guidedRunsFinished;
+    if (run.play()) {
+        ++report_.guidedRunsFinished;
+    } else if (report_.failure.empty()) {
+        // Random events before it leave the game in states the planned run does not expect;
+        // that is no fault of the game, and the run simply ends where it is.
+        describe("the played-through run ended early: " + run.failure());
+    }
 }
 
 std::string Monkey::currentScreen() const {
