@@ -73,17 +73,20 @@ void Node::setContentSize(Size size) {
 }
 
 void Node::setScale(float scale) {
+    if (scale == scaleX_ && scale == scaleY_) return;
     scaleX_ = scale;
     scaleY_ = scale;
     transformChanged();
 }
 
 void Node::setScaleX(float scaleX) {
+    if (scaleX == scaleX_) return;
     scaleX_ = scaleX;
     transformChanged();
 }
 
 void Node::setScaleY(float scaleY) {
+    if (scaleY == scaleY_) return;
     scaleY_ = scaleY;
     transformChanged();
 }

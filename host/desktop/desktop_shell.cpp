@@ -98,6 +98,8 @@ bool DesktopShell::hasWork() const {
 void DesktopShell::drawFrame() {
     auto& director = engine::Director::shared();
     director.drawFrame(*canvas_);
+    // A frame in which nothing changed drew nothing, and the window keeps showing the last one.
+    if (director.lastDrawnBoxes().empty()) return;
     frameTimes_.push_back(secondsSinceStart());
     if (!texture_) return;
     // Only the boxes the director drew again go to the window's texture; read access keeps the
