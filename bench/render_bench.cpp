@@ -112,6 +112,26 @@ void RenderFrame(benchmark::State& state, int w, int h) {
     }
 }
 
+// The same frame with every picture a little further along each time, as while sprites move:
+// no drawing of an earlier frame can be reused.
+void RenderFrameMoving(benchmark::State& state, int w, int h) {
+    StationScene scene(w, h);
+    Image frame(w, h);
+    engine::Canvas canvas(frame);
+    int step = 0;
+    for (auto _ : state) {
+        float shift = static_cast<float>(++step % 1000) * 0.013f;
+        AffineTransform along = AffineTransform::translation(shift, shift * 0.5f);
+        canvas.clear(0, 0, 0, 1);
+        canvas.drawImage(scene.background, along.after(scene.backgroundTransform()));
+        for (const Sprite& s : scene.sprites)
+            canvas.drawImage(s.picture, along.after(s.toTarget));
+        canvas.drawImage(scene.overlay, AffineTransform::identity());
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 // The same scene as a node tree drawn by the director: the art in a node scaled with the window,
 // the render texture centred on top.
 void EngineFrame(benchmark::State& state, int w, int h) {
@@ -119,6 +139,9 @@ void EngineFrame(benchmark::State& state, int w, int h) {
     auto& director = engine::Director::shared();
     director.reset();
     director.setView(engine::Size(static_cast<float>(w), static_cast<float>(h)));
+    // Every iteration is a full redraw; with damage tracking an unchanged frame draws nothing.
+    bool tracking = director.isDamageTracking();
+    director.setDamageTracking(false);
     engine::Scene* scene = engine::Scene::create();
     engine::Node* art = engine::Node::create();
     art->setScale(static_cast<float>(w) / kDesignWidth);
@@ -158,6 +181,7 @@ void EngineFrame(benchmark::State& state, int w, int h) {
         benchmark::ClobberMemory();
     }
     director.reset();
+    director.setDamageTracking(tracking);
 }
 
 // The same composites with pixman's own objects, built once, and rectangles worked out here.
@@ -313,6 +337,8 @@ const bool registered = [] {
         benchmark::RegisterBenchmark(("PixmanDirect" + size).c_str(), PixmanDirect, w, h)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("EngineFrame" + size).c_str(), EngineFrame, w, h)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("RenderFrameMoving" + size).c_str(), RenderFrameMoving, w, h)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("MemcpyFrame" + size).c_str(), MemcpyFrame, w, h)
             ->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include <pixman.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -215,9 +216,20 @@ struct Canvas::Impl {
         bool opaque = false;
         PixmanImage wrapped;
     };
-    static constexpr std::size_t kTransformedBytes = 48u << 20;
-    static constexpr int kTransformedPerPicture = 16;
+    // What is kept is bounded by twice the target's own size (at least 4 MB), so a phone-sized
+    // frame's cache stays within a few frames' worth of memory.
+    static constexpr std::size_t kMinTransformedBytes = 4u << 20;
+    static constexpr int kTransformedPerPicture = 4;
     std::list<Transformed> transformed; // Most recently used first.
+    struct SeenTransform {
+        const Image* source;
+        std::uint64_t stamp;
+        int sx0, top, sw, sh;
+        double a, b, c, d, tx, ty;
+        bool operator==(const SeenTransform&) const = default;
+    };
+    static constexpr std::size_t kSeenTransforms = 64;
+    std::vector<SeenTransform> seen; // Drawn once and not kept yet, oldest first.
     std::size_t transformedBytes = 0;
 
     // Whether every pixel of a picture is opaque, remembered per change stamp; an opaque picture
@@ -337,7 +349,21 @@ struct Canvas::Impl {
             }
         }
         std::size_t bytes = static_cast<std::size_t>(covered.width()) * covered.height() * 4;
-        if (covered.empty() || bytes > kTransformedBytes / 4) return nullptr;
+        std::size_t budget = std::max(kMinTransformedBytes,
+                                      static_cast<std::size_t>(targetWidth) * targetHeight * 8);
+        if (covered.empty() || bytes > budget / 2) return nullptr;
+        // A drawing is kept only when its transform comes round a second time: a picture that
+        // moves every frame is drawn directly, without the extra copy through the cache.
+        SeenTransform key{
+            &image, image.changeStamp(), sx0, top, sw, sh, map.a, map.b, map.c, map.d, map.tx,
+            map.ty};
+        auto seenBefore = std::find(seen.begin(), seen.end(), key);
+        if (seenBefore == seen.end()) {
+            if (seen.size() >= kSeenTransforms) seen.erase(seen.begin());
+            seen.push_back(key);
+            return nullptr;
+        }
+        seen.erase(seenBefore);
         // Older drawings of the same picture and part are of no more use.
         auto sizeOf = [](const Transformed& t) {
             return static_cast<std::size_t>(t.pixels.width()) * t.pixels.height() * 4;
@@ -354,7 +380,7 @@ struct Canvas::Impl {
                 ++it;
             }
         }
-        while (transformedBytes + bytes > kTransformedBytes && !transformed.empty()) {
+        while (transformedBytes + bytes > budget && !transformed.empty()) {
             transformedBytes -= sizeOf(transformed.back());
             transformed.pop_back();
         }
@@ -386,9 +412,8 @@ struct Canvas::Impl {
         if (pad) pixman_image_set_repeat(src.get(), PIXMAN_REPEAT_PAD);
         // The source is sampled at the target pixels' own coordinates, exactly as a direct
         // drawing samples it; only the destination is the cache instead of the target.
-        pixman_image_composite32(PIXMAN_OP_SRC, src.get(), nullptr, entry.wrapped.get(),
-                                 covered.x0, covered.y0, 0, 0, 0, 0, covered.width(),
-                                 covered.height());
+        pixman_image_composite32(PIXMAN_OP_SRC, src.get(), nullptr, entry.wrapped.get(), covered.x0,
+                                 covered.y0, 0, 0, 0, 0, covered.width(), covered.height());
         entry.opaque = true;
         for (std::size_t i = 0, n = static_cast<std::size_t>(covered.width()) * covered.height();
              i < n && entry.opaque; ++i)
@@ -415,7 +440,8 @@ struct Canvas::Impl {
         };
         if (draw.bits) {
             for (int y = 0; y < h; ++y) {
-                std::uint32_t* row = base + static_cast<size_t>(area.y0 + y) * targetWidth + area.x0;
+                std::uint32_t* row =
+                    base + static_cast<size_t>(area.y0 + y) * targetWidth + area.x0;
                 const std::uint32_t* src =
                     draw.bits + static_cast<size_t>(area.y0 + y - draw.shiftY) * draw.bitsPerRow +
                     (area.x0 - draw.shiftX);

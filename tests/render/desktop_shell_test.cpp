@@ -275,6 +275,8 @@ TEST_F(ShellBinary, WindowShowsTheSameFrameAsTheHeadlessRun) {
     ASSERT_EQ(a.width(), 240);
     ASSERT_EQ(b.width(), 240);
     ASSERT_EQ(b.height(), 320);
+    // Not blank: the yellow block is there (so two empty frames cannot pass as equal).
+    EXPECT_EQ(b.pixel(120, 320 - 144), engine::argb(255, 250, 200, 40));
     int different = 0;
     for (int y = 0; y < 320; ++y)
         for (int x = 0; x < 240; ++x)
