@@ -49,7 +49,14 @@ INSTANTIATE_TEST_SUITE_P(Seeds, SeededMonkey,
                          testing::Values(MonkeyCase{1, engine::Size(768, 1024)},
                                          MonkeyCase{2, engine::Size(720, 1280)},
                                          MonkeyCase{3, engine::Size(640, 1136)},
-                                         MonkeyCase{4, std::nullopt}));
+                                         MonkeyCase{4, std::nullopt}),
+                         [](const testing::TestParamInfo<MonkeyCase>& info) {
+                             const auto& w = info.param.window;
+                             return "Seed" + std::to_string(info.param.seed) +
+                                    (w ? "At" + std::to_string(static_cast<int>(w->width)) + "x" +
+                                             std::to_string(static_cast<int>(w->height))
+                                       : std::string("AtEverySize"));
+                         });
 
 std::string runText(std::uint64_t seed, std::uint64_t events) {
     host::Monkey::Options options;
