@@ -246,8 +246,18 @@ void atMoment(benchmark::State& state, const Moment& moment, int w, int h, Measu
     if (!reached) state.SkipWithError(("the run never reached " + moment.name).c_str());
 }
 
-void frameCounters(benchmark::State& state, std::size_t composites) {
-    state.counters["composites"] = static_cast<double>(composites);
+// How many composites a frame has, and how many window areas they cover together (overdraw).
+void frameCounters(benchmark::State& state, const std::vector<Composite>& list, int w, int h) {
+    double covered = 0;
+    for (const Composite& c : list) {
+        engine::Rect box = c.pixelsToTarget.applyToRect(engine::Rect(
+            0, 0, static_cast<float>(c.image->width()), static_cast<float>(c.image->height())));
+        double x0 = std::max(0.0f, box.minX()), x1 = std::min(static_cast<float>(w), box.maxX());
+        double y0 = std::max(0.0f, box.minY()), y1 = std::min(static_cast<float>(h), box.maxY());
+        if (x1 > x0 && y1 > y0) covered += (x1 - x0) * (y1 - y0);
+    }
+    state.counters["composites"] = static_cast<double>(list.size());
+    state.counters["overdraw"] = covered / (static_cast<double>(w) * h);
 }
 
 void Frame(benchmark::State& state, Moment moment, int w, int h) {
@@ -256,12 +266,15 @@ void Frame(benchmark::State& state, Moment moment, int w, int h) {
         Image frame(w, h);
         engine::Canvas canvas(frame);
         director.setDamageTracking(false);
+        // A still screen's steady state: its pictures already kept at the size they are drawn.
+        for (int warm = 0; warm < 3; ++warm)
+            director.drawFrame(canvas);
         for (auto _ : state) {
             director.drawFrame(canvas);
             benchmark::ClobberMemory();
         }
         director.setDamageTracking(true);
-        frameCounters(state, compositesOfFrame(h).size());
+        frameCounters(state, compositesOfFrame(h), w, h);
     });
 }
 
@@ -274,7 +287,7 @@ void FramePixmanDirect(benchmark::State& state, Moment moment, int w, int h) {
             direct.draw();
             benchmark::ClobberMemory();
         }
-        frameCounters(state, list.size());
+        frameCounters(state, list, w, h);
     });
 }
 
@@ -287,7 +300,7 @@ void FrameSdlSoftware(benchmark::State& state, Moment moment, int w, int h) {
             sdl.draw();
             benchmark::ClobberMemory();
         }
-        frameCounters(state, list.size());
+        frameCounters(state, list, w, h);
         state.counters["left_out"] = sdl.leftOut();
     });
 }

@@ -96,6 +96,7 @@ void Director::finishTransition() {
     if (Scene* out = transition->getOutScene()) out->cleanup();
     running_ = transition->finish();
     dirty_ = true;
+    sceneLeft_ = true;
 }
 
 void Director::applyPendingScene() {
@@ -123,6 +124,7 @@ void Director::applyPendingScene() {
         if (old) old->cleanup();
         running_ = next;
         next->onEnter();
+        sceneLeft_ = true;
     }
     dirty_ = true;
 }
@@ -145,6 +147,12 @@ void Director::step() {
     applyPendingScene();
     ++ticks_;
     AutoreleasePool::shared().drain();
+    if (sceneLeft_) {
+        // The art of a screen that was left is not kept for the whole run: a phone has little
+        // memory to spare.
+        sceneLeft_ = false;
+        TextureCache::shared().removeUnusedTextures();
+    }
     if (tickListener_) tickListener_();
 }
 
@@ -271,6 +279,7 @@ void Director::reset() {
     damageTracking_ = true;
     tickListener_ = nullptr;
     ended_ = false;
+    sceneLeft_ = false;
     animating_ = true;
     dirty_ = true;
     ticks_ = 0;

@@ -147,6 +147,8 @@ class Director {
     bool switchPending_ = false;
     bool ended_ = false;
     bool animating_ = true;
+    // A scene went away this tick; its pictures are let go once the pool has drained.
+    bool sceneLeft_ = false;
     bool dirty_ = true;
     std::uint64_t ticks_ = 0;
     double targetTime_ = 0;

@@ -216,8 +216,8 @@ struct Canvas::Impl {
         bool opaque = false;
         PixmanImage wrapped;
     };
-    // What is kept is bounded by twice the target's own size (at least 4 MB), so a phone-sized
-    // frame's cache stays within a few frames' worth of memory.
+    // What is kept is bounded by four times the target's own size (at least 4 MB): a screen's
+    // art at most covers the window a few times over.
     static constexpr std::size_t kMinTransformedBytes = 4u << 20;
     static constexpr int kTransformedPerPicture = 4;
     std::list<Transformed> transformed; // Most recently used first.
@@ -350,7 +350,7 @@ struct Canvas::Impl {
         }
         std::size_t bytes = static_cast<std::size_t>(covered.width()) * covered.height() * 4;
         std::size_t budget = std::max(kMinTransformedBytes,
-                                      static_cast<std::size_t>(targetWidth) * targetHeight * 8);
+                                      static_cast<std::size_t>(targetWidth) * targetHeight * 16);
         if (covered.empty() || bytes > budget / 2) return nullptr;
         // A drawing is kept only when its transform comes round a second time: a picture that
         // moves every frame is drawn directly, without the extra copy through the cache.

@@ -62,6 +62,11 @@ void TextureCache::removeAll() {
     impl_->entries.clear();
 }
 
+void TextureCache::removeUnusedTextures() {
+    std::erase_if(impl_->entries,
+                  [](const auto& entry) { return entry.second.texture->referenceCount() == 1; });
+}
+
 std::size_t TextureCache::count() const {
     return impl_->entries.size();
 }

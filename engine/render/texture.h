@@ -43,6 +43,9 @@ public:
     // Re-decodes every cached texture from its file (the rendering surface was re-created).
     void reloadAll();
     void removeAll();
+    // Drops the textures nothing but the cache holds (the screens that showed them are gone);
+    // they are decoded again if a later screen asks for them.
+    void removeUnusedTextures();
     std::size_t count() const;
 
 private:
