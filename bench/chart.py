@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Draws the benchmark's JSON output as a bar chart: each screen's full frame through the engine
 beside the same composites straight to pixman and through SDL2's software renderer, at both
-window sizes. Writes an SVG and, through rsvg-convert, a PNG.
+window sizes. Writes an SVG and, through rsvg-convert, a PNG, and prints the table of figures as Markdown.
 
-    bench/chart.py results.json docs/performance-chart.png
+    bench/chart.py results.json[,more.json] docs/performance-chart.png
 """
 import json
 import subprocess
@@ -85,6 +85,25 @@ def svg(times):
     return "\n".join(out)
 
 
+def table(times):
+    def ms(name):
+        return f"{times[name]:.3g}" if name in times else "–"
+    rows = ["| screen | size | Frame | pixman direct | SDL2 software | DragFrame |",
+            "|---|---|---:|---:|---:|---:|"]
+    for size in SIZES:
+        for screen in screens_of(times):
+            rows.append(f"| {screen} | {size} | {ms(f'Frame/{screen}/{size}')} | "
+                        f"{ms(f'FramePixmanDirect/{screen}/{size}')} | "
+                        f"{ms(f'FrameSdlSoftware/{screen}/{size}')} | "
+                        f"{ms(f'DragFrame/{screen}/{size}')} |")
+    rows += ["", "| benchmark | ms |", "|---|---:|"]
+    for name in times:
+        if name.split("/")[0] in ("MemcpyFrame", "Erase", "SavePicture", "Launch",
+                                  "TypicalRunSimulated", "TypicalRunDrawn"):
+            rows.append(f"| {name} | {times[name]:.3g} |")
+    return "\n".join(rows)
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
@@ -96,6 +115,7 @@ def main():
     with open(svg_path, "w") as f:
         f.write(svg(times))
     subprocess.run(["rsvg-convert", "-o", png, svg_path], check=True)
+    print(table(times))
 
 
 if __name__ == "__main__":

@@ -191,6 +191,15 @@ struct Canvas::Impl {
     PixelRect clip;
     std::vector<std::uint32_t> scratch;
     std::vector<std::uint8_t> coverage;
+    // The eraser as resampled for its current size (see drawImage).
+    struct Eraser {
+        const Image* source = nullptr;
+        std::uint64_t stamp = 0;
+        int sx0 = 0, top = 0, sw = 0, sh = 0;
+        double a = 0, d = 0;
+        PixelRect covered;
+        std::vector<std::uint32_t> pixels;
+    } eraser;
     // The last picture with colour kept under erased alpha, as shown: drawn again unchanged (a
     // still polish layer) it is not converted again, and after a few strokes of the eraser only
     // the part they touched is.
@@ -671,6 +680,57 @@ void Canvas::drawImage(const Image& image, const AffineTransform& toTarget, std:
 
     Mode mode = modeFor(blend);
     bool allChannels = colorMask_ == kColorMaskAll;
+    if (!copy && mode == Mode::OutReverse && colorMask_ == kColorMaskAlphaOnly &&
+        map.isAxisAligned() && map.a > 0 && map.d > 0) {
+        // An eraser is resampled once for its size and then laid down at whole pixels as it
+        // moves: a sub-pixel shift of a soft brush cannot be seen, a resampling per touch move
+        // can be felt.
+        Impl::Eraser& e = impl_->eraser;
+        if (e.source != &image || e.stamp != image.changeStamp() || e.sx0 != sx0 ||
+            e.top != top || e.sw != sw || e.sh != sh || e.a != map.a || e.d != map.d) {
+            PixelMap atOrigin = map;
+            atOrigin.tx = atOrigin.ty = 0;
+            e.covered = atOrigin.pixelsCovered(sw, sh);
+            if (e.covered.empty()) return;
+            e.pixels.assign(static_cast<size_t>(e.covered.width()) * e.covered.height(), 0);
+            PixmanImage scratch(pixman_image_create_bits(PIXMAN_a8r8g8b8, e.covered.width(),
+                                                         e.covered.height(), e.pixels.data(),
+                                                         e.covered.width() * 4));
+            PixmanImage src(pixman_image_create_bits(
+                PIXMAN_a8r8g8b8, sw, sh, const_cast<std::uint32_t*>(image.row(top) + sx0),
+                image.strideBytes()));
+            if (!scratch.get() || !src.get()) return;
+            pixman_transform_t inverse = atOrigin.inversePixman();
+            pixman_image_set_transform(src.get(), &inverse);
+            pixman_image_set_filter(src.get(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
+            pixman_image_set_repeat(src.get(), PIXMAN_REPEAT_PAD);
+            pixman_image_composite32(PIXMAN_OP_SRC, src.get(), nullptr, scratch.get(),
+                                     e.covered.x0, e.covered.y0, 0, 0, 0, 0, e.covered.width(),
+                                     e.covered.height());
+            e.source = &image;
+            e.stamp = image.changeStamp();
+            e.sx0 = sx0;
+            e.top = top;
+            e.sw = sw;
+            e.sh = sh;
+            e.a = map.a;
+            e.d = map.d;
+        }
+        int px = static_cast<int>(std::clamp(std::floor(map.tx + 0.5), -1e9, 1e9)) + e.covered.x0;
+        int py = static_cast<int>(std::clamp(std::floor(map.ty + 0.5), -1e9, 1e9)) + e.covered.y0;
+        Draw draw;
+        draw.mode = mode;
+        draw.area = PixelRect{px, py, px + e.covered.width(), py + e.covered.height()}.intersect(
+            impl_->drawableArea());
+        if (draw.area.empty()) return;
+        draw.shiftX = px;
+        draw.shiftY = py;
+        draw.bits = e.pixels.data();
+        draw.bitsPerRow = e.covered.width();
+        draw.opacity = opacity;
+        impl_->run(target_, colorMask_, draw);
+        return;
+    }
     if (!copy && mode != Mode::Source && !image.colorKeptUnderAlpha()) {
         // Drawn from the picture as it was resampled for this very transform.
         bool pad = map.isAxisAligned();
