@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include "tests/support/param_names.h"
+
 #include <array>
 #include <vector>
 
@@ -12,6 +16,10 @@ struct PixelCase {
     std::uint32_t premultiplied;
     std::array<std::uint8_t, 4> rgba;
 };
+
+void PrintTo(const PixelCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class FrameCopyPixels : public testing::TestWithParam<PixelCase> {};
 
@@ -25,14 +33,14 @@ TEST_P(FrameCopyPixels, BecomeStraightRgba) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pixels, FrameCopyPixels,
-    testing::Values(PixelCase{"opaque", engine::argb(255, 10, 200, 30), {10, 200, 30, 255}},
-                    PixelCase{"transparent", engine::argb(0, 0, 0, 0), {0, 0, 0, 0}},
-                    PixelCase{"half red", engine::argb(128, 128, 0, 0), {255, 0, 0, 128}},
-                    PixelCase{"half grey", engine::argb(128, 64, 64, 64), {128, 128, 128, 128}},
-                    PixelCase{"faint blue", engine::argb(1, 0, 0, 1), {0, 0, 255, 1}},
-                    PixelCase{"colour above alpha is clamped",
-                              engine::argb(100, 200, 0, 0),
-                              {255, 0, 0, 100}}));
+    testing::Values(
+        PixelCase{"opaque", engine::argb(255, 10, 200, 30), {10, 200, 30, 255}},
+        PixelCase{"transparent", engine::argb(0, 0, 0, 0), {0, 0, 0, 0}},
+        PixelCase{"half red", engine::argb(128, 128, 0, 0), {255, 0, 0, 128}},
+        PixelCase{"half grey", engine::argb(128, 64, 64, 64), {128, 128, 128, 128}},
+        PixelCase{"faint blue", engine::argb(1, 0, 0, 1), {0, 0, 255, 1}},
+        PixelCase{"colour above alpha is clamped", engine::argb(100, 200, 0, 0), {255, 0, 0, 100}}),
+    param_names::ByWhat());
 
 TEST(FrameCopy, WritesTheTopRowFirst) {
     engine::Image frame(2, 2);

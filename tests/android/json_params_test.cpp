@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include "tests/support/param_names.h"
+
 namespace {
 
 struct EncodeCase {
@@ -9,6 +13,10 @@ struct EncodeCase {
     std::optional<game::HostParams> params;
     const char* json;
 };
+
+void PrintTo(const EncodeCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class JsonParamsEncoding : public testing::TestWithParam<EncodeCase> {};
 
@@ -33,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"UTF-8 passes unchanged",
                    game::HostParams{{"n", "Robo \xC3\xA9 \xF0\x9F\xA4\x96"}},
                    "{\"n\":\"Robo \xC3\xA9 \xF0\x9F\xA4\x96\"}"},
-        EncodeCase{"an empty key and value", game::HostParams{{"", ""}}, R"({"":""})"}));
+        EncodeCase{"an empty key and value", game::HostParams{{"", ""}}, R"({"":""})"}),
+    param_names::ByWhat());
 
 TEST(JsonQuote, LeavesSlashesAloneAndEscapesNul) {
     EXPECT_EQ(host::jsonQuote("http://example.com/a"), R"("http://example.com/a")");

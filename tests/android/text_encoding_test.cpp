@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include "tests/support/param_names.h"
+
 namespace {
 
 struct Utf8Case {
@@ -9,6 +13,10 @@ struct Utf8Case {
     std::string utf8;
     std::u16string utf16;
 };
+
+void PrintTo(const Utf8Case& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class Utf8ToUtf16 : public testing::TestWithParam<Utf8Case> {};
 
@@ -32,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8Case{"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD"},
         Utf8Case{"cut off at the end", "ok\xE2\x82", u"ok\uFFFD"},
         Utf8Case{"cut off, then ASCII", "\xE2(x", u"\uFFFD(x"},
-        Utf8Case{"a byte that never starts a sequence", "\xFF", u"\uFFFD"}));
+        Utf8Case{"a byte that never starts a sequence", "\xFF", u"\uFFFD"}),
+    param_names::ByWhat());
 
 TEST(Utf16ToUtf8, RoundTripsEveryPlaneAndReplacesLoneSurrogates) {
     std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\xA4\x96";

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/actions/fade_out.h"
 #include "engine/actions/fade_to.h"
 #include "engine/core/director.h"
 #include "engine/scene/scene.h"
 #include "tests/support/game_driver.h"
+#include "tests/support/param_names.h"
 
 using namespace engine;
 
@@ -20,6 +23,10 @@ struct FadeCase {
     std::uint8_t atHalf;
     std::uint8_t atEnd;
 };
+
+void PrintTo(const FadeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Fades : public testing::TestWithParam<FadeCase> {};
 
@@ -49,6 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Fades,
                          testing::Values(FadeCase{"fade in from opaque", 255, 0, 9, 128, 255},
                                          FadeCase{"fade in from hidden", 0, 0, 9, 128, 255},
                                          FadeCase{"fade out from half", 128, 1, 247, 128, 0},
-                                         FadeCase{"fade to from opaque", 255, 2, 250, 178, 100}));
+                                         FadeCase{"fade to from opaque", 255, 2, 250, 178, 100}),
+                         param_names::ByName());
 
 } // namespace

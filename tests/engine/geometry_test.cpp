@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
+#include "tests/support/param_names.h"
+
 using namespace engine;
 
 namespace {
@@ -10,6 +15,10 @@ struct ContainsCase {
     Point point;
     bool inside;
 };
+
+void PrintTo(const ContainsCase& c, std::ostream* out) {
+    *out << "(" << c.point.x << ", " << c.point.y << ") " << (c.inside ? "inside" : "outside");
+}
 
 class RectContainsPoint : public testing::TestWithParam<ContainsCase> {};
 
@@ -27,12 +36,23 @@ INSTANTIATE_TEST_SUITE_P(Table, RectContainsPoint,
                                          ContainsCase{{40, 30}, true}, // Right edge.
                                          ContainsCase{{9.99f, 30}, false},
                                          ContainsCase{{25, 60.01f}, false},
-                                         ContainsCase{{41, 61}, false}));
+                                         ContainsCase{{41, 61}, false}),
+                         [](const testing::TestParamInfo<ContainsCase>& info) {
+                             const ContainsCase& c = info.param;
+                             return "at" + param_names::number(c.point.x) + "_" +
+                                    param_names::number(c.point.y) +
+                                    (c.inside ? "_inside" : "_outside");
+                         });
 
 struct IntersectCase {
     Rect other;
     bool intersects;
 };
+
+void PrintTo(const IntersectCase& c, std::ostream* out) {
+    *out << "(" << c.other.minX() << ", " << c.other.minY() << ", " << c.other.size.width << " x "
+         << c.other.size.height << ") " << (c.intersects ? "meets" : "misses");
+}
 
 class RectIntersectsRect : public testing::TestWithParam<IntersectCase> {};
 
@@ -48,7 +68,15 @@ INSTANTIATE_TEST_SUITE_P(Table, RectIntersectsRect,
                                          IntersectCase{{10, 10, 5, 5}, true}, // Shared corner.
                                          IntersectCase{{2, 2, 2, 2}, true},   // Inside.
                                          IntersectCase{{10.01f, 0, 5, 5}, false},
-                                         IntersectCase{{0, -5.5f, 10, 5}, false}));
+                                         IntersectCase{{0, -5.5f, 10, 5}, false}),
+                         [](const testing::TestParamInfo<IntersectCase>& info) {
+                             const Rect& r = info.param.other;
+                             return "at" + param_names::number(r.minX()) + "_" +
+                                    param_names::number(r.minY()) + "_size" +
+                                    param_names::number(r.size.width) + "x" +
+                                    param_names::number(r.size.height) +
+                                    (info.param.intersects ? "_meets" : "_misses");
+                         });
 
 TEST(AffineTransform, InvertedUndoesTheTransform) {
     AffineTransform t = AffineTransform::translation(5, 7)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/core/director.h"
 #include "engine/render/texture.h"
 #include "engine/scene/layer.h"
@@ -9,6 +11,7 @@
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/scene.h"
 #include "tests/support/game_driver.h"
+#include "tests/support/param_names.h"
 
 using namespace engine;
 
@@ -108,6 +111,10 @@ struct Blocker {
     std::function<void(Stage&)> apply;
 };
 
+void PrintTo(const Blocker& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class InputDispatcherBlocked : public testing::TestWithParam<Blocker> {};
 
 TEST_P(InputDispatcherBlocked, LetsTheTouchThroughToTheLayer) {
@@ -126,13 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Blocker{"disabled menu", [](Stage& s) { s.menu->setEnabled(false); }},
                     Blocker{"invisible menu", [](Stage& s) { s.menu->setVisible(false); }},
                     Blocker{"invisible ancestor", [](Stage& s) { s.layer->setVisible(false); }}),
-    [](const testing::TestParamInfo<Blocker>& info) {
-        std::string n = info.param.name;
-        for (char& ch : n) {
-            if (ch == ' ') ch = '_';
-        }
-        return n;
-    });
+    param_names::ByName());
 
 TEST(InputDispatcher, ItemsOnARotatedParentAreHitInTheirOwnSpace) {
     GameDriver driver{Size{400, 400}};

@@ -8,6 +8,7 @@
 #include "engine/core/director.h"
 #include "engine/scene/scene.h"
 #include "tests/support/game_driver.h"
+#include "tests/support/param_names.h"
 
 using namespace engine;
 
@@ -109,6 +110,9 @@ TEST_P(MoveToDurations, EndOnTheTickThatReachesTheDuration) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MoveToDurations,
-                         testing::Values(0.1f, 0.3f, 0.7f, 0.8f, 1.5f, 2.2f));
+                         testing::Values(0.1f, 0.3f, 0.7f, 0.8f, 1.5f, 2.2f),
+                         [](const testing::TestParamInfo<float>& info) {
+                             return param_names::number(info.param) + "s";
+                         });
 
 } // namespace

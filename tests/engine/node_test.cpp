@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "engine/core/director.h"
 #include "engine/scene/scene.h"
 #include "tests/support/game_driver.h"
+#include "tests/support/param_names.h"
 
 using namespace engine;
 
@@ -21,6 +23,10 @@ struct BoxCase {
     float rotation;
     Rect expected;
 };
+
+void PrintTo(const BoxCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class NodeBoundingBox : public testing::TestWithParam<BoxCase> {};
 
@@ -106,13 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                 30,
                 {-kW30, -kH30, 2 * kW30, 2 * kH30}},
         BoxCase{"small box off the origin", {10, 10}, {0, 0}, {1, 2}, 1, 1, 0, {1, 2, 10, 10}}),
-    [](const testing::TestParamInfo<BoxCase>& info) {
-        std::string n = info.param.name;
-        for (char& ch : n) {
-            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        }
-        return n;
-    });
+    param_names::ByName());
 
 TEST(Node, ClockwiseRotationTurnsThePositiveXAxisDownwards) {
     GameDriver driver;

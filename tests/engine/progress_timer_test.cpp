@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/render/texture.h"
 #include "engine/scene/scene.h"
 #include "tests/support/game_driver.h"
+#include "tests/support/param_names.h"
 
 using namespace engine;
 
@@ -17,6 +20,10 @@ struct FillCase {
     float percentage;
     Rect filled; // Of a 100 × 50 timer.
 };
+
+void PrintTo(const FillCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ProgressTimerFill : public testing::TestWithParam<FillCase> {};
 
@@ -43,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FillCase{"left to right", {0, 0}, {1, 0}, 25, {0, 0, 25, 50}},
                     FillCase{"middle outwards", {0.5f, 0.5f}, {1, 0}, 50, {25, 0, 50, 50}},
                     FillCase{"empty", {0, 0}, {0, 1}, 0, {0, 0, 100, 0}},
-                    FillCase{"full", {0, 0}, {0, 1}, 100, {0, 0, 100, 50}}));
+                    FillCase{"full", {0, 0}, {0, 1}, 100, {0, 0, 100, 50}}),
+    param_names::ByName());
 
 TEST(ProgressTimer, KeepsThePercentageWithinZeroAndAHundred) {
     GameDriver driver;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/actions/rotate_by.h"
 #include "engine/scene/scene.h"
 #include "tests/support/game_driver.h"
+#include "tests/support/param_names.h"
 
 using namespace engine;
 
@@ -16,6 +19,10 @@ struct TurnCase {
     float halfway; // Rotation after half the duration.
     float end;
 };
+
+void PrintTo(const TurnCase& c, std::ostream* out) {
+    *out << "from " << c.from << " to " << c.to;
+}
 
 class RotateToTurns : public testing::TestWithParam<TurnCase> {};
 
@@ -36,7 +43,11 @@ TEST_P(RotateToTurns, TheShortWayRound) {
 INSTANTIATE_TEST_SUITE_P(Table, RotateToTurns,
                          testing::Values(TurnCase{0, -40, -20, -40}, TurnCase{0, 90, 45, 90},
                                          TurnCase{350, 10, 360, 10}, TurnCase{10, 350, 0, 350},
-                                         TurnCase{-40, -40, -40, -40}));
+                                         TurnCase{-40, -40, -40, -40}),
+                         [](const testing::TestParamInfo<TurnCase>& info) {
+                             return "from" + param_names::number(info.param.from) + "_to_" +
+                                    param_names::number(info.param.to);
+                         });
 
 TEST(RotateTo, AThousandthOfASecondTurnsOnTheFirstTick) {
     GameDriver driver;

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "engine/core/director.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
 #include "tests/support/game_driver.h"
+#include "tests/support/param_names.h"
 
 using namespace engine;
 
@@ -29,6 +31,10 @@ struct OneShotCase {
     std::uint64_t firesOnTick;
 };
 
+void PrintTo(const OneShotCase& c, std::ostream* out) {
+    *out << c.delay << " s, tick " << c.firesOnTick;
+}
+
 class SchedulerOneShot : public testing::TestWithParam<OneShotCase> {};
 
 TEST_P(SchedulerOneShot, FiresOnceOnTheTickThatCrossesItsDelay) {
@@ -44,7 +50,10 @@ TEST_P(SchedulerOneShot, FiresOnceOnTheTickThatCrossesItsDelay) {
 INSTANTIATE_TEST_SUITE_P(Table, SchedulerOneShot,
                          testing::Values(OneShotCase{1.8f, 108}, OneShotCase{0.51f, 31},
                                          OneShotCase{0.3f, 18}, OneShotCase{0.0f, 1},
-                                         OneShotCase{1.0f, 60}, OneShotCase{2.5f, 150}));
+                                         OneShotCase{1.0f, 60}, OneShotCase{2.5f, 150}),
+                         [](const testing::TestParamInfo<OneShotCase>& info) {
+                             return "after" + param_names::number(info.param.delay) + "s";
+                         });
 
 TEST(Scheduler, AOneShotNeverFiresWhenItsSceneWasReplacedBefore) {
     Stage s;

@@ -150,6 +150,10 @@ std::vector<HostileCase> hostileCases() {
     };
 }
 
+void PrintTo(const HostileCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class HostileCatalogue : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileCatalogue, NeverCrashesAndNeverCorruptsTheStore) {

@@ -95,7 +95,8 @@ TEST_P(CellStationPlay, FitsTheCellAndHandsOverToTheHammerOnTheTimeline) {
     EXPECT_FALSE(Director::shared().isInTransition());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRobotAndWindow, CellStationPlay, station_play::everyRobotAndWindow());
+INSTANTIATE_TEST_SUITE_P(EveryRobotAndWindow, CellStationPlay, station_play::everyRobotAndWindow(),
+                         station_play::robotAndWindowName);
 
 TEST(CellStation, OpensWithTheTrayOffScreenAndSendsCalladmob) {
     StationGame game(2);

@@ -123,6 +123,6 @@ TEST_P(Showcase, TheBackKeyFadesToTheMainMenuAndTheRunStaysCompleted) {
     EXPECT_FALSE(game.store().getBool(game::keys::kPlayingFirst));
 }
 
-INSTANTIATE_TEST_SUITE_P(Robots, Showcase, ::testing::Values(1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(Robots, Showcase, ::testing::Values(1, 2, 3, 4), robotName);
 
 } // namespace

@@ -168,7 +168,7 @@ TEST_P(CleanerStationPlay, AllFourteenGoneHandsOverOnTheTimerAndNotOnRelease) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRobotAndWindow, CleanerStationPlay,
-                         station_play::everyRobotAndWindow());
+                         station_play::everyRobotAndWindow(), station_play::robotAndWindowName);
 
 TEST(CleanerStation, GrabLoopsTheCleaningSoundAndReleasePausesIt) {
     StationGame game(1);

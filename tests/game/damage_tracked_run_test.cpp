@@ -15,6 +15,7 @@
 #include "game/core/host_bridge.h"
 #include "host/desktop/automation.h"
 #include "host/desktop/demo_run.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -92,7 +93,9 @@ TEST_P(DamageTrackedRun, EveryTickOfTheTypicalRunMatchesAFullRedraw) {
     host::DemoRun::Options runOptions;
     runOptions.window = window;
     host::DemoRun run(
-        [&automation](const host::Json& c) { return host::Json::parse(automation.handle(c.dump())); },
+        [&automation](const host::Json& c) {
+            return host::Json::parse(automation.handle(c.dump()));
+        },
         runOptions);
     ASSERT_TRUE(run.play()) << run.failure();
     director.setTickListener(nullptr);
@@ -105,7 +108,7 @@ TEST_P(DamageTrackedRun, EveryTickOfTheTypicalRunMatchesAFullRedraw) {
     EXPECT_LT(seen.drawnPixels, std::int64_t{w} * h * seen.frames / 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, DamageTrackedRun,
-                         ::testing::Values(engine::Size{768, 1024}));
+INSTANTIATE_TEST_SUITE_P(Windows, DamageTrackedRun, ::testing::Values(engine::Size{768, 1024}),
+                         param_names::ByWindow());
 
 } // namespace

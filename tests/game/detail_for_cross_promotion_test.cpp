@@ -2,12 +2,13 @@
 
 #include <SDL_image.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -96,6 +97,10 @@ struct CatalogueCase {
     std::vector<std::string> lists; // name, url, promo, image lists as stored.
 };
 
+void PrintTo(const CatalogueCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class CatalogueStored : public ::testing::TestWithParam<CatalogueCase> {};
 
 TEST_P(CatalogueStored, ListsAreJoinedWithDollarsAndKeepEqualCounts) {
@@ -162,6 +167,10 @@ struct FailureCase {
     std::string body;
     bool refused = false;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class CatalogueRejected : public ::testing::TestWithParam<FailureCase> {};
 
@@ -244,6 +253,10 @@ struct ImageCase {
     int k;
     std::uint32_t colour; // Expected opaque colour of the saved picture.
 };
+
+void PrintTo(const ImageCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class ImageSaved : public ::testing::TestWithParam<ImageCase> {};
 
@@ -332,7 +345,14 @@ TEST_P(ShortNameList, MakesSetNextItemToShowDoNothing) {
     EXPECT_TRUE(world.server.targets().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, ShortNameList, ::testing::Values("", "A", "Abcd", "A$Bc", "$$$$"));
+// Each dollar spelled out, so "" and "$$$$" keep names of their own.
+INSTANTIATE_TEST_SUITE_P(Lists, ShortNameList, ::testing::Values("", "A", "Abcd", "A$Bc", "$$$$"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             std::string name;
+                             for (const char* c = info.param; *c; ++c)
+                                 name += *c == '$' ? std::string("Dollar") : std::string(1, *c);
+                             return name.empty() ? std::string("empty") : name;
+                         });
 
 TEST(DetailForCrossPromotion, AFiveCharacterNameListIsPickedFromAndFlushed) {
     PromoWorld world(1);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "engine/core/director.h"
@@ -49,6 +51,11 @@ struct DoorRow {
     bool tappable;
     bool flashes;
 };
+
+void PrintTo(const DoorRow& row, std::ostream* out) {
+    *out << (row.playingFirst ? "playing first" : "run completed") << ", "
+         << (row.isFirstSelection ? "first selection" : "seen before");
+}
 
 // Ticks since the screen started running at which the making door dips below full opacity.
 std::vector<long> doorDips(GameFixture& game, long startTick, double untilSeconds,

@@ -8,6 +8,7 @@
 #include "game/core/host_messages.h"
 #include "game/workshop/cleaner_robot.h"
 #include "tests/game/station_play.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -134,7 +135,14 @@ INSTANTIATE_TEST_SUITE_P(OrdersRobotsAndWindows, HammerStrikeOrder,
                                          StrikeCase{3, {768, 1024}, kSplitPairs},
                                          StrikeCase{4, {768, 1024}, kInOrder},
                                          StrikeCase{1, {720, 1280}, kSplitPairs},
-                                         StrikeCase{2, {1536, 2048}, kReversed}));
+                                         StrikeCase{2, {1536, 2048}, kReversed}),
+                         [](const testing::TestParamInfo<StrikeCase>& info) {
+                             std::string name = "robot" + std::to_string(info.param.robot) + "_" +
+                                                param_names::window(info.param.window) + "_dents";
+                             for (int dent : info.param.order)
+                                 name += std::to_string(dent);
+                             return name;
+                         });
 
 TEST(HammerStation, NineStrikesAreNotEnough) {
     StationGame game(2);

@@ -13,6 +13,7 @@
 #include "game/core/utils.h"
 #include "game/menus/game_selection.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -157,10 +158,7 @@ TEST_P(HelloWorldAt, LongOpeningPlacesAndMovesEverythingOnTime) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, HelloWorldAt,
                          testing::Values(engine::Size(768, 1024), engine::Size(720, 1280)),
-                         [](const testing::TestParamInfo<engine::Size>& info) {
-                             return std::to_string(static_cast<int>(info.param.width)) + "x" +
-                                    std::to_string(static_cast<int>(info.param.height));
-                         });
+                         param_names::ByWindow());
 
 TEST(HelloWorld, OpensItsAnalyticsSessionWhenBuilt) {
     GameFixture game;

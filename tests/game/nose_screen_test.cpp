@@ -15,6 +15,7 @@
 #include "game/maker/robot_assembly.h"
 #include "game/menus/hello_world.h"
 #include "tests/game/maker_play.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -211,7 +212,8 @@ TEST_P(MachineRows, EachMachineComesInFromTheRightIntoItsPartsRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, MachineRows,
-                         ::testing::Values(engine::Size{768, 1024}, engine::Size{720, 1280}));
+                         ::testing::Values(engine::Size{768, 1024}, engine::Size{720, 1280}),
+                         param_names::ByWindow());
 
 TEST(NoseScreen, HeadAndEyesMachinesStartAt819AndSettleAt821OnTheDesignWindow) {
     for (BodyPart part : {BodyPart::Head, BodyPart::Eyes}) {
@@ -380,7 +382,8 @@ TEST_P(EveryVariant, EveryPartIsCutPickedAndPutBackForEveryVariant) {
 // The machine's rows are design heights while the robot scales by the mean of both axes, so
 // on taller windows some rows pass beside their targets; these windows keep every part cuttable.
 INSTANTIATE_TEST_SUITE_P(WindowSizes, EveryVariant,
-                         ::testing::Values(engine::Size{768, 1024}, engine::Size{640, 1136}));
+                         ::testing::Values(engine::Size{768, 1024}, engine::Size{640, 1136}),
+                         param_names::ByWindow());
 
 TEST(NoseScreen, TheChestIsPutBackALittleLowerThanItWasBuilt) {
     MakerGame game;

@@ -110,6 +110,7 @@ TEST_P(OilStationPlay, PoursForTwoSecondsAndHandsOverToThePliersOnTheTimeline) {
     EXPECT_FALSE(engine::Director::shared().isInTransition());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRobotAndWindow, OilStationPlay, station_play::everyRobotAndWindow());
+INSTANTIATE_TEST_SUITE_P(EveryRobotAndWindow, OilStationPlay, station_play::everyRobotAndWindow(),
+                         station_play::robotAndWindowName);
 
 } // namespace

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/scene/sprite.h"
@@ -192,18 +194,30 @@ TEST_P(PliersOrders, EightPullsInAnyOrderDropTheScrewsOnTheTrayAndHandOverToTheP
     EXPECT_NE(game.screen<game::PolishRobot>(), nullptr);
 }
 
+// "720x1280_robot2_screws23456789": the window, the robot and the order the screws are pulled in.
+std::string
+ordersName(const testing::TestParamInfo<std::tuple<engine::Size, int, std::vector<int>>>& info) {
+    std::string name = param_names::window(std::get<0>(info.param)) + "_robot" +
+                       std::to_string(std::get<1>(info.param)) + "_screws";
+    for (int screw : std::get<2>(info.param))
+        name += std::to_string(screw);
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     OtherWindows, PliersOrders,
     ::testing::Combine(::testing::Values(engine::Size(720, 1280), engine::Size(1536, 2048)),
                        ::testing::Values(1, 2, 3, 4),
-                       ::testing::Values(std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9})));
+                       ::testing::Values(std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9})),
+    ordersName);
 
 INSTANTIATE_TEST_SUITE_P(
     RobotsAndOrders, PliersOrders,
     ::testing::Combine(::testing::Values(engine::Size(768, 1024)), ::testing::Values(1, 2, 3, 4),
                        ::testing::Values(std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9},
                                          std::vector<int>{9, 8, 7, 6, 5, 4, 3, 2},
-                                         std::vector<int>{6, 2, 9, 4, 7, 3, 8, 5})));
+                                         std::vector<int>{6, 2, 9, 4, 7, 3, 8, 5})),
+    ordersName);
 
 TEST_P(PliersStation, MovesWhileAScrewIsCarriedPullNothing) {
     GameFixture game;
@@ -237,7 +251,7 @@ TEST_P(PliersStation, WithSoundOffTheDropIsSilentAndEverythingElseTheSame) {
     EXPECT_TRUE(bench.station->isTouchEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Robots, PliersStation, ::testing::Values(1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(Robots, PliersStation, ::testing::Values(1, 2, 3, 4), robotName);
 
 // With the pliers snapped onto screw `a`, whether the tip's rectangle meets screw `b`'s: the
 // rule the station tests, computed from the nodes' boxes.
@@ -339,6 +353,16 @@ TEST(PliersStationPairs, TwoScrewsUnderTheTipInOneMoveAreBothPulledAndBothDropsS
 // The moments of the station at which the player leaves.
 enum class PliersMoment { BeforeTheTool, PliersOut, CarryingAScrew, LeavingAfterTheEighth };
 
+const char* momentName(PliersMoment moment) {
+    static const char* const names[] = {"BeforeTheTool", "PliersOut", "CarryingAScrew",
+                                        "LeavingAfterTheEighth"};
+    return names[static_cast<int>(moment)];
+}
+
+void PrintTo(PliersMoment moment, std::ostream* out) {
+    *out << momentName(moment);
+}
+
 class PliersLeaving : public ::testing::TestWithParam<std::tuple<Leave, PliersMoment>> {};
 
 TEST_P(PliersLeaving, LeavingAtAnyMomentShowsTheMainMenuAndNothingOfTheStationFollows) {
@@ -370,11 +394,15 @@ TEST_P(PliersLeaving, LeavingAtAnyMomentShowsTheMainMenuAndNothingOfTheStationFo
     EXPECT_NE(game.screen<game::HelloWorld>(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moments, PliersLeaving,
-    ::testing::Combine(::testing::Values(Leave::BackKey, Leave::Home),
-                       ::testing::Values(PliersMoment::BeforeTheTool, PliersMoment::PliersOut,
-                                         PliersMoment::CarryingAScrew,
-                                         PliersMoment::LeavingAfterTheEighth)));
+INSTANTIATE_TEST_SUITE_P(Moments, PliersLeaving,
+                         ::testing::Combine(::testing::Values(Leave::BackKey, Leave::Home),
+                                            ::testing::Values(PliersMoment::BeforeTheTool,
+                                                              PliersMoment::PliersOut,
+                                                              PliersMoment::CarryingAScrew,
+                                                              PliersMoment::LeavingAfterTheEighth)),
+                         [](const testing::TestParamInfo<std::tuple<Leave, PliersMoment>>& info) {
+                             return std::string(leaveName(std::get<0>(info.param))) + "_" +
+                                    momentName(std::get<1>(info.param));
+                         });
 
 } // namespace

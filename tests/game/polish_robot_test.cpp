@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/render/image.h"
@@ -147,7 +149,11 @@ TEST_P(PolishOtherWindows, ElevenRegionsCompleteOneByOneAndTheFinishRunsAt052And
 INSTANTIATE_TEST_SUITE_P(Windows, PolishOtherWindows,
                          ::testing::Combine(::testing::Values(engine::Size(720, 1280),
                                                               engine::Size(1536, 2048)),
-                                            ::testing::Values(1, 2, 3, 4)));
+                                            ::testing::Values(1, 2, 3, 4)),
+                         [](const testing::TestParamInfo<std::tuple<engine::Size, int>>& info) {
+                             return param_names::window(std::get<0>(info.param)) + "_robot" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 void polishElevenRegionsAndFinish(GameFixture& game, int robot) {
     PolishBench bench(game, robot);
@@ -300,7 +306,7 @@ TEST_P(PolishStation, WithSoundOffPolishingIsSilentAndOtherwiseTheSame) {
     EXPECT_EQ(game.store().getInt(game::keys::kSoundId), 77);
 }
 
-INSTANTIATE_TEST_SUITE_P(Robots, PolishStation, ::testing::Values(1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(Robots, PolishStation, ::testing::Values(1, 2, 3, 4), robotName);
 
 // Leaving from the middle of the finish: nothing of the station follows.
 
@@ -364,9 +370,22 @@ TEST_P(PolishLeaving, LeavingDuringTheFinishShowsTheMainMenuAndNoHandOverFollows
 
 INSTANTIATE_TEST_SUITE_P(Moments, PolishLeaving,
                          ::testing::Combine(::testing::Values(Leave::BackKey, Leave::Home),
-                                            ::testing::Values(0.0, 0.3, 0.6, 1.1)));
+                                            ::testing::Values(0.0, 0.3, 0.6, 1.1)),
+                         [](const testing::TestParamInfo<std::tuple<Leave, double>>& info) {
+                             return std::string(leaveName(std::get<0>(info.param))) + "_after" +
+                                    param_names::number(std::get<1>(info.param)) + "s";
+                         });
 
 enum class PolishMoment { BeforeTheAdMessage, PolisherOut, Rubbing };
+
+const char* momentName(PolishMoment moment) {
+    static const char* const names[] = {"BeforeTheAdMessage", "PolisherOut", "Rubbing"};
+    return names[static_cast<int>(moment)];
+}
+
+void PrintTo(PolishMoment moment, std::ostream* out) {
+    *out << momentName(moment);
+}
 
 class PolishLeavingEarly : public ::testing::TestWithParam<std::tuple<Leave, PolishMoment>> {};
 
@@ -402,6 +421,10 @@ INSTANTIATE_TEST_SUITE_P(Moments, PolishLeavingEarly,
                          ::testing::Combine(::testing::Values(Leave::BackKey, Leave::Home),
                                             ::testing::Values(PolishMoment::BeforeTheAdMessage,
                                                               PolishMoment::PolisherOut,
-                                                              PolishMoment::Rubbing)));
+                                                              PolishMoment::Rubbing)),
+                         [](const testing::TestParamInfo<std::tuple<Leave, PolishMoment>>& info) {
+                             return std::string(leaveName(std::get<0>(info.param))) + "_" +
+                                    momentName(std::get<1>(info.param));
+                         });
 
 } // namespace

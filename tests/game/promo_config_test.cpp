@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -12,6 +15,10 @@ struct EncodeCase {
     std::string value;
     std::string encoded;
 };
+
+void PrintTo(const EncodeCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.value) << " -> " << testing::PrintToString(c.encoded);
+}
 
 class PercentEncode : public ::testing::TestWithParam<EncodeCase> {};
 
@@ -25,12 +32,20 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodeCase{"a b", "a%20b"}, EncodeCase{"x&y=z", "x%26y%3Dz"},
                       EncodeCase{"2026/12/23", "2026%2F12%2F23"}, EncodeCase{"100%", "100%25"},
                       EncodeCase{"Ü", "%C3%9C"}, EncodeCase{"a+b?#", "a%2Bb%3F%23"},
-                      EncodeCase{std::string("\x01\xFF", 2), "%01%FF"}));
+                      EncodeCase{std::string("\x01\xFF", 2), "%01%FF"}),
+    [](const testing::TestParamInfo<EncodeCase>& info) {
+        return param_names::escaped(info.param.value);
+    });
 
 struct BaseCase {
+    const char* name;
     std::string server;
     std::string base;
 };
+
+void PrintTo(const BaseCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.server) << " -> " << testing::PrintToString(c.base);
+}
 
 class PromoBaseUrl : public ::testing::TestWithParam<BaseCase> {};
 
@@ -42,10 +57,13 @@ TEST_P(PromoBaseUrl, IsHttpUnlessTheServerNamesItsSchemeAndHasNoTrailingSlash) {
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, PromoBaseUrl,
-    ::testing::Values(BaseCase{"promo.example.com", "http://promo.example.com"},
-                      BaseCase{"127.0.0.1:8080/", "http://127.0.0.1:8080"},
-                      BaseCase{"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
-                      BaseCase{"https://promo.example.com//", "https://promo.example.com"}));
+    ::testing::Values(BaseCase{"bareHost", "promo.example.com", "http://promo.example.com"},
+                      BaseCase{"addressWithPortAndSlash", "127.0.0.1:8080/",
+                               "http://127.0.0.1:8080"},
+                      BaseCase{"httpScheme", "http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+                      BaseCase{"httpsSchemeAndSlashes", "https://promo.example.com//",
+                               "https://promo.example.com"}),
+    param_names::ByName());
 
 TEST(PromoConfig, BuildsTheQueryInTheGivenOrderWithValuesAsTheyAre) {
     PromoConfig config;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,10 @@ struct ScreenCase {
     const char* what;
     std::function<void(GameFixture&)> open;
 };
+
+void PrintTo(const ScreenCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class PopupOver : public ::testing::TestWithParam<ScreenCase> {};
 
@@ -257,6 +262,10 @@ struct NothingCase {
     std::string name;
     std::string imageBytes; // Empty: no file at the stored path.
 };
+
+void PrintTo(const NothingCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class NothingToShow : public ::testing::TestWithParam<NothingCase> {};
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -11,6 +14,10 @@ struct SplitCase {
     std::string text;
     std::vector<std::string> parts;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.text);
+}
 
 class SplitString : public ::testing::TestWithParam<SplitCase> {};
 
@@ -23,6 +30,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SplitCase{"", {""}}, SplitCase{"Gear Garden", {"Gear Garden"}},
                       SplitCase{"a$b$c", {"a", "b", "c"}}, SplitCase{"a$$c", {"a", "", "c"}},
                       SplitCase{"$", {"", ""}}, SplitCase{"$a$", {"", "a", ""}},
-                      SplitCase{"Über$Kite", {"Über", "Kite"}}));
+                      SplitCase{"Über$Kite", {"Über", "Kite"}}),
+    [](const testing::TestParamInfo<SplitCase>& info) {
+        return param_names::escaped(info.param.text);
+    });
 
 } // namespace

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/base/geometry.h"
@@ -17,6 +19,7 @@
 #include "game/core/utils.h"
 #include "game/workshop/station.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/param_names.h"
 
 namespace station_play {
 
@@ -38,6 +41,19 @@ inline auto everyRobotAndWindow() {
     return testing::Combine(testing::Values(1, 2, 3, 4),
                             testing::Values(engine::Size{768, 1024}, engine::Size{720, 1280},
                                             engine::Size{1536, 2048}));
+}
+
+// "robot2_720x1280", for the cases of everyRobotAndWindow().
+inline std::string
+robotAndWindowName(const testing::TestParamInfo<std::tuple<int, engine::Size>>& info) {
+    return "robot" + std::to_string(std::get<0>(info.param)) + "_" +
+           param_names::window(std::get<1>(info.param));
+}
+
+// The tool's name as a test name part: "Battery", "Hammer" and so on.
+inline const char* toolName(game::StationTool tool) {
+    static const char* const names[] = {"Battery", "Hammer", "Cleaner", "Oil", "Pliers", "Polish"};
+    return names[static_cast<int>(tool)];
 }
 
 // Ticks run so far, to count a timed step's delay in whole ticks.
@@ -189,3 +205,12 @@ class StationGame : public GameFixture {
 };
 
 } // namespace station_play
+
+namespace game {
+
+// Tools in failure messages read by name.
+inline void PrintTo(StationTool tool, std::ostream* out) {
+    *out << station_play::toolName(tool);
+}
+
+} // namespace game

@@ -121,14 +121,9 @@ TEST_P(StationScreens, ChestDialShowsFullWhileTheOilPours) {
     EXPECT_GT(changedPixels(before, game.frame(), dialBox, game.worldBox(can)), 0);
 }
 
-std::string windowName(const testing::TestParamInfo<engine::Size>& info) {
-    return std::to_string(static_cast<int>(info.param.width)) + "x" +
-           std::to_string(static_cast<int>(info.param.height));
-}
-
 INSTANTIATE_TEST_SUITE_P(Windows, StationScreens,
                          testing::Values(engine::Size{768, 1024}, engine::Size{720, 1280},
                                          engine::Size{1536, 2048}),
-                         windowName);
+                         param_names::ByWindow());
 
 } // namespace

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <set>
+#include <string>
+#include <tuple>
+#include <type_traits>
 
 #include "engine/core/director.h"
 #include "game/core/host_messages.h"
@@ -165,12 +169,31 @@ void expectNothingMoreFromTheStation(StationGame& game, StationTool tool, std::s
     (void)tool;
 }
 
-std::string leaveCaseName(const testing::TestParamInfo<std::tuple<StationTool, Moment>>& info) {
-    static const char* tools[] = {"Battery", "Hammer", "Cleaner", "Oil"};
-    static const char* moments[] = {"JustOpened", "ToolTaken", "Finishing"};
-    return std::string(tools[static_cast<int>(std::get<0>(info.param))]) +
-           moments[static_cast<int>(std::get<1>(info.param))];
+const char* momentName(Moment moment) {
+    static const char* const names[] = {"JustOpened", "ToolTaken", "Finishing"};
+    return names[static_cast<int>(moment)];
 }
+
+void PrintTo(Moment moment, std::ostream* out) {
+    *out << momentName(moment);
+}
+
+std::string leaveCaseName(const testing::TestParamInfo<std::tuple<StationTool, Moment>>& info) {
+    return std::string(station_play::toolName(std::get<0>(info.param))) +
+           momentName(std::get<1>(info.param));
+}
+
+// A case named by the station it plays.
+struct ByTool {
+    template <typename Case>
+    std::string operator()(const testing::TestParamInfo<Case>& info) const {
+        if constexpr (std::is_same_v<Case, StationTool>) {
+            return station_play::toolName(info.param);
+        } else {
+            return station_play::toolName(info.param.tool);
+        }
+    }
+};
 
 class StationLeaving : public testing::TestWithParam<std::tuple<StationTool, Moment>> {
   protected:
@@ -235,7 +258,8 @@ TEST_P(StationSilence, PlaysNothingWithSoundOffAndStillHandsOver) {
 
 INSTANTIATE_TEST_SUITE_P(FourStations, StationSilence,
                          testing::Values(StationTool::Battery, StationTool::Hammer,
-                                         StationTool::Cleaner, StationTool::Oil));
+                                         StationTool::Cleaner, StationTool::Oil),
+                         ByTool());
 
 TEST(StationLayers, UnknownRobotIndexStillBuildsEveryStation) {
     StationGame game(9);
@@ -256,6 +280,11 @@ struct AdCase {
     // Ticks from the station's opening; 0 means at once, while the screen is built.
     std::uint64_t ticks;
 };
+
+void PrintTo(const AdCase& c, std::ostream* out) {
+    *out << station_play::toolName(c.tool) << " sends " << (c.message ? c.message : "nothing")
+         << " on tick " << c.ticks;
+}
 
 class StationAds : public testing::TestWithParam<AdCase> {};
 
@@ -293,7 +322,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // 1.8 s: callAdd and popup.
                     AdCase{StationTool::Hammer, game::messages::kCallLeadBoltDirectDeal, 108},
                     AdCase{StationTool::Cleaner, nullptr, 0},
-                    AdCase{StationTool::Oil, game::messages::kCallHeyzApp, 108}));
+                    AdCase{StationTool::Oil, game::messages::kCallHeyzApp, 108}),
+    ByTool());
 
 struct ToolCase {
     StationTool tool;
@@ -302,6 +332,10 @@ struct ToolCase {
     // Where the tool hangs from the finger, in design units of height.
     float below;
 };
+
+void PrintTo(const ToolCase& c, std::ostream* out) {
+    *out << station_play::toolName(c.tool) << " (" << c.picture << ")";
+}
 
 class StationToolTaking : public testing::TestWithParam<ToolCase> {};
 
@@ -333,7 +367,8 @@ INSTANTIATE_TEST_SUITE_P(
     ThreeTools, StationToolTaking,
     testing::Values(ToolCase{StationTool::Hammer, "Hammer.png", "hammer-help.png", 0},
                     ToolCase{StationTool::Cleaner, "Cleaning-tool-1.png", "cleaner-help.png", 150},
-                    ToolCase{StationTool::Oil, "OilClose.png", "oil-help.png", 0}));
+                    ToolCase{StationTool::Oil, "OilClose.png", "oil-help.png", 0}),
+    ByTool());
 
 class OpenDialStation : public testing::TestWithParam<StationTool> {};
 
@@ -364,7 +399,8 @@ TEST_P(OpenDialStation, OpensWithTheDialOpenAndOnlyItsOwnToolLive) {
 
 INSTANTIATE_TEST_SUITE_P(HammerCleanerOil, OpenDialStation,
                          testing::Values(StationTool::Hammer, StationTool::Cleaner,
-                                         StationTool::Oil));
+                                         StationTool::Oil),
+                         ByTool());
 
 TEST(StationDial, BatteryCellDialButtonSwingsOutAndBackInAndTheDiscOpensOnTheFirstTap) {
     StationGame game(1);
@@ -455,6 +491,11 @@ struct DamageCase {
     bool dirt, dents, screws, rust;
 };
 
+void PrintTo(const DamageCase& c, std::ostream* out) {
+    *out << station_play::toolName(c.tool) << ":" << (c.dirt ? " dirt" : "")
+         << (c.dents ? " dents" : "") << (c.screws ? " screws" : "") << (c.rust ? " rust" : "");
+}
+
 class StationDamage : public testing::TestWithParam<DamageCase> {};
 
 TEST_P(StationDamage, ShowsOnlyTheDamageTheEarlierStationsLeft) {
@@ -491,7 +532,8 @@ INSTANTIATE_TEST_SUITE_P(FourStations, StationDamage,
                          testing::Values(DamageCase{StationTool::Battery, true, true, true, true},
                                          DamageCase{StationTool::Hammer, true, true, true, true},
                                          DamageCase{StationTool::Cleaner, true, false, true, true},
-                                         DamageCase{StationTool::Oil, false, false, true, false}));
+                                         DamageCase{StationTool::Oil, false, false, true, false}),
+                         ByTool());
 
 TEST(StationLayers, RobotStandsAboveTheRingAnchorOnTheWorkbench) {
     StationGame game(4, {720, 1280});

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/scene/node.h"
 #include "tests/support/game_driver.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -19,6 +22,10 @@ struct WindowCase {
 // The settings button is placed from the same design point on every window.
 constexpr float kButtonX = 768 * 0.78f;
 constexpr float kButtonY = 1024 * 0.85f;
+
+void PrintTo(const WindowCase& c, std::ostream* out) {
+    *out << param_names::window(c.window);
+}
 
 const WindowCase kWindows[] = {
     {{768, 1024}, 384.0f, 512.0f, 1024.0f, 1.02747f, {681.976f, 928.427f}},
@@ -66,9 +73,7 @@ TEST_P(UtilsOnWindow, ConvertsDesignPointsAndScalesForTheWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, UtilsOnWindow, testing::ValuesIn(kWindows),
                          [](const testing::TestParamInfo<WindowCase>& info) {
-                             return std::to_string(static_cast<int>(info.param.window.width)) +
-                                    "x" +
-                                    std::to_string(static_cast<int>(info.param.window.height));
+                             return param_names::window(info.param.window);
                          });
 
 // The ring's design point: a plain x / 728 x W in single precision lands one or two float steps

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "game/app/settings_keys.h"
 #include "game/core/host_messages.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/param_names.h"
 
 namespace workshop_play {
 
@@ -101,17 +103,21 @@ inline std::string screenNameOf(const host::HostMessage& message) {
     return it == message.params->end() ? std::string() : it->second;
 }
 
-// "768x1024", for the names of tests run at several window sizes.
-inline std::string windowName(engine::Size size) {
-    return std::to_string(static_cast<int>(size.width)) + "x" +
-           std::to_string(static_cast<int>(size.height));
-}
-
 // The two ways out of a station to the main menu at any moment.
 enum class Leave { BackKey, Home };
 
+// The way out as a test name part.
 inline const char* leaveName(Leave how) {
-    return how == Leave::BackKey ? "back key" : "home";
+    return how == Leave::BackKey ? "BackKey" : "Home";
+}
+
+inline void PrintTo(Leave how, std::ostream* out) {
+    *out << leaveName(how);
+}
+
+// "robot2", for the names of tests run for each robot.
+inline std::string robotName(const testing::TestParamInfo<int>& info) {
+    return "robot" + std::to_string(info.param);
 }
 
 // Leaves the running station the way `how` says: the back key, or the settings overlay's

@@ -249,6 +249,6 @@ TEST_P(WorkshopRun, LaunchToShowcaseWithRobotTwoSendsTheWholeSequenceAndStoresTh
 INSTANTIATE_TEST_SUITE_P(Windows, WorkshopRun,
                          ::testing::Values(engine::Size(768, 1024), engine::Size(720, 1280),
                                            engine::Size(1536, 2048)),
-                         [](const auto& info) { return windowName(info.param); });
+                         param_names::ByWindow());
 
 } // namespace
