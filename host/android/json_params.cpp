@@ -1,6 +1,6 @@
 #include "host/android/json_params.h"
 
-#include <cstdio>
+#include "host/bridge/json_escape.h"
 
 namespace host {
 
@@ -10,36 +10,10 @@ std::string jsonQuote(const std::string& text) {
     out.push_back('"');
     for (char ch : text) {
         auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                out += escaped;
-            } else {
-                out.push_back(ch);
-            }
+        if (c < 0x80) {
+            appendJsonEscapedAscii(out, c);
+        } else {
+            out.push_back(ch);
         }
     }
     out.push_back('"');

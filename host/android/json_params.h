@@ -10,8 +10,8 @@
 namespace host {
 
 // "null" for a message sent without parameters, "{}" for an empty dictionary, otherwise a JSON
-// object of strings in key order. Quotes, backslashes and control characters are escaped; every
-// other byte passes unchanged, so UTF-8 text stays UTF-8.
+// object of strings in key order. Quotes, backslashes, control characters and DEL are escaped;
+// every other byte passes unchanged, so UTF-8 text stays UTF-8.
 std::string encodeHostParams(const std::optional<game::HostParams>& params);
 
 // One JSON string literal, quotes included.

@@ -44,9 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"an empty key and value", game::HostParams{{"", ""}}, R"({"":""})"}),
     param_names::ByWhat());
 
-TEST(JsonQuote, LeavesSlashesAloneAndEscapesNul) {
+TEST(JsonQuote, LeavesSlashesAloneAndEscapesNulAndDel) {
     EXPECT_EQ(host::jsonQuote("http://example.com/a"), R"("http://example.com/a")");
     EXPECT_EQ(host::jsonQuote(std::string("a\0b", 3)), R"("a\u0000b")");
+    EXPECT_EQ(host::jsonQuote("a\x7f"), R"("a\u007f")");
 }
 
 } // namespace
