@@ -3,9 +3,27 @@
 #include "engine/core/transition.h"
 #include "game/core/host_bridge.h"
 #include "game/core/host_messages.h"
+#include "game/core/settings.h"
+#include "game/core/utils.h"
 #include "game/menus/hello_world.h"
 
 namespace game {
+
+engine::Sprite* addWindowBackground(engine::Node* layer, const char* image) {
+    engine::Sprite* background = engine::Sprite::create(image);
+    if (!background) return nullptr;
+    Utils::makeFullSize(background);
+    engine::Size window = engine::Director::shared().getWinSize();
+    background->setPosition(window.width / 2, window.height / 2);
+    layer->addChild(background, 0);
+    return background;
+}
+
+Settings* addSettingsOverlay(engine::Node* layer) {
+    Settings* overlay = Settings::create();
+    if (overlay) layer->addChild(overlay, kSettingsOverlayZ);
+    return overlay;
+}
 
 void startFlurry(const char* screenName) {
     HostBridge::shared().send(messages::kStartFlurry, {{messages::kScreenName, screenName}});

@@ -1,11 +1,17 @@
-// The steps every screen layer repeats: building a layer and its scene, opening and closing the
-// analytics session, and the back key's way home to the main menu.
+// The steps every screen layer repeats: building a layer and its scene, its background and
+// settings overlay, opening and closing the analytics session, and the back key's way home.
 #pragma once
 
 #include "engine/core/director.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
 
 namespace game {
+
+class Settings;
+
+// The settings overlay stays above every other part of a screen.
+inline constexpr int kSettingsOverlayZ = 27;
 
 // Allocates, initialises and autoreleases a screen layer; null when its init() fails.
 template <typename T> T* createScreenLayer() {
@@ -24,6 +30,12 @@ template <typename T> engine::Scene* sceneWithLayer() {
     if (T* layer = T::create()) scene->addChild(layer);
     return scene;
 }
+
+// Adds `image` to `layer` as its background: scaled to fill the window, centred, behind
+// everything else. Null when the picture is missing.
+engine::Sprite* addWindowBackground(engine::Node* layer, const char* image);
+// Adds the settings overlay to `layer`, above everything else; null when it could not be built.
+Settings* addSettingsOverlay(engine::Node* layer);
 
 // "startFlurry" with the screen's name, sent when a screen has been built.
 void startFlurry(const char* screenName);

@@ -26,7 +26,6 @@ constexpr const char* kRingImage = "ring.png";
 constexpr const char* kButtonSound = "playButton.mp3";
 constexpr engine::Point kRingPoint{384, 81.92f};
 constexpr int kChestDialZ = 4;
-constexpr int kSettingsZ = 27;
 
 struct Button {
     const char* normal;
@@ -66,16 +65,11 @@ bool FinalScreen::init() {
     setBackKeyEnabled(true);
     windowSize_ = engine::Director::shared().getWinSize();
 
-    settings_ = Settings::create();
-    if (settings_) addChild(settings_, kSettingsZ);
+    settings_ = addSettingsOverlay(this);
 
     choices_ = readBodyPartChoices();
 
-    if (engine::Sprite* background = engine::Sprite::create(kBackgroundImage)) {
-        Utils::makeFullSize(background);
-        background->setPosition(windowSize_.width / 2, windowSize_.height / 2);
-        addChild(background, 0);
-    }
+    addWindowBackground(this, kBackgroundImage);
 
     // Unlike on the maker screen, the ring stays visible under the robot.
     ring_ = engine::Sprite::create(kRingImage);

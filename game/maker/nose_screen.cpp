@@ -49,7 +49,6 @@ constexpr int kControlMenuZ = 2;
 constexpr int kDialDiscZ = 1;
 constexpr int kMachineZ = 5;
 constexpr int kPopupZ = 3;
-constexpr int kSettingsZ = 27;
 
 // The named handlers, by BodyPart, so every flow that is shared can still enter through them.
 using Handler = void (NoseScreen::*)();
@@ -108,16 +107,11 @@ bool NoseScreen::init() {
     machineBusy_ = false;
     inWork_.fill(false);
 
-    settings_ = Settings::create();
-    if (settings_) addChild(settings_, kSettingsZ);
+    settings_ = addSettingsOverlay(this);
 
     choices_ = readBodyPartChoices();
 
-    if (engine::Sprite* background = engine::Sprite::create(kBackgroundImage)) {
-        Utils::makeFullSize(background);
-        background->setPosition(windowSize_.width / 2, windowSize_.height / 2);
-        addChild(background, 0);
-    }
+    addWindowBackground(this, kBackgroundImage);
 
     // The invisible ring places the robot where it stood on the workshop's ring.
     ringAnchor_ = scaledSprite(kRingImage);

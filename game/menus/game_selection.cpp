@@ -12,7 +12,6 @@
 #include "game/core/host_bridge.h"
 #include "game/core/host_messages.h"
 #include "game/core/screen_layer.h"
-#include "game/core/settings.h"
 #include "game/core/utils.h"
 #include "game/maker/nose_screen.h"
 #include "game/menus/robot_selection.h"
@@ -43,7 +42,7 @@ bool GameSelection::init() {
     flashCounter_ = 0;
     startFlurry(screens::kGameSelection);
     createGameScreen();
-    if (Settings* overlay = Settings::create()) addChild(overlay, 27);
+    addSettingsOverlay(this);
     return true;
 }
 

@@ -39,11 +39,7 @@ void RobotSelection::createGameScreen() {
     engine::AudioEngine::shared().pauseAllEffects();
     helping::playSounds("screenChange.mp3");
 
-    if (engine::Sprite* background = engine::Sprite::create("BG1.png")) {
-        Utils::makeFullSize(background);
-        background->setPosition(0.5f * win_.width, 0.5f * win_.height);
-        addChild(background, 0);
-    }
+    addWindowBackground(this, "BG1.png");
     if (engine::Sprite* banner = engine::Sprite::create("character-select-banner.png")) {
         Utils::makeMultiResolution(banner);
         banner->setPosition(0.5f * win_.width, 0.91f * win_.height);

@@ -69,8 +69,7 @@ void CleanRobot::createGameScreen() {
         addChild(background_, 0);
     }
 
-    settingsLayer_ = Settings::create();
-    if (settingsLayer_) addChild(settingsLayer_, 27);
+    settingsLayer_ = addSettingsOverlay(this);
 
     ring_ = engine::Sprite::create(kRing);
     if (ring_) {

@@ -125,8 +125,7 @@ void Station::createGameScreen() {
     Utils::makeFullSize(background_);
     addChild(background_, 0);
 
-    settings_ = Settings::create();
-    if (settings_) addChild(settings_, 27);
+    settings_ = addSettingsOverlay(this);
 
     ringAnchor_ = makeSprite(kRing);
     Utils::makeMultiResolution(ringAnchor_);
