@@ -113,9 +113,12 @@ bool GameSession::play(const Moment* moment, const std::function<void()>* measur
                 if (points && points->isArray() && !points->asArray().empty()) {
                     const Json& first = points->asArray().front();
                     const Json& last = points->asArray().back();
-                    finger_ = engine::Point(
-                        static_cast<float>(first.asArray()[0].asNumber() + last.asArray()[0].asNumber()) / 2,
-                        static_cast<float>(first.asArray()[1].asNumber() + last.asArray()[1].asNumber()) / 2);
+                    finger_ = engine::Point(static_cast<float>(first.asArray()[0].asNumber() +
+                                                               last.asArray()[0].asNumber()) /
+                                                2,
+                                            static_cast<float>(first.asArray()[1].asNumber() +
+                                                               last.asArray()[1].asNumber()) /
+                                                2);
                 }
             }
             std::optional<Json> reply = Json::parse(automation_->handle(command.dump()));

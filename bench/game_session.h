@@ -14,13 +14,13 @@ namespace bench {
 
 // Where a screen is at its busiest, as the run reaches it.
 struct Moment {
-    std::string name;   // The benchmark's screen name, e.g. "Hammer".
-    std::string scene;  // The screen layer's class, e.g. "HammerRobot".
+    std::string name;  // The benchmark's screen name, e.g. "Hammer".
+    std::string scene; // The screen layer's class, e.g. "HammerRobot".
     enum class When { AfterSeconds, WhileDragging, AtPicture, BeforeFind } when;
-    double seconds = 0;  // AfterSeconds: game time since launch.
-    int moves = 1;       // WhileDragging: touch moves (or drag ticks) made on the screen; 0
-                         // measures as the tool is picked up.
-    std::string marker;  // AtPicture: the demo's picture name; BeforeFind: the image looked up.
+    double seconds = 0; // AfterSeconds: game time since launch.
+    int moves = 1;      // WhileDragging: touch moves (or drag ticks) made on the screen; 0
+                        // measures as the tool is picked up.
+    std::string marker; // AtPicture: the demo's picture name; BeforeFind: the image looked up.
 };
 
 class GameSession {

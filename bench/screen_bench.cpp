@@ -93,20 +93,20 @@ class PixmanFrame {
   public:
     PixmanFrame(const std::vector<Composite>& list, Image& frame)
         : frame_(frame), w_(frame.width()), h_(frame.height()) {
-        target_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, w_, h_, frame.data(),
-                                           frame.strideBytes());
+        target_ =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, w_, h_, frame.data(), frame.strideBytes());
         for (const Composite& c : list) {
             const Image& picture = *c.image;
             auto* bits = const_cast<std::uint32_t*>(picture.data());
             pixman_image_t* source = pixman_image_create_bits(
                 PIXMAN_a8r8g8b8, picture.width(), picture.height(), bits, picture.strideBytes());
             const AffineTransform& t = c.pixelsToTarget;
-            Item item{source, nullptr, c.erase ? PIXMAN_OP_OUT_REVERSE : PIXMAN_OP_OVER, 0, 0, 0,
-                      0, 0, 0};
+            Item item{source, nullptr, c.erase ? PIXMAN_OP_OUT_REVERSE : PIXMAN_OP_OVER, 0, 0, 0, 0,
+                      0,      0};
             bool translation = std::abs(t.a - 1) < 1e-4 && std::abs(t.d - 1) < 1e-4 &&
                                std::abs(t.b) < 1e-4 && std::abs(t.c) < 1e-4;
-            engine::Rect box = t.applyToRect(engine::Rect(
-                0, 0, static_cast<float>(picture.width()), static_cast<float>(picture.height())));
+            engine::Rect box = t.applyToRect(engine::Rect(0, 0, static_cast<float>(picture.width()),
+                                                          static_cast<float>(picture.height())));
             int x0 = std::max(0, static_cast<int>(std::floor(box.minX())));
             int y0 = std::max(0, static_cast<int>(std::floor(box.minY())));
             int x1 = std::min(w_, static_cast<int>(std::ceil(box.maxX())));
@@ -116,7 +116,8 @@ class PixmanFrame {
                 continue;
             }
             if (translation) {
-                int ox = static_cast<int>(std::floor(t.tx + 0.5)), oy = static_cast<int>(std::floor(t.ty + 0.5));
+                int ox = static_cast<int>(std::floor(t.tx + 0.5)),
+                    oy = static_cast<int>(std::floor(t.ty + 0.5));
                 item.srcX = x0 - ox;
                 item.srcY = y0 - oy;
             } else {
@@ -182,9 +183,9 @@ class PixmanFrame {
 class SdlFrame {
   public:
     SdlFrame(const std::vector<Composite>& list, Image& frame) {
-        surface_ = SDL_CreateRGBSurfaceWithFormatFrom(frame.data(), frame.width(), frame.height(),
-                                                      32, frame.strideBytes(),
-                                                      SDL_PIXELFORMAT_ARGB8888);
+        surface_ =
+            SDL_CreateRGBSurfaceWithFormatFrom(frame.data(), frame.width(), frame.height(), 32,
+                                               frame.strideBytes(), SDL_PIXELFORMAT_ARGB8888);
         renderer_ = SDL_CreateSoftwareRenderer(surface_);
         for (const Composite& c : list) {
             if (c.erase) {
@@ -192,9 +193,9 @@ class SdlFrame {
                 continue;
             }
             const Image& picture = *c.image;
-            SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                                     SDL_TEXTUREACCESS_STATIC, picture.width(),
-                                                     picture.height());
+            SDL_Texture* texture =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                  picture.width(), picture.height());
             SDL_UpdateTexture(texture, nullptr, picture.data(), picture.strideBytes());
             SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
             SDL_SetTextureAlphaMod(texture, c.opacity);
@@ -331,8 +332,8 @@ void DragFrame(benchmark::State& state, Moment moment, int w, int h) {
 }
 
 game::GxMaskSpa* findMask(engine::Node* node) {
-    if (auto* mask = dynamic_cast<game::GxMaskSpa*>(node); mask && mask->firstRenderTexture() &&
-                                                           mask->maskSprite())
+    if (auto* mask = dynamic_cast<game::GxMaskSpa*>(node);
+        mask && mask->firstRenderTexture() && mask->maskSprite())
         return mask;
     for (engine::Node* child : node->getChildren())
         if (game::GxMaskSpa* found = findMask(child)) return found;
@@ -436,7 +437,8 @@ void TypicalRunDrawn(benchmark::State& state, int w, int h) {
         };
         if (!session.playAll()) state.SkipWithError("the typical run did not finish");
     }
-    state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+    state.counters["frames"] =
+        static_cast<double>(frames) / static_cast<double>(state.iterations());
     state.counters["peak_rss_mb"] = peakResidentMegabytes();
 }
 
@@ -457,8 +459,8 @@ const bool registered = [] {
                                          FrameSdlSoftware, m, w, h)
                 ->Unit(benchmark::kMillisecond);
             if (m.when == When::WhileDragging)
-                benchmark::RegisterBenchmark(named("DragFrame", m.name, w, h).c_str(), DragFrame,
-                                             m, w, h)
+                benchmark::RegisterBenchmark(named("DragFrame", m.name, w, h).c_str(), DragFrame, m,
+                                             w, h)
                     ->Unit(benchmark::kMillisecond);
         }
         benchmark::RegisterBenchmark(named("MemcpyFrame", "", w, h).c_str(), MemcpyFrame, w, h)
@@ -467,8 +469,8 @@ const bool registered = [] {
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(named("SavePicture", "", w, h).c_str(), SavePicture, w, h)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(named("TypicalRunDrawn", "", w, h).c_str(), TypicalRunDrawn,
-                                     w, h)
+        benchmark::RegisterBenchmark(named("TypicalRunDrawn", "", w, h).c_str(), TypicalRunDrawn, w,
+                                     h)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
     }

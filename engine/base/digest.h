@@ -23,8 +23,12 @@ class Digest {
     Digest& add(unsigned v) { return add(std::uint64_t{v}); }
     Digest& add(bool v) { return add(std::uint64_t{v ? 1u : 0u}); }
     Digest& add(float v) { return add(std::uint64_t{std::bit_cast<std::uint32_t>(v)}); }
-    Digest& add(const void* p) { return add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p))); }
-    Digest& add(const Rect& r) { return add(r.origin.x).add(r.origin.y).add(r.size.width).add(r.size.height); }
+    Digest& add(const void* p) {
+        return add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)));
+    }
+    Digest& add(const Rect& r) {
+        return add(r.origin.x).add(r.origin.y).add(r.size.width).add(r.size.height);
+    }
     Digest& add(const AffineTransform& t) {
         return add(t.a).add(t.b).add(t.c).add(t.d).add(t.tx).add(t.ty);
     }

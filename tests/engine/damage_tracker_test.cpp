@@ -25,7 +25,9 @@ RefPtr<Texture> picture(int w, int h, std::uint8_t shade) {
     Image image(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, argb(255, shade, static_cast<std::uint8_t>(x * 9), static_cast<std::uint8_t>(y * 9)));
+            image.setPixel(x, y,
+                           argb(255, shade, static_cast<std::uint8_t>(x * 9),
+                                static_cast<std::uint8_t>(y * 9)));
     return Texture::fromImage(std::move(image), "picture");
 }
 
@@ -90,20 +92,25 @@ TEST(DamageTracker, EachKindOfChangeRedrawsLittleAndMatchesAFullRedraw) {
         {"hiding", [](Stage& s) { s.third->setVisible(false); }, 20 * 44},
         {"removing", [](Stage& s) { s.second->removeFromParent(); }, 40 * 40},
         {"raising above its neighbour", [](Stage& s) { s.first->setLocalZOrder(5); }, 34 * 24},
-        {"a new sprite", [](Stage& s) {
+        {"a new sprite",
+         [](Stage& s) {
              Sprite* more = Sprite::createWithTexture(s.b.get());
              more->setPosition(10, 80);
              s.scene->addChild(more);
-         }, 28 * 28},
+         },
+         28 * 28},
         {"a longer bar", [](Stage& s) { s.bar->setPercentage(90); }, 20 * 44},
         {"new text", [](Stage& s) { s.label->setString("Boltwick!"); }, 120 * 30},
-        {"a dot in the render texture", [](Stage& s) {
+        {"a dot in the render texture",
+         [](Stage& s) {
              s.layer->begin();
              s.layer->canvas().fillRect(Rect(70, 20, 3, 3), AffineTransform::identity(),
-                                         argb(255, 255, 255, 0));
+                                        argb(255, 255, 255, 0));
              s.layer->end();
-         }, 9 * 9},
-        {"a picture's pixels changing", [](Stage& s) { s.c->mutableImage().setPixel(3, 3, 0xFFFFFFFFu); }, 8 * 8},
+         },
+         9 * 9},
+        {"a picture's pixels changing",
+         [](Stage& s) { s.c->mutableImage().setPixel(3, 3, 0xFFFFFFFFu); }, 8 * 8},
     };
     for (const Change& change : changes) {
         Stage stage;
@@ -119,7 +126,8 @@ TEST(DamageTracker, EachKindOfChangeRedrawsLittleAndMatchesAFullRedraw) {
 TEST(DamageTracker, AFrameDrawnElsewhereOrAWindowChangeRedrawsTheWholeWindow) {
     const std::vector<std::pair<std::string, std::function<void(Stage&)>>> cases = {
         {"someone else wrote to the frame", [](Stage& s) { s.frame.setPixel(5, 5, 0xFF00FF00u); }},
-        {"the frame went into another picture", [](Stage&) {
+        {"the frame went into another picture",
+         [](Stage&) {
              Image other(120, 90);
              Canvas canvas(other);
              Director::shared().drawFrame(canvas);
@@ -141,7 +149,8 @@ TEST(DamageTracker, ManyScatteredChangesAreMergedIntoAFewBoxes) {
     for (int i = 0; i < 20; ++i) {
         Sprite* dot = Sprite::createWithTexture(stage.b.get());
         dot->setScale(0.1f);
-        dot->setPosition(static_cast<float>(6 + (i * 37) % 110), static_cast<float>(6 + (i * 53) % 80));
+        dot->setPosition(static_cast<float>(6 + (i * 37) % 110),
+                         static_cast<float>(6 + (i * 53) % 80));
         stage.scene->addChild(dot);
         dots.push_back(dot);
     }
