@@ -70,7 +70,7 @@ TEST_P(Showcase, NextOnTheFirstRunSlidesBackToTheModeSelectionIn08Seconds) {
     game.tapNode(need(game, "Next-button-1.png"));
     // The session closes and the banner hides before the mode selection is built.
     auto sent = game.takeMessages();
-    ASSERT_GE(sent.size(), 3u) << ::testing::PrintToString(names(sent));
+    ASSERT_GE(sent.size(), 3u) << ::testing::PrintToString(namesOf(sent));
     EXPECT_EQ(sent[0].name, game::messages::kFinishFlurry);
     EXPECT_EQ(screenNameOf(sent[0]), game::screens::kCleanRobot);
     EXPECT_EQ(sent[1].name, game::messages::kHideAdmob);
@@ -94,7 +94,7 @@ TEST_P(Showcase, NextOnLaterRunsGoesStraightToTheMakerWithoutATransition) {
     game.takeMessages();
     game.tapNode(need(game, "Next-button-1.png"));
     auto sent = game.takeMessages();
-    ASSERT_GE(sent.size(), 3u) << ::testing::PrintToString(names(sent));
+    ASSERT_GE(sent.size(), 3u) << ::testing::PrintToString(namesOf(sent));
     EXPECT_EQ(sent[0].name, game::messages::kFinishFlurry);
     EXPECT_EQ(sent[1].name, game::messages::kHideAdmob);
     EXPECT_EQ(sent[2].name, game::messages::kStartFlurry);

@@ -51,14 +51,6 @@ class FinalGame : public maker_play::MakerGame {
     }
 };
 
-std::vector<std::string> effects(const std::vector<engine::AudioCall>& calls) {
-    std::vector<std::string> result;
-    for (const auto& c : calls) {
-        if (c.op == "playEffect" && c.file) result.push_back(*c.file);
-    }
-    return result;
-}
-
 // A pixel of a picture at a window point (y up).
 std::uint32_t pixelAt(const engine::Image& image, Point p) {
     return image.pixel(static_cast<int>(p.x), image.height() - 1 - static_cast<int>(p.y));
@@ -208,11 +200,11 @@ TEST(FinalScreen, ButtonsPlayTheirSoundEvenWithSoundOffAndTheBackKeyNone) {
     game.openWith({1, 1, 1, 1, 1, 1});
     game.tapSave();
     game.tapShare();
-    EXPECT_EQ(effects(game.takeSounds()),
+    EXPECT_EQ(effectFilesOf(game.takeSounds()),
               (std::vector<std::string>{"playButton.mp3", "playButton.mp3"}));
     game.takeMessages();
     game.backKey();
-    EXPECT_TRUE(effects(game.takeSounds()).empty());
+    EXPECT_TRUE(effectFilesOf(game.takeSounds()).empty());
     // The main menu opens its own session right after these.
     auto sent = game.takeMessages();
     ASSERT_GE(sent.size(), 3u);
@@ -228,7 +220,7 @@ TEST(FinalScreen, NextRobotSlidesToRobotSelection) {
     FinalGame game(false);
     game.openWith({1, 1, 1, 1, 1, 1});
     game.tapNextRobot();
-    EXPECT_EQ(effects(game.takeSounds()), std::vector<std::string>{"playButton.mp3"});
+    EXPECT_EQ(effectFilesOf(game.takeSounds()), std::vector<std::string>{"playButton.mp3"});
     auto sent = game.takeMessages();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent[0].name, msg::kFinishFlurry);

@@ -132,9 +132,7 @@ TEST(GameSelection, IsBuiltWithItsSoundAdRequestAndOverlay) {
     game.tapNode(game.findOne("Play-Butt-1.png"));
     game.tick();
 
-    std::vector<std::string> names;
-    for (const auto& m : game.takeMessages())
-        names.push_back(m.name);
+    std::vector<std::string> names = namesOf(game.takeMessages());
     EXPECT_EQ(names, (std::vector<std::string>{messages::kFinishFlurry, messages::kStartFlurry,
                                                messages::kCallAdmob}));
     std::vector<std::string> ops;

@@ -16,18 +16,12 @@
 #include "game/app/settings_keys.h"
 #include "game/maker/body_parts.h"
 #include "game/maker/nose_screen.h"
+#include "tests/game/finger_play.h"
 #include "tests/support/game_fixture.h"
 
 namespace maker_play {
 
-// The rectangle a `helping` collision test builds for a sprite: its position taken into window
-// space through its parent, with the size of its bounding box.
-inline engine::Rect testRect(const engine::Node* sprite) {
-    const engine::Node* parent = sprite->getParent();
-    engine::Point origin =
-        parent ? parent->convertToWorldSpace(sprite->getPosition()) : sprite->getPosition();
-    return {origin, sprite->boundingBox().size};
-}
+using finger_play::testRect;
 
 class MakerGame : public GameFixture {
   public:
@@ -47,11 +41,7 @@ class MakerGame : public GameFixture {
 
     // Menu items whose normal picture is `image`, in drawing order (the newest last).
     std::vector<engine::MenuItemImage*> items(const std::string& image) const {
-        std::vector<engine::MenuItemImage*> found;
-        for (engine::Node* node : find(image)) {
-            if (auto* item = dynamic_cast<engine::MenuItemImage*>(node)) found.push_back(item);
-        }
-        return found;
+        return finger_play::menuItems(*this, image);
     }
     engine::MenuItemImage* item(const std::string& image) const {
         auto found = items(image);

@@ -23,21 +23,6 @@ using engine::Point;
 using game::BodyPart;
 using maker_play::MakerGame;
 
-std::vector<std::string> names(const std::vector<host::HostMessage>& messages) {
-    std::vector<std::string> result;
-    for (const auto& m : messages)
-        result.push_back(m.name);
-    return result;
-}
-
-std::vector<std::string> effects(const std::vector<engine::AudioCall>& calls) {
-    std::vector<std::string> result;
-    for (const auto& c : calls) {
-        if (c.op == "playEffect" && c.file) result.push_back(*c.file);
-    }
-    return result;
-}
-
 // The frame's pixels inside a window rectangle, row by row.
 std::vector<std::uint32_t> pixelsIn(const engine::Image& frame, const engine::Rect& box) {
     std::vector<std::uint32_t> pixels;
@@ -55,7 +40,7 @@ const BodyPart kAllParts[] = {BodyPart::Nose,  BodyPart::Head,  BodyPart::Eyes,
 TEST(NoseScreen, OpensWithTheStoredRobotAndItsTimedMessages) {
     MakerGame game;
     game.runScene(game::NoseScreen::scene());
-    std::vector<std::string> sent = names(game.takeMessages());
+    std::vector<std::string> sent = namesOf(game.takeMessages());
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back(), game::messages::kStartFlurry);
 
@@ -71,13 +56,13 @@ TEST(NoseScreen, OpensWithTheStoredRobotAndItsTimedMessages) {
 
     game.advance(0.8);
     auto sent08 = game.takeMessages();
-    ASSERT_EQ(names(sent08), std::vector<std::string>{game::messages::kCallLeadBoltDirectDeal});
+    ASSERT_EQ(namesOf(sent08), std::vector<std::string>{game::messages::kCallLeadBoltDirectDeal});
     EXPECT_FALSE(sent08[0].params.has_value());
     game.advance(9.2 - 1.0 / 60);
     EXPECT_TRUE(game.takeMessages().empty());
     game.tick();
     auto sent10 = game.takeMessages();
-    ASSERT_EQ(names(sent10), std::vector<std::string>{game::messages::kCallAdmob});
+    ASSERT_EQ(namesOf(sent10), std::vector<std::string>{game::messages::kCallAdmob});
     EXPECT_FALSE(sent10[0].params.has_value());
 }
 
@@ -125,7 +110,7 @@ TEST(NoseScreen, SecondDialPressWithinHalfASecondOnlyPlaysTheDialSound) {
     game.tapDial();
     game.advance(0.2);
     game.tapDial();
-    EXPECT_EQ(effects(game.takeSounds()),
+    EXPECT_EQ(effectFilesOf(game.takeSounds()),
               (std::vector<std::string>{"ToolmenueUI.mp3", "playButton.mp3", "ToolmenueUI.mp3"}));
     game.advance(0.5);
     EXPECT_EQ(game.items("Head-1.png").size(), 1u);
@@ -133,7 +118,7 @@ TEST(NoseScreen, SecondDialPressWithinHalfASecondOnlyPlaysTheDialSound) {
 
     // Once the half second has passed, the press is accepted again.
     game.tapDial();
-    EXPECT_EQ(effects(game.takeSounds()),
+    EXPECT_EQ(effectFilesOf(game.takeSounds()),
               (std::vector<std::string>{"ToolmenueUI.mp3", "playButton.mp3"}));
 }
 
@@ -142,7 +127,7 @@ TEST(NoseScreen, SilentDialStillPlaysTheButtonSound) {
     game.open();
     game.advance(1.0);
     game.tapDial();
-    EXPECT_EQ(effects(game.takeSounds()), std::vector<std::string>{"playButton.mp3"});
+    EXPECT_EQ(effectFilesOf(game.takeSounds()), std::vector<std::string>{"playButton.mp3"});
 }
 
 TEST(NoseScreen, EachAcceptedDialPressAddsSixButtonsAndPopupsDisableTheNewest) {
@@ -199,7 +184,7 @@ TEST_P(MachineRows, EachMachineComesInFromTheRightIntoItsPartsRow) {
         EXPECT_FLOAT_EQ(machine->getPositionY(), game::Utils::getHeight(row.startY));
         EXPECT_EQ(machine->getLocalZOrder(), 5);
         EXPECT_TRUE(game.screen<game::NoseScreen>()->isTouchEnabled());
-        EXPECT_EQ(effects(game.takeSounds()), std::vector<std::string>{"playButton.mp3"});
+        EXPECT_EQ(effectFilesOf(game.takeSounds()), std::vector<std::string>{"playButton.mp3"});
 
         game.advance(0.2);
         EXPECT_NEAR(machine->getPositionX(), game::Utils::getWidth(576), 1e-3);
@@ -259,7 +244,7 @@ TEST(NoseScreen, PartButtonWhileTheMachineIsBusyOnlySwitchesTouchesOn) {
 
     game.tapNode(game.partButton(BodyPart::Legs));
     EXPECT_TRUE(screen->isTouchEnabled());
-    EXPECT_TRUE(effects(game.takeSounds()).empty());
+    EXPECT_TRUE(effectFilesOf(game.takeSounds()).empty());
     EXPECT_EQ(game.sprites("Cutter-1.png").size(), 1u);
 
     // The head's popup still follows, not the legs'.
@@ -277,7 +262,7 @@ TEST(NoseScreen, CuttingTheChestHidesOnlyTheChestImageAndItsDial) {
     for (BodyPart part : kAllParts)
         before.push_back(game.part(part)->getPosition());
     game.cut(BodyPart::Chest);
-    EXPECT_EQ(effects(game.takeSounds()).back(), "Polish.mp3");
+    EXPECT_EQ(effectFilesOf(game.takeSounds()).back(), "Polish.mp3");
     game.advance(1.5);
 
     EXPECT_EQ(game.part(BodyPart::Chest)->getOpacity(), 0);
@@ -424,7 +409,7 @@ TEST(NoseScreen, NothingButAVariantReactsWhileAPopupIsOpen) {
     game.tapNext();
     game.tapNode(game.partButton(BodyPart::Legs));
     game.advance(2.0);
-    EXPECT_TRUE(effects(game.takeSounds()).empty());
+    EXPECT_TRUE(effectFilesOf(game.takeSounds()).empty());
     EXPECT_TRUE(game.takeMessages().empty());
     EXPECT_NE(game.screen<game::NoseScreen>(), nullptr);
     EXPECT_EQ(game.sprites("Cutter-1.png").size(), 1u);
@@ -449,10 +434,10 @@ TEST(NoseScreen, NextDuringACutCancelsThePendingStepsAndFadesToTheFinalScreen) {
     game.tapNext();
     EXPECT_FALSE(screen->isScheduled("machineStopActions"));
     EXPECT_FALSE(screen->isScheduled("inmobiDelay"));
-    EXPECT_EQ(effects(game.takeSounds()), std::vector<std::string>{"playButton.mp3"});
+    EXPECT_EQ(effectFilesOf(game.takeSounds()), std::vector<std::string>{"playButton.mp3"});
     // The final screen, built at once, opens its own session after these.
     auto sent = game.takeMessages();
-    ASSERT_EQ(names(sent),
+    ASSERT_EQ(namesOf(sent),
               (std::vector<std::string>{game::messages::kFinishFlurry, game::messages::kHideAdmob,
                                         game::messages::kStartFlurry}));
     EXPECT_EQ(sent[2].params->at(game::messages::kScreenName), game::screens::kFinalScreen);
@@ -482,11 +467,11 @@ TEST(NoseScreen, BackKeyLeavesForTheMainMenuWithoutASound) {
     auto sent = game.takeMessages();
     ASSERT_GE(sent.size(), 3u);
     sent.resize(3);
-    ASSERT_EQ(names(sent),
+    ASSERT_EQ(namesOf(sent),
               (std::vector<std::string>{game::messages::kFinishFlurry, game::messages::kHideAdmob,
                                         game::messages::kCallLeadBoltDialog}));
     EXPECT_EQ(sent[0].params->at(game::messages::kScreenName), game::screens::kNoseScreen);
-    EXPECT_TRUE(effects(game.takeSounds()).empty());
+    EXPECT_TRUE(effectFilesOf(game.takeSounds()).empty());
     game.advance(1.0 + 1.0 / 60);
     EXPECT_NE(game.screen<game::HelloWorld>(), nullptr);
 }

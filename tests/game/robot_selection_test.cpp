@@ -161,9 +161,7 @@ TEST(RobotSelection, BackKeyClosesTheSessionAndFadesToTheMainMenu) {
     game.advance(1.2);
     game.takeMessages();
     game.backKey();
-    std::vector<std::string> names;
-    for (const auto& m : game.takeMessages())
-        names.push_back(m.name);
+    std::vector<std::string> names = namesOf(game.takeMessages());
     ASSERT_GE(names.size(), 3u);
     names.resize(3);
     EXPECT_EQ(names, (std::vector<std::string>{messages::kFinishFlurry, messages::kHideAdmob,

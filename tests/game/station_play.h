@@ -18,23 +18,14 @@
 #include "game/app/settings_keys.h"
 #include "game/core/utils.h"
 #include "game/workshop/station.h"
+#include "tests/game/finger_play.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/param_names.h"
 
 namespace station_play {
 
-// The rectangle a `helping` collision test builds for a sprite: its position taken into window
-// space through its parent, with the size of its bounding box.
-inline engine::Rect testRect(const engine::Node* sprite) {
-    const engine::Node* parent = sprite->getParent();
-    engine::Point origin =
-        parent ? parent->convertToWorldSpace(sprite->getPosition()) : sprite->getPosition();
-    return {origin, sprite->boundingBox().size};
-}
-
-inline engine::Point centre(const engine::Rect& rect) {
-    return {rect.midX(), rect.midY()};
-}
+using finger_play::centre;
+using finger_play::testRect;
 
 // Every robot at the three window sizes the stations are played at.
 inline auto everyRobotAndWindow() {
@@ -98,19 +89,10 @@ class StationGame : public GameFixture {
     std::vector<host::HostMessage> messagesSinceMark() const {
         return {messages().begin() + static_cast<std::ptrdiff_t>(messageMark_), messages().end()};
     }
-    std::vector<std::string> messageNamesSinceMark() const {
-        std::vector<std::string> names;
-        for (const host::HostMessage& m : messagesSinceMark())
-            names.push_back(m.name);
-        return names;
-    }
+    std::vector<std::string> messageNamesSinceMark() const { return namesOf(messagesSinceMark()); }
     std::vector<std::string> effectsSinceMark() const {
-        std::vector<std::string> files;
-        for (std::size_t i = soundMark_; i < sounds().size(); ++i) {
-            const engine::AudioCall& call = sounds()[i];
-            if (call.op == "playEffect" && call.file) files.push_back(*call.file);
-        }
-        return files;
+        return effectFilesOf(
+            {sounds().begin() + static_cast<std::ptrdiff_t>(soundMark_), sounds().end()});
     }
     int effectCountSinceMark(const std::string& file) const {
         int n = 0;
@@ -124,10 +106,8 @@ class StationGame : public GameFixture {
     // The live tool item on the dial disc (the menu item whose normal image is the tool's).
     engine::MenuItemImage* toolItem(game::StationTool tool) const {
         const char* image = game::Station::toolSlots()[static_cast<int>(tool)].normalImage;
-        for (engine::Node* found : find(image)) {
-            if (auto* item = dynamic_cast<engine::MenuItemImage*>(found)) return item;
-        }
-        return nullptr;
+        auto items = finger_play::menuItems(*this, image);
+        return items.empty() ? nullptr : items.front();
     }
     // The five dimmed icons: sprites of tool pictures that are not the live item's images.
     std::vector<engine::Node*> dimmedIcons() const {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <ostream>
@@ -74,27 +75,16 @@ inline void runTicks(GameFixture& game, int count) {
         game.tick();
 }
 
-// The effects played since the sounds were last taken.
+// How often `file` was played since the sounds were last taken.
 inline int effectsSinceTake(GameFixture& game, const std::string& file) {
-    int n = 0;
-    for (const auto& call : game.takeSounds()) {
-        if (call.op == "playEffect" && call.file && *call.file == file) ++n;
-    }
-    return n;
+    auto played = effectFilesOf(game.takeSounds());
+    return static_cast<int>(std::count(played.begin(), played.end(), file));
 }
 
 // Whether `station` is still the running screen. A station that was left is freed with its
 // scene, so this compares pointers and never reads the station itself.
 template <typename T> bool isRunning(GameFixture& game, T* station) {
     return station && game.screen<T>() == station;
-}
-
-// The messages' names only.
-inline std::vector<std::string> names(const std::vector<host::HostMessage>& messages) {
-    std::vector<std::string> out;
-    for (const auto& m : messages)
-        out.push_back(m.name);
-    return out;
 }
 
 inline std::string screenNameOf(const host::HostMessage& message) {

@@ -35,6 +35,21 @@ std::string makeTempDir() {
 
 } // namespace
 
+std::vector<std::string> namesOf(const std::vector<host::HostMessage>& messages) {
+    std::vector<std::string> names;
+    for (const host::HostMessage& message : messages)
+        names.push_back(message.name);
+    return names;
+}
+
+std::vector<std::string> effectFilesOf(const std::vector<engine::AudioCall>& calls) {
+    std::vector<std::string> files;
+    for (const engine::AudioCall& call : calls) {
+        if (call.op == "playEffect" && call.file) files.push_back(*call.file);
+    }
+    return files;
+}
+
 GameFixture::Options GameFixture::seeded(bool sound,
                                          std::function<void(engine::SettingsStore&)> more,
                                          engine::Size windowSize) {
@@ -145,11 +160,7 @@ std::vector<engine::AudioCall> GameFixture::takeSounds() {
 }
 
 std::vector<std::string> GameFixture::effectsPlayed() const {
-    std::vector<std::string> files;
-    for (const auto& call : audio_->calls()) {
-        if (call.op == "playEffect" && call.file) files.push_back(*call.file);
-    }
-    return files;
+    return effectFilesOf(audio_->calls());
 }
 
 bool GameFixture::wroteKey(const std::string& key) const {

@@ -13,6 +13,11 @@
 #include "host/bridge/recording_transport.h"
 #include "tests/support/game_driver.h"
 
+// The names of `messages`, in order.
+std::vector<std::string> namesOf(const std::vector<host::HostMessage>& messages);
+// The files of the "playEffect" calls among `calls`, in order.
+std::vector<std::string> effectFilesOf(const std::vector<engine::AudioCall>& calls);
+
 // One test's game process. The constructor makes a temporary directory, points the writable
 // path at it, opens a fresh store there, installs the recording audio backend and host
 // transport, and calls game::rendererInit(width, height), which creates and launches
