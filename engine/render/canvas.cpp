@@ -228,7 +228,7 @@ struct Canvas::Impl {
     // What is kept is bounded by four times the target's own size (at least 4 MB): a screen's
     // art at most covers the window a few times over.
     static constexpr std::size_t kMinTransformedBytes = 4u << 20;
-    static constexpr int kTransformedPerPicture = 4;
+    static constexpr int kTransformedPerPicture = 16;
     std::list<Transformed> transformed; // Most recently used first.
     struct SeenTransform {
         const Image* source;
