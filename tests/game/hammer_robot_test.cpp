@@ -113,13 +113,9 @@ TEST_P(HammerStrikeOrder, TenStrikesFlattenEveryDentAndTheTenthSendsTheHammerOff
     EXPECT_TRUE(game.messagesSinceMark().empty());
     game.tick();
     EXPECT_EQ(since(), 79u); // replace: 0.51 s after the move began, rounded up to a tick
-    auto sent = game.messagesSinceMark();
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].name, game::messages::kFinishFlurry);
-    EXPECT_EQ(sent[0].params->at(game::messages::kScreenName), game::screens::kHammerRobot);
     // The cleaner station is built at once and opens its own session.
-    EXPECT_EQ(sent[1].name, game::messages::kStartFlurry);
-    EXPECT_EQ(sent[1].params->at(game::messages::kScreenName), game::screens::kCleanerRobot);
+    station_play::expectHandOver(game.messagesSinceMark(), game::screens::kHammerRobot,
+                                 game::screens::kCleanerRobot);
     EXPECT_NE(game.screen<game::CleanerRobot>(), nullptr);
     EXPECT_FALSE(Director::shared().isInTransition());
 }

@@ -16,12 +16,12 @@
 #include "game/app/settings_keys.h"
 #include "game/maker/body_parts.h"
 #include "game/maker/nose_screen.h"
-#include "tests/game/finger_play.h"
+#include "tests/game/play_common.h"
 #include "tests/support/game_fixture.h"
 
 namespace maker_play {
 
-using finger_play::testRect;
+using play_common::testRect;
 
 class MakerGame : public GameFixture {
   public:
@@ -41,7 +41,7 @@ class MakerGame : public GameFixture {
 
     // Menu items whose normal picture is `image`, in drawing order (the newest last).
     std::vector<engine::MenuItemImage*> items(const std::string& image) const {
-        return finger_play::menuItems(*this, image);
+        return play_common::menuItems(*this, image);
     }
     engine::MenuItemImage* item(const std::string& image) const {
         auto found = items(image);

@@ -100,12 +100,8 @@ TEST_P(OilStationPlay, PoursForTwoSecondsAndHandsOverToThePliersOnTheTimeline) {
     EXPECT_TRUE(game.messagesSinceMark().empty());
     game.tick();
     EXPECT_EQ(since(), 176u); // replace, 0.53 s after the move began, rounded up to a tick
-    auto sent = game.messagesSinceMark();
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].name, game::messages::kFinishFlurry);
-    EXPECT_EQ(sent[0].params->at(game::messages::kScreenName), game::screens::kOilRobot);
-    EXPECT_EQ(sent[1].name, game::messages::kStartFlurry);
-    EXPECT_EQ(sent[1].params->at(game::messages::kScreenName), game::screens::kPlasRobot);
+    station_play::expectHandOver(game.messagesSinceMark(), game::screens::kOilRobot,
+                                 game::screens::kPlasRobot);
     EXPECT_NE(game.screen<game::PlasRobot>(), nullptr);
     EXPECT_FALSE(engine::Director::shared().isInTransition());
 }

@@ -185,12 +185,7 @@ TEST_P(PliersOrders, EightPullsInAnyOrderDropTheScrewsOnTheTrayAndHandOverToTheP
     int ticks = ticksUntil(
         game, [&] { return !isRunning(game, bench.station); }, 2.0);
     EXPECT_EQ(ticksFor(0.5) + ticks, ticksFor(0.52));
-    auto sent = game.takeMessages();
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].name, game::messages::kFinishFlurry);
-    EXPECT_EQ(screenNameOf(sent[0]), game::screens::kPlasRobot);
-    EXPECT_EQ(sent[1].name, game::messages::kStartFlurry);
-    EXPECT_EQ(screenNameOf(sent[1]), game::screens::kPolishRobot);
+    expectHandOver(game.takeMessages(), game::screens::kPlasRobot, game::screens::kPolishRobot);
     EXPECT_NE(game.screen<game::PolishRobot>(), nullptr);
 }
 

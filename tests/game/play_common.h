@@ -1,6 +1,9 @@
-// What the finger helpers of the station, maker and workshop tests share: the rectangle the
-// game's collision tests build for a sprite, and the menu items found by their picture.
+// What the play helpers of the station, maker and workshop tests share: the rectangle the game's
+// collision tests build for a sprite, the menu items found by their picture, and the messages of
+// a station's hand-over.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -8,9 +11,11 @@
 #include "engine/base/geometry.h"
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/node.h"
+#include "game/core/host_messages.h"
+#include "host/bridge/recording_transport.h"
 #include "tests/support/game_driver.h"
 
-namespace finger_play {
+namespace play_common {
 
 // The rectangle a `helping` collision test builds for a sprite: its position taken into window
 // space through its parent, with the size of its bounding box.
@@ -35,4 +40,22 @@ inline std::vector<engine::MenuItemImage*> menuItems(const GameDriver& game,
     return found;
 }
 
-} // namespace finger_play
+// The "screenName" a message carries, or "" when it has none.
+inline std::string screenNameOf(const host::HostMessage& message) {
+    if (!message.params) return {};
+    auto it = message.params->find(game::messages::kScreenName);
+    return it == message.params->end() ? std::string() : it->second;
+}
+
+// A station's hand-over sends exactly two messages: its own session closes, then the next
+// screen's opens.
+inline void expectHandOver(const std::vector<host::HostMessage>& sent, const char* from,
+                           const char* to) {
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].name, game::messages::kFinishFlurry);
+    EXPECT_EQ(screenNameOf(sent[0]), from);
+    EXPECT_EQ(sent[1].name, game::messages::kStartFlurry);
+    EXPECT_EQ(screenNameOf(sent[1]), to);
+}
+
+} // namespace play_common

@@ -199,12 +199,7 @@ void polishElevenRegionsAndFinish(GameFixture& game, int robot) {
         game, [&] { return !isRunning(game, bench.station); }, 3.0);
     EXPECT_EQ(ticks, ticksFor(0.52) + ticksFor(1.0));
 
-    auto sent = game.takeMessages();
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].name, game::messages::kFinishFlurry);
-    EXPECT_EQ(screenNameOf(sent[0]), game::screens::kPolishRobot);
-    EXPECT_EQ(sent[1].name, game::messages::kStartFlurry);
-    EXPECT_EQ(screenNameOf(sent[1]), game::screens::kCleanRobot);
+    expectHandOver(game.takeMessages(), game::screens::kPolishRobot, game::screens::kCleanRobot);
     EXPECT_NE(game.screen<game::CleanRobot>(), nullptr);
     EXPECT_EQ(effectsSinceTake(game, "ToolmenueUI.mp3"), 0);
 }

@@ -18,14 +18,15 @@
 #include "game/app/settings_keys.h"
 #include "game/core/utils.h"
 #include "game/workshop/station.h"
-#include "tests/game/finger_play.h"
+#include "tests/game/play_common.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/param_names.h"
 
 namespace station_play {
 
-using finger_play::centre;
-using finger_play::testRect;
+using play_common::centre;
+using play_common::expectHandOver;
+using play_common::testRect;
 
 // Every robot at the three window sizes the stations are played at.
 inline auto everyRobotAndWindow() {
@@ -106,7 +107,7 @@ class StationGame : public GameFixture {
     // The live tool item on the dial disc (the menu item whose normal image is the tool's).
     engine::MenuItemImage* toolItem(game::StationTool tool) const {
         const char* image = game::Station::toolSlots()[static_cast<int>(tool)].normalImage;
-        auto items = finger_play::menuItems(*this, image);
+        auto items = play_common::menuItems(*this, image);
         return items.empty() ? nullptr : items.front();
     }
     // The five dimmed icons: sprites of tool pictures that are not the live item's images.

@@ -16,6 +16,7 @@
 #include "engine/scene/scene.h"
 #include "game/app/settings_keys.h"
 #include "game/core/host_messages.h"
+#include "tests/game/play_common.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/param_names.h"
 
@@ -87,11 +88,8 @@ template <typename T> bool isRunning(GameFixture& game, T* station) {
     return station && game.screen<T>() == station;
 }
 
-inline std::string screenNameOf(const host::HostMessage& message) {
-    if (!message.params) return {};
-    auto it = message.params->find(game::messages::kScreenName);
-    return it == message.params->end() ? std::string() : it->second;
-}
+using play_common::expectHandOver;
+using play_common::screenNameOf;
 
 // The two ways out of a station to the main menu at any moment.
 enum class Leave { BackKey, Home };
