@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/director.h"
 #include "game/app/settings_keys.h"
@@ -20,7 +21,24 @@ using engine::Point;
 using game::CleanRobot;
 using namespace workshop_play;
 
-class Showcase : public ::testing::TestWithParam<int> {};
+class Showcase : public ::testing::TestWithParam<int> {
+  protected:
+    // Opens the showcase for the robot with "isFirstSelection" as given and presses next; the
+    // messages that sends, which start with the showcase's session closing and the banner hiding.
+    std::vector<host::HostMessage> pressNext(GameFixture& game, bool firstSelection) {
+        game.store().setBool(game::keys::kIsFirstSelection, firstSelection);
+        openStation<CleanRobot>(game, GetParam());
+        game.takeMessages();
+        game.tapNode(need(game, "Next-button-1.png"));
+        auto sent = game.takeMessages();
+        EXPECT_GE(sent.size(), 3u) << ::testing::PrintToString(namesOf(sent));
+        if (sent.size() < 3) return {};
+        EXPECT_EQ(sent[0].name, game::messages::kFinishFlurry);
+        EXPECT_EQ(sent[1].name, game::messages::kHideAdmob);
+        EXPECT_EQ(sent[2].name, game::messages::kStartFlurry);
+        return sent;
+    }
+};
 
 TEST_P(Showcase, ShowsTheCleanRobotOnItsRingAndMarksTheRunCompleted) {
     GameFixture game;
@@ -64,18 +82,11 @@ TEST_P(Showcase, ShowsTheCleanRobotOnItsRingAndMarksTheRunCompleted) {
 
 TEST_P(Showcase, NextOnTheFirstRunSlidesBackToTheModeSelectionIn08Seconds) {
     GameFixture game;
-    game.store().setBool(game::keys::kIsFirstSelection, true);
-    openStation<CleanRobot>(game, GetParam());
-    game.takeMessages();
-    game.tapNode(need(game, "Next-button-1.png"));
     // The session closes and the banner hides before the mode selection is built.
-    auto sent = game.takeMessages();
-    ASSERT_GE(sent.size(), 3u) << ::testing::PrintToString(namesOf(sent));
-    EXPECT_EQ(sent[0].name, game::messages::kFinishFlurry);
+    auto sent = pressNext(game, true);
+    ASSERT_FALSE(sent.empty());
     EXPECT_EQ(screenNameOf(sent[0]), game::screens::kCleanRobot);
-    EXPECT_EQ(sent[1].name, game::messages::kHideAdmob);
     EXPECT_FALSE(sent[1].params.has_value());
-    EXPECT_EQ(sent[2].name, game::messages::kStartFlurry);
     EXPECT_EQ(screenNameOf(sent[2]), game::screens::kGameSelection);
 
     game.tick();
@@ -89,15 +100,8 @@ TEST_P(Showcase, NextOnTheFirstRunSlidesBackToTheModeSelectionIn08Seconds) {
 
 TEST_P(Showcase, NextOnLaterRunsGoesStraightToTheMakerWithoutATransition) {
     GameFixture game;
-    game.store().setBool(game::keys::kIsFirstSelection, false);
-    openStation<CleanRobot>(game, GetParam());
-    game.takeMessages();
-    game.tapNode(need(game, "Next-button-1.png"));
-    auto sent = game.takeMessages();
-    ASSERT_GE(sent.size(), 3u) << ::testing::PrintToString(namesOf(sent));
-    EXPECT_EQ(sent[0].name, game::messages::kFinishFlurry);
-    EXPECT_EQ(sent[1].name, game::messages::kHideAdmob);
-    EXPECT_EQ(sent[2].name, game::messages::kStartFlurry);
+    auto sent = pressNext(game, false);
+    ASSERT_FALSE(sent.empty());
     EXPECT_EQ(screenNameOf(sent[2]), game::screens::kNoseScreen);
     game.tick();
     EXPECT_FALSE(engine::Director::shared().isInTransition());
