@@ -58,6 +58,7 @@ bool GameSession::play(const Moment* moment, const std::function<void()>* measur
     auto reached = [&] {
         if (done || !moment) return;
         done = true;
+        if (moment->setup) moment->setup(*this);
         (*measure)();
     };
     auto countMove = [&] {

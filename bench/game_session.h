@@ -12,6 +12,8 @@
 
 namespace bench {
 
+class GameSession;
+
 // Where a screen is at its busiest, as the run reaches it.
 struct Moment {
     std::string name;  // The benchmark's screen name, e.g. "Hammer".
@@ -21,6 +23,8 @@ struct Moment {
     int moves = 1;      // WhileDragging: touch moves (or drag ticks) made on the screen; 0
                         // measures as the tool is picked up.
     std::string marker; // AtPicture: the demo's picture name; BeforeFind: the image looked up.
+    // Run at the moment, before measuring (to bring up something the run itself never shows).
+    std::function<void(GameSession&)> setup;
 };
 
 class GameSession {
@@ -39,6 +43,8 @@ class GameSession {
     // The finger's last point while a touch is down.
     engine::Point finger() const { return finger_; }
     std::string sceneName();
+    // Runs one automation command line and returns its reply line.
+    std::string command(const std::string& line) { return automation_->handle(line); }
     // Called after every tick of the run (a host drawing its frame).
     std::function<void()> onTick;
 

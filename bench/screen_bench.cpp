@@ -21,6 +21,9 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
+#include "engine/services/files.h"
+#include "engine/services/settings_store.h"
+#include "game/app/settings_keys.h"
 #include "game/maker/final_screen.h"
 #include "game/workshop/gx_mask_spa.h"
 
@@ -34,16 +37,28 @@ using When = Moment::When;
 
 const std::vector<Moment>& moments() {
     static const std::vector<Moment> list = {
-        {"MainMenu", "HelloWorld", When::AfterSeconds, 1.0, 0, ""},
-        {"Cell", "CellRobot", When::WhileDragging, 0, 3, ""},
-        {"Hammer", "HammerRobot", When::WhileDragging, 0, 0, ""},
-        {"Cleaner", "CleanerRobot", When::WhileDragging, 0, 3, ""},
-        {"Oil", "OilRobot", When::WhileDragging, 0, 3, ""},
-        {"Pliers", "PlasRobot", When::WhileDragging, 0, 1, ""},
-        {"Polish", "PolishRobot", When::WhileDragging, 0, 6, ""},
-        {"Showcase", "CleanRobot", When::AtPicture, 0, 0, "10-clean-robot-showcase.png"},
-        {"Maker", "NoseScreen", When::BeforeFind, 0, 0, "Cutter-1.png"},
-        {"Final", "FinalScreen", When::AtPicture, 0, 0, "15-final-screen.png"},
+        {"MainMenu", "HelloWorld", When::AfterSeconds, 1.0, 0, "", {}},
+        {"Cell", "CellRobot", When::WhileDragging, 0, 3, "", {}},
+        {"Hammer", "HammerRobot", When::WhileDragging, 0, 0, "", {}},
+        {"Cleaner", "CleanerRobot", When::WhileDragging, 0, 3, "", {}},
+        {"Oil", "OilRobot", When::WhileDragging, 0, 3, "", {}},
+        {"Pliers", "PlasRobot", When::WhileDragging, 0, 1, "", {}},
+        {"Polish", "PolishRobot", When::WhileDragging, 0, 6, "", {}},
+        {"Showcase", "CleanRobot", When::AtPicture, 0, 0, "10-clean-robot-showcase.png", {}},
+        {"Maker", "NoseScreen", When::BeforeFind, 0, 0, "Cutter-1.png", {}},
+        {"Final", "FinalScreen", When::AtPicture, 0, 0, "15-final-screen.png", {}},
+        // The promotion popup over a station: the app to show as a finished catalogue download
+        // leaves it, then a return from the background and the six seconds before it rises.
+        {"PromoPopup", "HammerRobot", When::AtPicture, 0, 0, "05-hammer-station.png",
+         [](GameSession& session) {
+             auto& store = engine::SettingsStore::shared();
+             store.setString(game::keys::kAppToShowName, "Gear Garage");
+             store.setString(game::keys::kAppToShowImageBuffer,
+                             engine::FileUtils::shared().fullPathForFilename("Logo.png"));
+             session.command(R"({"cmd":"pause"})");
+             session.command(R"({"cmd":"resume"})");
+             session.command(R"({"cmd":"advance","seconds":7.5})");
+         }},
     };
     return list;
 }

@@ -152,6 +152,7 @@ void Director::step() {
         // memory to spare.
         sceneLeft_ = false;
         TextureCache::shared().removeUnusedTextures();
+        Canvas::dropKeptDrawings();
     }
     if (tickListener_) tickListener_();
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <list>
@@ -183,6 +184,11 @@ void composite(const Draw& draw, pixman_image_t* dst, int originX, int originY) 
 
 } // namespace
 
+std::atomic<std::uint64_t>& keptDrawingsEpoch() {
+    static std::atomic<std::uint64_t> epoch{0};
+    return epoch;
+}
+
 struct Canvas::Impl {
     pixman_image_t* target = nullptr;
     const void* targetData = nullptr;
@@ -225,11 +231,12 @@ struct Canvas::Impl {
         bool opaque = false;
         PixmanImage wrapped;
     };
-    // What is kept is bounded by four times the target's own size (at least 4 MB): a screen's
-    // art at most covers the window a few times over.
+    // What is kept is bounded by six times the target's own size (at least 4 MB): a screen's
+    // art, a popup included, covers the window at most a few times over.
     static constexpr std::size_t kMinTransformedBytes = 4u << 20;
     static constexpr int kTransformedPerPicture = 16;
     std::list<Transformed> transformed; // Most recently used first.
+    std::uint64_t keptEpoch = 0;
     struct SeenTransform {
         const Image* source;
         std::uint64_t stamp;
@@ -348,6 +355,13 @@ struct Canvas::Impl {
     // The cached drawing of `image`'s part through `map`, made now if there is none.
     Transformed* transformedFor(const Image& image, int sx0, int top, int sw, int sh,
                                 const PixelMap& map, const PixelRect& covered, bool pad) {
+        if (std::uint64_t epoch = keptDrawingsEpoch().load(std::memory_order_relaxed);
+            epoch != keptEpoch) {
+            keptEpoch = epoch;
+            transformed.clear();
+            transformedBytes = 0;
+            seen.clear();
+        }
         for (auto it = transformed.begin(); it != transformed.end(); ++it) {
             if (it->source == &image && it->stamp == image.changeStamp() && it->sx0 == sx0 &&
                 it->top == top && it->sw == sw && it->sh == sh && it->a == map.a &&
@@ -359,7 +373,7 @@ struct Canvas::Impl {
         }
         std::size_t bytes = static_cast<std::size_t>(covered.width()) * covered.height() * 4;
         std::size_t budget = std::max(kMinTransformedBytes,
-                                      static_cast<std::size_t>(targetWidth) * targetHeight * 16);
+                                      static_cast<std::size_t>(targetWidth) * targetHeight * 24);
         if (covered.empty() || bytes > budget / 2) return nullptr;
         // A drawing is kept only when its transform comes round a second time: a picture that
         // moves every frame is drawn directly, without the extra copy through the cache.
@@ -518,6 +532,10 @@ struct Canvas::Impl {
         if (mask.alpha) target.setColorKeptUnderAlpha(true);
     }
 };
+
+void Canvas::dropKeptDrawings() {
+    keptDrawingsEpoch().fetch_add(1, std::memory_order_relaxed);
+}
 
 Canvas::Canvas(Image& target) : target_(target), impl_(new Impl) {}
 

@@ -47,6 +47,10 @@ public:
     void drawImage(const Image& image, const AffineTransform& toTarget, std::uint8_t opacity = 255,
                    BlendFunc blend = kBlendNormal, const Rect* source = nullptr);
 
+    // Every canvas lets go of the scaled and turned drawings it keeps (see drawImage), at its
+    // next draw: the screen that showed them is gone. Called by the director at a scene switch.
+    static void dropKeptDrawings();
+
 private:
     struct Impl;
     Image& target_;
