@@ -18,10 +18,7 @@ using engine::Point;
 using station_play::StationGame;
 using station_play::ticksNow;
 
-std::string textureOf(Node* node) {
-    auto* sprite = dynamic_cast<engine::Sprite*>(node);
-    return sprite ? sprite->getTextureName() : std::string();
-}
+using play_common::textureOf;
 
 struct OilCan {
     StationGame& game;

@@ -127,8 +127,7 @@ void pullAllInOrder(GameFixture& game, PliersBench& bench, const std::vector<int
         ++pulls;
         EXPECT_FALSE(game.isVisibleInTree(bench.indicators[number - 2]));
         EXPECT_FALSE(bench.station->isTouchEnabled());
-        EXPECT_EQ(static_cast<engine::Sprite*>(bench.pliers)->getTextureName().rfind("tool", 0),
-                  0u);
+        EXPECT_EQ(textureOf(bench.pliers).rfind("tool", 0), 0u);
 
         // The stroke's move came just before one tick; the drop comes 0.5 s after the move.
         int ticks = ticksUntil(
@@ -136,7 +135,7 @@ void pullAllInOrder(GameFixture& game, PliersBench& bench, const std::vector<int
         EXPECT_EQ(ticks + 1, ticksFor(0.5)) << "screw " << number;
         EXPECT_EQ(bench.station->takenCount(), countBefore + pulledNow);
         EXPECT_TRUE(game.log().contains("activity " + std::to_string(countBefore + 1)));
-        EXPECT_EQ(static_cast<engine::Sprite*>(bench.pliers)->getTextureName(), "Pelass.png");
+        EXPECT_EQ(textureOf(bench.pliers), "Pelass.png");
         EXPECT_EQ(effectsSinceTake(game, "screwDropSel.mp3"), pulledNow);
         if (bench.station->takenCount() == 8) return;
 

@@ -1,6 +1,6 @@
 // What the play helpers of the station, maker and workshop tests share: the rectangle the game's
-// collision tests build for a sprite, the menu items found by their picture, and the messages of
-// a station's hand-over.
+// collision tests build for a sprite, pictures and menu items, and the messages of a station's
+// hand-over.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "engine/base/geometry.h"
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/node.h"
+#include "engine/scene/sprite.h"
 #include "game/core/host_messages.h"
 #include "host/bridge/recording_transport.h"
 #include "tests/support/game_driver.h"
@@ -28,6 +29,12 @@ inline engine::Rect testRect(const engine::Node* sprite) {
 
 inline engine::Point centre(const engine::Rect& rect) {
     return {rect.midX(), rect.midY()};
+}
+
+// The picture a sprite shows; "" for a node that is no sprite.
+inline std::string textureOf(const engine::Node* node) {
+    auto* sprite = dynamic_cast<const engine::Sprite*>(node);
+    return sprite ? sprite->getTextureName() : std::string();
 }
 
 // Menu items whose normal picture is `image`, in drawing order (the newest last).

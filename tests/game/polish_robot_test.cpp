@@ -26,10 +26,6 @@ using engine::Sprite;
 using game::PolishRobot;
 using namespace workshop_play;
 
-std::string textureOf(Node* node) {
-    return static_cast<Sprite*>(node)->getTextureName();
-}
-
 // The station with the polisher taken out.
 struct PolishBench {
     GameFixture& game;

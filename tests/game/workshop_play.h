@@ -90,6 +90,7 @@ template <typename T> bool isRunning(GameFixture& game, T* station) {
 
 using play_common::expectHandOver;
 using play_common::screenNameOf;
+using play_common::textureOf;
 
 // The two ways out of a station to the main menu at any moment.
 enum class Leave { BackKey, Home };
