@@ -21,24 +21,27 @@ def pal(n):
 
 def chest(n):
     w, h = L.CHEST_W, L.CHEST_H
+    b = h - 224  # The outlines were drawn 224 high; their lower half follows the real height.
     p = pal(n)
     if n == 1:
         s = rect(6, 6, w - 12, h - 12, 36, p["body"], 6)
     elif n == 2:
-        s = path("M40 6 L196 6 Q232 6 230 60 L226 170 Q222 218 180 218 L56 218 Q14 218 10 170 "
-                 "L6 60 Q4 6 40 6 Z", p["body"], 6)
+        s = path("M40 6 L196 6 Q232 6 230 60 L226 %d Q222 %d 180 %d L56 %d Q14 %d 10 %d "
+                 "L6 60 Q4 6 40 6 Z" % (170 + b, 218 + b, 218 + b, 218 + b, 218 + b, 170 + b),
+                 p["body"], 6)
     elif n == 3:
-        s = path("M20 6 L216 6 Q232 6 228 24 L196 206 Q192 218 178 218 L58 218 Q44 218 40 206 "
-                 "L8 24 Q4 6 20 6 Z", p["body"], 6)
+        s = path("M20 6 L216 6 Q232 6 228 24 L196 %d Q192 %d 178 %d L58 %d Q44 %d 40 %d "
+                 "L8 24 Q4 6 20 6 Z" % (206 + b, 218 + b, 218 + b, 218 + b, 218 + b, 206 + b),
+                 p["body"], 6)
     else:
-        s = poly([(50, 6), (186, 6), (230, 60), (230, 164), (186, 218), (50, 218), (6, 164),
-                  (6, 60)], p["body"], 6)
+        s = poly([(50, 6), (186, 6), (230, 60), (230, 164 + b), (186, 218 + b), (50, 218 + b),
+                  (6, 164 + b), (6, 60)], p["body"], 6)
     s += rect(28, 20, 50, 12, 6, lighter(p["body"], 0.45), 0)
     dx, dy = 0.49 * w, (1 - 0.75) * h
     s += circle(dx, dy, 42, darker(p["body"], 0.18), 4)
-    s += rect(w / 2 - 60, 150, 120, 40, 12, darker(p["body"], 0.12), 4)
+    s += rect(w / 2 - 60, 150 + b, 120, 40, 12, darker(p["body"], 0.12), 4)
     for k in range(3):
-        s += circle(w / 2 - 36 + 36 * k, 170, 9, [p["accent"], "#e9573f", "#4fb3e0"][k], 3)
+        s += circle(w / 2 - 36 + 36 * k, 170 + b, 9, [p["accent"], "#e9573f", "#4fb3e0"][k], 3)
     return s
 
 
@@ -138,35 +141,39 @@ def hands(n):
 
 def legs(n):
     w, h = L.LEGS_W, L.LEGS_H
+    b = h - 370  # Drawn 370 high: the shins take up the rest, the feet stay at the bottom.
     p = pal(n)
     s = rect(24, 30, 152, 70, 24, p["trim"], 5)
     for cx in (60, 140):
         if n == 1:
-            s += rect(cx - 24, 80, 48, 220, 22, METAL, 5)
+            s += rect(cx - 24, 80, 48, 220 + b, 22, METAL, 5)
             s += circle(cx, 190, 20, p["body"], 5)
         elif n == 2:
             for j in range(8):
-                s += crect(cx, 96 + j * 27, 50, 24, 12, p["body"] if j % 2 else METAL, 5)
+                s += crect(cx, 96 + j * (27 + b / 8), 50, 24, 12, p["body"] if j % 2 else METAL, 5)
         elif n == 3:
-            s += rect(cx - 16, 80, 32, 230, 16, METAL, 5)
+            s += rect(cx - 16, 80, 32, 230 + b, 16, METAL, 5)
             s += rect(cx - 22, 176, 44, 30, 10, p["body"], 5)
         else:
-            s += rect(cx - 28, 80, 56, 220, 26, p["body"], 5)
+            s += rect(cx - 28, 80, 56, 220 + b, 26, p["body"], 5)
             s += rect(cx - 18, 96, 12, 130, 6, lighter(p["body"], 0.4), 0)
         if n == 1:
-            s += path("M%d 366 L%d 366 Q%d 366 %d 350 Q%d 306 %d 306 L%d 306 Q%d 306 %d 350 "
-                      "Q%d 366 %d 366 Z" % (cx - 30, cx + 30, cx + 40, cx + 40, cx + 40, cx + 20,
-                                            cx - 20, cx - 40, cx - 40, cx - 40, cx - 30),
+            s += path("M%d %d L%d %d Q%d %d %d %d Q%d %d %d %d L%d %d Q%d %d %d %d "
+                      "Q%d %d %d %d Z" % (cx - 30, 366 + b, cx + 30, 366 + b, cx + 40, 366 + b,
+                                          cx + 40, 350 + b, cx + 40, 306 + b, cx + 20, 306 + b,
+                                          cx - 20, 306 + b, cx - 40, 306 + b, cx - 40, 350 + b,
+                                          cx - 40, 366 + b, cx - 30, 366 + b),
                       p["trim"], 5)
         elif n == 2:
-            s += ellipse(cx, 338, 36, 26, p["accent"], 5)
+            s += ellipse(cx, 338 + b, 36, 26, p["accent"], 5)
         elif n == 3:
             k = -1 if cx < 100 else 1
-            s += path("M%d 300 L%d 300 L%d 350 Q%d 366 %d 366 L%d 366 Q%d 366 %d 352 Z" % (
-                cx - 20, cx + 20, cx + 20, cx + 20, cx + 10, cx + k * 48 - 6, cx + k * 56,
-                cx - 20), p["accent"], 5)
+            s += path("M%d %d L%d %d L%d %d Q%d %d %d %d L%d %d Q%d %d %d %d Z" % (
+                cx - 20, 300 + b, cx + 20, 300 + b, cx + 20, 350 + b, cx + 20, 366 + b,
+                cx + 10, 366 + b, cx + k * 48 - 6, 366 + b, cx + k * 56, 366 + b, cx - 20,
+                352 + b), p["accent"], 5)
         else:
-            s += circle(cx, 330, 34, "#5c4a3e", 5) + circle(cx, 330, 14, METAL, 4)
+            s += circle(cx, 330 + b, 34, "#5c4a3e", 5) + circle(cx, 330 + b, 14, METAL, 4)
     return s
 
 
@@ -224,19 +231,26 @@ def cutter():
 
 
 def blade():
+    """The saw disc, centred on the point it turns about, in a larger clear square.
+
+    The cut is tested against the blade picture's whole rectangle, and the rows stay at design
+    heights while the robot scales with the mean of both axes: the clear margin makes that
+    rectangle tall enough to meet every part on every window shape, at the disc's own size.
+    """
     b = L.BLADE
-    c = b / 2
+    cx, cy = 0.52 * b, (1 - 0.485) * b  # The blade's anchor, with y from the top.
+    r0 = L.BLADE_DISC / 2
     pts = []
     teeth = 16
     for i in range(teeth * 2):
         a = 2 * math.pi * i / (teeth * 2)
-        r = c - 3 if i % 2 == 0 else c - 14
+        r = r0 - 3 if i % 2 == 0 else r0 - 14
         a2 = a + (0.12 if i % 2 == 0 else 0)
-        pts.append((c + r * math.cos(a2), c + r * math.sin(a2)))
+        pts.append((cx + r * math.cos(a2), cy + r * math.sin(a2)))
     s = poly(pts, "#dcd6cc", 4)
-    s += circle(c, c, c - 26, "#b9b2a8", 4)
+    s += circle(cx, cy, r0 - 26, "#b9b2a8", 4)
     for i in range(4):
         a = math.pi / 2 * i + 0.4
-        s += circle(c + 20 * math.cos(a), c + 20 * math.sin(a), 6, "#8f8478", 0)
-    s += circle(c, c, 10, "#e9573f", 4)
+        s += circle(cx + 20 * math.cos(a), cy + 20 * math.sin(a), 6, "#8f8478", 0)
+    s += circle(cx, cy, 10, "#e9573f", 4)
     return s

@@ -31,16 +31,22 @@ LID_W, LID_H = 100, 76
 COMPARTMENT_W, COMPARTMENT_H = 92, 70
 COMPARTMENT = (0.5 - 0.068 * LID_W / ROBOT_W, 0.5 + 0.088)
 
-# Maker robot parts (every variant of a part shares its size).
-CHEST_W, CHEST_H = 236, 224
+# Maker robot parts (every variant of a part shares its size). The cutting rows are design
+# heights, which grow with the window's height, while the robot grows with the mean scale, and
+# the cut compares unscaled picture sizes placed at scaled positions. The chest's height, the
+# blade picture's clear margin and the marker's size keep every row on its part's target on
+# every window shape from 640x1136 to 1536x2048 and 9:16 phones, 18 px or more to spare at each
+# (tests/assets checks it). The legs grow with the chest so the feet stay on the ring.
+CHEST_W, CHEST_H = 236, 256
 HEAD_W, HEAD_H = 250, 170
 NOSE_W, NOSE_H = 56, 56
 EYES_W, EYES_H = 170, 64
 HANDS_W, HANDS_H = 400, 306
-LEGS_W, LEGS_H = 200, 370
-COLLIDE = 12
+LEGS_W, LEGS_H = 200, 386
+COLLIDE = 16
 CUTTER_W, CUTTER_H = 240, 150
-BLADE = 120
+BLADE = 320       # The blade picture: a clear square around the disc.
+BLADE_DISC = 150  # The saw disc drawn in it.
 
 # The main menu's mascot: body, swinging head and waving hand.
 MASCOT_W, MASCOT_H = 331, 564

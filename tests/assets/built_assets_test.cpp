@@ -644,65 +644,69 @@ struct Rect {
     double x, y, w, h;
 };
 
-TEST(MakerRobot, EachCuttingRowMeetsItsPartsTarget) {
-    for (int n = 1; n <= 4; ++n) {
-        SCOPED_TRACE(n);
-        auto size = [&](const char* part) {
-            const auto& image = picture(format("Character-%d-", n) + part + ".png");
-            return std::pair<double, double>(image.width(), image.height());
-        };
-        auto [cw, ch] = size("Chest");
-        double ringH = picture("ring.png").height() * kK;
-        double cx = designX(384), cy = 122.88 + ringH + 1.293 * ch * kK;
-        // A child at fractions (fx, fy) of a parent of content size (w, h) centred at (px, py).
-        auto at = [](double px, double py, double w, double h, double fx, double fy) {
-            return std::pair<double, double>(px - w * kK / 2 + fx * w * kK,
-                                             py - h * kK / 2 + fy * h * kK);
-        };
-        auto [hw, hh] = size("Hands");
-        auto [lw, lh] = size("Legs");
-        auto [dw, dh] = size("Head");
-        auto [nw, nh] = size("Nose");
-        auto [ew, eh] = size("Eyes");
-        auto hands = at(cx, cy, cw, ch, 0.5, 0.14);
-        auto legs = at(cx, cy, cw, ch, 0.5, -0.54);
-        auto head = at(cx, cy, cw, ch, 0.5, 1.3);
-        auto nose = at(head.first, head.second, dw, dh, 0.5, 0.38);
-        auto eyes = at(head.first, head.second, dw, dh, 0.5, 0.48);
-        double c = picture("collide.png").width();
-        double big = c * 2 * kK; // Markers scaled to twice the screen scale, in parent units.
-        auto marker = [&](std::pair<double, double> part, double w, double h, double fx, double fy,
-                          double side) {
-            auto p = at(part.first, part.second, w, h, fx, fy);
-            return Rect{p.first, p.second, side, side};
-        };
-        const struct {
-            const char* part;
-            double row;
-            Rect target;
-        } rows[] = {
-            {"nose", 821.248, marker(nose, nw, nh, 0.3, 0.3, big)},
-            {"head", 821.248, marker(head, dw, dh, 0.3, 0.2, big)},
-            {"eyes", 821.248, Rect{eyes.first, eyes.second, ew, eh}},
-            {"chest", 716.8, marker({cx, cy}, cw, ch, 0.5, 0.9, c)},
-            {"hands", 696.32, marker(hands, hw, hh, 0.2, 0.95, big)},
-            {"legs", 532.48, marker(legs, lw, lh, 0.2, 0.95, big)},
-        };
-        const auto& machine = picture("Cutter-1.png");
-        const auto& blade = picture("Cutter-2.png");
-        for (const auto& r : rows) {
-            SCOPED_TRACE(r.part);
-            // The blade sits at (0.002, 0.05) of the machine; its rectangle starts there.
-            double bladeY = r.row - machine.height() * kK / 2 + 0.05 * machine.height() * kK;
-            double bottom = bladeY, top = bladeY + blade.height();
-            EXPECT_LE(r.target.y + 6, top);
-            EXPECT_GE(r.target.y + r.target.h - 6, bottom);
+// The cutting rows are design heights (they grow with the window's height) while the robot grows
+// with the mean scale, so the parts' sizes must keep every row on its target on every window
+// shape, not only the one they were drawn for. 1080 x 1920 stands for the taller phones.
+TEST(MakerRobot, EachCuttingRowMeetsItsPartsTargetOnEveryWindow) {
+    const struct {
+        double w, h;
+    } windows[] = {{768, 1024}, {720, 1280}, {640, 1136}, {1536, 2048}, {1080, 1920}};
+    for (const auto& window : windows) {
+        double effectiveH = window.h == 1136 ? 960 : window.h;
+        double k = (window.w / 728.0 + effectiveH / 1024.0) / 2.0; // sprite scale
+        auto designY = [&](double y) { return y * effectiveH / 1024.0; };
+        for (int n = 1; n <= 4; ++n) {
+            SCOPED_TRACE(std::to_string(int(window.w)) + "x" + std::to_string(int(window.h)) +
+                         format(" variant %d", n));
+            auto size = [&](const char* part) {
+                const auto& image = picture(format("Character-%d-", n) + part + ".png");
+                return std::pair<double, double>(image.width(), image.height());
+            };
+            double ch = size("Chest").second;
+            double ringH = picture("ring.png").height() * k;
+            double cy = designY(122.88) + ringH + 1.293 * ch * k;
+            // A child at fractions (fx, fy) of a parent of content size (w, h) centred at py.
+            auto at = [&](double py, double h, double fy) { return py - h * k / 2 + fy * h * k; };
+            double hh = size("Hands").second, lh = size("Legs").second;
+            double dh = size("Head").second, nh = size("Nose").second, eh = size("Eyes").second;
+            double hands = at(cy, ch, 0.14), legs = at(cy, ch, -0.54), head = at(cy, ch, 1.3);
+            double nose = at(head, dh, 0.38), eyes = at(head, dh, 0.48);
+            double c = picture("collide.png").width();
+            // The cut's rectangles start at the positions and take the sizes of the boxes in
+            // the parents' space: a marker's own scale is twice the screen scale, the chest's
+            // marker keeps scale 1, the eyes and the blade are unscaled in their parents.
+            double big = c * 2 * k;
+            const struct {
+                const char* part;
+                double row, bottom, height;
+            } rows[] = {
+                {"nose", 821.248, at(nose, nh, 0.3), big},
+                {"head", 821.248, at(head, dh, 0.2), big},
+                {"eyes", 821.248, eyes, eh},
+                {"chest", 716.8, at(cy, ch, 0.9), c},
+                {"hands", 696.32, at(hands, hh, 0.95), big},
+                {"legs", 532.48, at(legs, lh, 0.95), big},
+            };
+            const auto& machine = picture("Cutter-1.png");
+            const auto& blade = picture("Cutter-2.png");
+            for (const auto& r : rows) {
+                SCOPED_TRACE(r.part);
+                // The blade sits at (0.002, 0.05) of the machine; unturned, its rectangle is
+                // the lowest it gets. Every target needs a few pixels of overlap to spare.
+                double mh = machine.height() * k;
+                double bottom = designY(r.row) - mh / 2 + 0.05 * mh;
+                double top = bottom + blade.height();
+                EXPECT_LE(r.bottom + 8, top);
+                EXPECT_GE(r.bottom + r.height - 8, bottom);
+            }
+            if (window.w == 768) {
+                // The final screen's robot stands on its ring where the repaired robot stood.
+                double finalChestY = 81.92 + ringH + 1.293 * ch * k;
+                double feet = finalChestY - ch * k / 2 - 0.54 * ch * k - lh * k / 2;
+                Placement station = stationRobot();
+                EXPECT_NEAR(feet, station.y - station.h / 2, 8);
+            }
         }
-        // The final screen's robot stands on its ring where the repaired robot stood.
-        double finalChestY = 81.92 + ringH + 1.293 * ch * kK;
-        double feet = finalChestY - ch * kK / 2 - 0.54 * ch * kK - lh * kK / 2;
-        Placement station = stationRobot();
-        EXPECT_NEAR(feet, station.y - station.h / 2, 8);
     }
 }
 

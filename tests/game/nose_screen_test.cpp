@@ -364,10 +364,12 @@ TEST_P(EveryVariant, EveryPartIsCutPickedAndPutBackForEveryVariant) {
     }
 }
 
-// The machine's rows are design heights while the robot scales by the mean of both axes, so
-// on taller windows some rows pass beside their targets; these windows keep every part cuttable.
+// Every window shape the game is played on, the tallest phones included: the cutting rows grow
+// with the window's height and the robot with the mean scale, and every part must stay cuttable.
 INSTANTIATE_TEST_SUITE_P(WindowSizes, EveryVariant,
-                         ::testing::Values(engine::Size{768, 1024}, engine::Size{640, 1136}),
+                         ::testing::Values(engine::Size{768, 1024}, engine::Size{720, 1280},
+                                           engine::Size{640, 1136}, engine::Size{1536, 2048},
+                                           engine::Size{1080, 1920}),
                          param_names::ByWindow());
 
 TEST(NoseScreen, TheChestIsPutBackALittleLowerThanItWasBuilt) {
