@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -28,6 +29,17 @@ struct MonkeyCase {
     std::uint64_t seed;
     std::optional<engine::Size> window; // None: each launch takes a size from the list.
 };
+
+// "seed 2 at 720x1280" in test lists and failures, not the case's bytes.
+void PrintTo(const MonkeyCase& c, std::ostream* os) {
+    *os << "seed " << c.seed;
+    if (c.window) {
+        *os << " at " << static_cast<int>(c.window->width) << "x"
+            << static_cast<int>(c.window->height);
+    } else {
+        *os << " at every size";
+    }
+}
 
 class SeededMonkey : public testing::TestWithParam<MonkeyCase> {};
 
