@@ -38,10 +38,10 @@ def screens_of(times):
 
 def svg(times):
     screens = screens_of(times)
-    bar, gap, group_gap = 9, 2, 16
+    bar, gap, group_gap = 9, 2, 30
     group = len(FAMILIES) * (bar + gap) + group_gap
     left, top, panel_h = 70, 50, 260
-    width = left + len(screens) * group + 40
+    width = left + len(screens) * group + 90
     height = top + len(SIZES) * (panel_h + 70) + 30
     out = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
            f'font-family="DejaVu Sans" font-size="11">',
@@ -67,9 +67,10 @@ def svg(times):
                        f'stroke="#ddd"/>')
             out.append(f'<text x="{left - 8}" y="{ty + 4:.1f}" text-anchor="end">{tick}</text>')
         by = y0 + panel_h - budget / peak * panel_h
-        out.append(f'<line x1="{left}" y1="{by:.1f}" x2="{width - 20}" y2="{by:.1f}" '
+        out.append(f'<line x1="{left}" y1="{by:.1f}" x2="{width - 4}" y2="{by:.1f}" '
                    f'stroke="#ef6c00" stroke-dasharray="6,4"/>')
-        out.append(f'<text x="{width - 22}" y="{by - 4:.1f}" text-anchor="end" '
+        # Written beyond the last bars, so no bar covers it.
+        out.append(f'<text x="{width - 4}" y="{by - 4:.1f}" text-anchor="end" '
                    f'fill="#ef6c00">budget {budget:g} ms</text>')
         for s_index, screen in enumerate(screens):
             gx = left + 10 + s_index * group
