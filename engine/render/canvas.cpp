@@ -221,11 +221,15 @@ struct Canvas::Impl {
     // a still sprite is then a plain copy, not a bilinear resampling, in every later frame. The
     // key is exact (picture, its change stamp, part and transform), so a cached drawing has the
     // very pixels a direct one would.
+    struct TransformKey {
+        const Image* source;
+        std::uint64_t stamp;
+        int sx0, top, sw, sh;
+        double a, b, c, d, tx, ty;
+        bool operator==(const TransformKey&) const = default;
+    };
     struct Transformed {
-        const Image* source = nullptr;
-        std::uint64_t stamp = 0;
-        int sx0 = 0, top = 0, sw = 0, sh = 0;
-        double a = 0, b = 0, c = 0, d = 0, tx = 0, ty = 0;
+        TransformKey key;
         PixelRect covered;
         Image pixels;
         bool opaque = false;
@@ -237,15 +241,8 @@ struct Canvas::Impl {
     static constexpr int kTransformedPerPicture = 16;
     std::list<Transformed> transformed; // Most recently used first.
     std::uint64_t keptEpoch = 0;
-    struct SeenTransform {
-        const Image* source;
-        std::uint64_t stamp;
-        int sx0, top, sw, sh;
-        double a, b, c, d, tx, ty;
-        bool operator==(const SeenTransform&) const = default;
-    };
     static constexpr std::size_t kSeenTransforms = 64;
-    std::vector<SeenTransform> seen; // Drawn once and not kept yet, oldest first.
+    std::vector<TransformKey> seen; // Drawn once and not kept yet, oldest first.
     std::size_t transformedBytes = 0;
 
     // Whether every pixel of a picture is opaque, remembered per change stamp; an opaque picture
@@ -362,11 +359,11 @@ struct Canvas::Impl {
             transformedBytes = 0;
             seen.clear();
         }
+        TransformKey key{
+            &image, image.changeStamp(), sx0, top, sw, sh, map.a, map.b, map.c, map.d, map.tx,
+            map.ty};
         for (auto it = transformed.begin(); it != transformed.end(); ++it) {
-            if (it->source == &image && it->stamp == image.changeStamp() && it->sx0 == sx0 &&
-                it->top == top && it->sw == sw && it->sh == sh && it->a == map.a &&
-                it->b == map.b && it->c == map.c && it->d == map.d && it->tx == map.tx &&
-                it->ty == map.ty) {
+            if (it->key == key) {
                 transformed.splice(transformed.begin(), transformed, it);
                 return &transformed.front();
             }
@@ -377,9 +374,6 @@ struct Canvas::Impl {
         if (covered.empty() || bytes > budget / 2) return nullptr;
         // A drawing is kept only when its transform comes round a second time: a picture that
         // moves every frame is drawn directly, without the extra copy through the cache.
-        SeenTransform key{
-            &image, image.changeStamp(), sx0, top, sw, sh, map.a, map.b, map.c, map.d, map.tx,
-            map.ty};
         auto seenBefore = std::find(seen.begin(), seen.end(), key);
         if (seenBefore == seen.end()) {
             if (seen.size() >= kSeenTransforms) seen.erase(seen.begin());
@@ -395,8 +389,9 @@ struct Canvas::Impl {
         // keeps only its latest few.
         int kept = 0;
         for (auto it = transformed.begin(); it != transformed.end();) {
-            bool same = it->source == &image && it->sx0 == sx0 && it->top == top;
-            if (same && (it->stamp != image.changeStamp() || ++kept >= kTransformedPerPicture)) {
+            const TransformKey& k = it->key;
+            bool same = k.source == &image && k.sx0 == sx0 && k.top == top;
+            if (same && (k.stamp != key.stamp || ++kept >= kTransformedPerPicture)) {
                 transformedBytes -= sizeOf(*it);
                 it = transformed.erase(it);
             } else {
@@ -408,35 +403,15 @@ struct Canvas::Impl {
             transformed.pop_back();
         }
         Transformed entry;
-        entry.source = &image;
-        entry.stamp = image.changeStamp();
-        entry.sx0 = sx0;
-        entry.top = top;
-        entry.sw = sw;
-        entry.sh = sh;
-        entry.a = map.a;
-        entry.b = map.b;
-        entry.c = map.c;
-        entry.d = map.d;
-        entry.tx = map.tx;
-        entry.ty = map.ty;
+        entry.key = key;
         entry.covered = covered;
         entry.pixels = Image(covered.width(), covered.height());
         auto* bits = const_cast<std::uint32_t*>(std::as_const(entry.pixels).data());
         entry.wrapped = PixmanImage(pixman_image_create_bits(
             PIXMAN_a8r8g8b8, covered.width(), covered.height(), bits, covered.width() * 4));
-        PixmanImage src(pixman_image_create_bits(PIXMAN_a8r8g8b8, sw, sh,
-                                                 const_cast<std::uint32_t*>(image.row(top) + sx0),
-                                                 image.strideBytes()));
-        if (!src.get() || !entry.wrapped.get()) return nullptr;
-        pixman_transform_t inverse = map.inversePixman();
-        pixman_image_set_transform(src.get(), &inverse);
-        pixman_image_set_filter(src.get(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        if (pad) pixman_image_set_repeat(src.get(), PIXMAN_REPEAT_PAD);
-        // The source is sampled at the target pixels' own coordinates, exactly as a direct
-        // drawing samples it; only the destination is the cache instead of the target.
-        pixman_image_composite32(PIXMAN_OP_SRC, src.get(), nullptr, entry.wrapped.get(), covered.x0,
-                                 covered.y0, 0, 0, 0, 0, covered.width(), covered.height());
+        if (!entry.wrapped.get() ||
+            !resample(image, sx0, top, sw, sh, map, pad, covered, entry.wrapped.get()))
+            return nullptr;
         entry.opaque = true;
         for (std::size_t i = 0, n = static_cast<std::size_t>(covered.width()) * covered.height();
              i < n && entry.opaque; ++i)
@@ -444,6 +419,33 @@ struct Canvas::Impl {
         transformedBytes += bytes;
         transformed.push_front(std::move(entry));
         return &transformed.front();
+    }
+
+    // Makes pixman sample `src` through `map`, bilinear. With `pad` its border texels repeat, so
+    // a scaled picture has hard edges (the pixels whose centres it covers, and a stretched
+    // background has no faded rim); without, a turned picture fades out over half a texel at its
+    // edges, which antialiases them.
+    static void sampleThrough(pixman_image_t* src, const PixelMap& map, bool pad) {
+        pixman_transform_t inverse = map.inversePixman();
+        pixman_image_set_transform(src, &inverse);
+        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        if (pad) pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+    }
+
+    // `image`'s part (sx0, top, sw, sh) through `map`, bilinear, into `dest`, whose pixel (0, 0)
+    // stands for the target pixel (covered.x0, covered.y0). The source is sampled at the target
+    // pixels' own coordinates, exactly as a direct drawing samples it. False if pixman could not
+    // wrap the picture.
+    static bool resample(const Image& image, int sx0, int top, int sw, int sh, const PixelMap& map,
+                         bool pad, const PixelRect& covered, pixman_image_t* dest) {
+        PixmanImage src(pixman_image_create_bits(PIXMAN_a8r8g8b8, sw, sh,
+                                                 const_cast<std::uint32_t*>(image.row(top) + sx0),
+                                                 image.strideBytes()));
+        if (!src.get()) return false;
+        sampleThrough(src.get(), map, pad);
+        pixman_image_composite32(PIXMAN_OP_SRC, src.get(), nullptr, dest, covered.x0, covered.y0, 0,
+                                 0, 0, 0, covered.width(), covered.height());
+        return true;
     }
 
     PixelRect drawableArea() const {
@@ -714,17 +716,9 @@ void Canvas::drawImage(const Image& image, const AffineTransform& toTarget, std:
             PixmanImage scratch(pixman_image_create_bits(PIXMAN_a8r8g8b8, e.covered.width(),
                                                          e.covered.height(), e.pixels.data(),
                                                          e.covered.width() * 4));
-            PixmanImage src(pixman_image_create_bits(
-                PIXMAN_a8r8g8b8, sw, sh, const_cast<std::uint32_t*>(image.row(top) + sx0),
-                image.strideBytes()));
-            if (!scratch.get() || !src.get()) return;
-            pixman_transform_t inverse = atOrigin.inversePixman();
-            pixman_image_set_transform(src.get(), &inverse);
-            pixman_image_set_filter(src.get(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
-            pixman_image_set_repeat(src.get(), PIXMAN_REPEAT_PAD);
-            pixman_image_composite32(PIXMAN_OP_SRC, src.get(), nullptr, scratch.get(),
-                                     e.covered.x0, e.covered.y0, 0, 0, 0, 0, e.covered.width(),
-                                     e.covered.height());
+            if (!scratch.get() ||
+                !Impl::resample(image, sx0, top, sw, sh, atOrigin, true, e.covered, scratch.get()))
+                return;
             e.source = &image;
             e.stamp = image.changeStamp();
             e.sx0 = sx0;
@@ -795,13 +789,7 @@ void Canvas::drawImage(const Image& image, const AffineTransform& toTarget, std:
         draw.bitsPerRow = stride / 4;
         draw.opacity = opacity;
     } else {
-        pixman_transform_t inverse = map.inversePixman();
-        pixman_image_set_transform(src.get(), &inverse);
-        pixman_image_set_filter(src.get(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        // A scaled picture has hard edges: the pixels whose centres it covers, sampled with its
-        // border texels repeated, so a stretched background has no faded rim. A turned picture
-        // fades out over half a texel at its edges, which antialiases them.
-        if (map.isAxisAligned()) pixman_image_set_repeat(src.get(), PIXMAN_REPEAT_PAD);
+        Impl::sampleThrough(src.get(), map, map.isAxisAligned());
     }
     impl_->run(target_, colorMask_, draw);
 }
