@@ -1,31 +1,22 @@
 // Drives the real desktop binary through the automation protocol over a pipe.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "host/desktop/json.h"
-
-extern char** environ;
+#include "tests/support/game_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using host::Json;
-
-std::string binaryPath() {
-    if (const char* path = std::getenv("BOLTWICK_BINARY")) return path;
-    // The test suites are built in <build>/tests, the game in <build>.
-    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "boltwick").string();
-}
 
 class TempDir {
   public:
@@ -40,47 +31,10 @@ class TempDir {
     std::string path_;
 };
 
-// One running binary with its stdin and stdout as pipes.
-class Game {
+// The game in automation mode; every reply must be a JSON object with an "ok" flag.
+class Game : public test_support::GameProcess {
   public:
-    explicit Game(std::vector<std::string> args) {
-        int in[2], out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        std::string binary = binaryPath();
-        std::vector<char*> argv = {binary.data()};
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (::posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
-        toGame_ = in[1];
-        fromGame_ = out[0];
-        ::signal(SIGPIPE, SIG_IGN);
-    }
-    ~Game() {
-        if (toGame_ >= 0) ::close(toGame_);
-        if (pid_ > 0 && !exited_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (fromGame_ >= 0) ::close(fromGame_);
-    }
-    bool started() const { return pid_ > 0; }
-
-    // Sends one line and returns the reply line (empty when the game closed its output).
-    std::string sendLine(const std::string& line) {
-        std::string data = line + "\n";
-        if (::write(toGame_, data.data(), data.size()) != static_cast<ssize_t>(data.size()))
-            return {};
-        return readLine();
-    }
+    using GameProcess::GameProcess;
     Json send(const std::string& line) {
         std::string reply = sendLine(line);
         std::optional<Json> parsed = Json::parse(reply);
@@ -89,47 +43,6 @@ class Game {
         return parsed ? *parsed : Json::object();
     }
     Json sendJson(const Json& command) { return send(command.dump()); }
-
-    std::string readLine() {
-        for (;;) {
-            size_t nl = buffered_.find('\n');
-            if (nl != std::string::npos) {
-                std::string line = buffered_.substr(0, nl);
-                buffered_.erase(0, nl + 1);
-                return line;
-            }
-            pollfd p{fromGame_, POLLIN, 0};
-            // Generous: a hung game fails the test instead of hanging the suite.
-            if (::poll(&p, 1, 60'000) <= 0) return {};
-            char chunk[65536];
-            ssize_t n = ::read(fromGame_, chunk, sizeof chunk);
-            if (n <= 0) return {};
-            buffered_.append(chunk, static_cast<size_t>(n));
-        }
-    }
-    // Waits for the process to end and returns its exit code (-1 if it was killed).
-    int wait() {
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    // Everything the game still writes until it closes its output.
-    std::string rest() {
-        std::string all = buffered_;
-        char chunk[4096];
-        ssize_t n;
-        while ((n = ::read(fromGame_, chunk, sizeof chunk)) > 0)
-            all.append(chunk, static_cast<size_t>(n));
-        return all;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int toGame_ = -1;
-    int fromGame_ = -1;
-    bool exited_ = false;
-    std::string buffered_;
 };
 
 bool ok(const Json& reply) {
@@ -146,7 +59,7 @@ const Json* findMessage(const Json& reply, const std::string& name) {
 TEST(Automation, ATestDrivesTheRealBinaryFromLaunchToTheModeSelection) {
     TempDir data;
     Game game({"--headless", "--automation", "--window", "768x1024", "--data-dir", data.path()});
-    ASSERT_TRUE(game.started()) << binaryPath();
+    ASSERT_TRUE(game.started()) << test_support::boltwickBinary();
 
     Json scene = game.send(R"({"cmd":"scene"})");
     ASSERT_TRUE(ok(scene));

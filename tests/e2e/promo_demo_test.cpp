@@ -2,7 +2,6 @@
 // over HTTP and the popup shows 6 seconds after a return to the foreground.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,36 +9,26 @@
 #include <vector>
 
 #include "host/desktop/json.h"
+#include "tests/support/game_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using host::Json;
 
-std::string boltwickBinary() {
-    if (const char* path = std::getenv("BOLTWICK_BINARY")) return path;
-    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "boltwick").string();
-}
-
 // Runs the script and returns one parsed reply per line.
 std::vector<Json> runScript(const std::vector<std::string>& args, const std::string& script) {
-    std::string command = boltwickBinary();
+    std::string command = test_support::boltwickBinary();
     for (const auto& a : args)
         command += " '" + a + "'";
-    command += " --script '" + script + "' 2>/dev/null";
+    command += " --script '" + script + "'";
+    std::string output;
+    test_support::runCommand(command, output);
     std::vector<Json> replies;
-    FILE* out = ::popen(command.c_str(), "r");
-    if (!out) return replies;
-    std::string line;
-    for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) {
-        if (c != '\n') {
-            line += static_cast<char>(c);
-            continue;
-        }
-        if (auto reply = Json::parse(line)) replies.push_back(*reply);
-        line.clear();
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = output.find('\n', start)) != std::string::npos; start = nl + 1) {
+        if (auto reply = Json::parse(output.substr(start, nl - start))) replies.push_back(*reply);
     }
-    ::pclose(out);
     return replies;
 }
 

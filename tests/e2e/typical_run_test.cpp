@@ -1,15 +1,11 @@
 // The whole typical run, from launch to the next robot's selection, played through the real
 // desktop binary and the automation protocol.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +14,7 @@
 #include "game/core/host_messages.h"
 #include "host/desktop/demo_run.h"
 #include "host/desktop/json.h"
-
-extern char** environ;
+#include "tests/support/game_process.h"
 
 namespace {
 
@@ -27,74 +22,12 @@ namespace fs = std::filesystem;
 namespace msg = game::messages;
 namespace screens = game::screens;
 using host::Json;
+using test_support::GameProcess;
 
-std::string binaryPath() {
-    if (const char* path = std::getenv("BOLTWICK_BINARY")) return path;
-    // The test suites are built in <build>/tests, the game in <build>.
-    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "boltwick").string();
+// One automation command and its parsed reply; none when the game did not answer.
+std::optional<Json> send(GameProcess& game, const Json& command) {
+    return Json::parse(game.sendLine(command.dump()));
 }
-
-// The game binary in automation mode, spoken to through its stdin and stdout.
-class Binary {
-  public:
-    explicit Binary(const std::string& dataDir) {
-        int in[2], out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        std::vector<std::string> args = {binaryPath(), "--headless", "--automation", "--data-dir",
-                                         dataDir};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
-        toGame_ = in[1];
-        fromGame_ = out[0];
-        ::signal(SIGPIPE, SIG_IGN);
-    }
-    ~Binary() {
-        if (toGame_ >= 0) ::close(toGame_);
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (fromGame_ >= 0) ::close(fromGame_);
-    }
-    bool started() const { return pid_ > 0; }
-
-    std::optional<Json> send(const Json& command) {
-        std::string line = command.dump() + "\n";
-        if (::write(toGame_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-            return std::nullopt;
-        for (;;) {
-            size_t nl = buffered_.find('\n');
-            if (nl != std::string::npos) {
-                std::string reply = buffered_.substr(0, nl);
-                buffered_.erase(0, nl + 1);
-                return Json::parse(reply);
-            }
-            pollfd p{fromGame_, POLLIN, 0};
-            // A hung game fails the test instead of hanging the suite.
-            if (::poll(&p, 1, 60'000) <= 0) return std::nullopt;
-            char chunk[65536];
-            ssize_t n = ::read(fromGame_, chunk, sizeof chunk);
-            if (n <= 0) return std::nullopt;
-            buffered_.append(chunk, static_cast<size_t>(n));
-        }
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int toGame_ = -1;
-    int fromGame_ = -1;
-    std::string buffered_;
-};
 
 Json command(const char* name) {
     Json c = Json::object();
@@ -125,17 +58,17 @@ class TypicalRun : public ::testing::Test {
 };
 
 TEST_F(TypicalRun, FromLaunchToTheNextRobotsSelection) {
-    Binary game(dataDir_);
+    GameProcess game({"--headless", "--automation", "--data-dir", dataDir_});
     ASSERT_TRUE(game.started());
-    host::DemoRun run([&game](const Json& c) { return game.send(c); }, host::DemoRun::Options{});
+    host::DemoRun run([&game](const Json& c) { return send(game, c); }, host::DemoRun::Options{});
     ASSERT_TRUE(run.play()) << run.failure();
 
-    auto reply = game.send(command("scene"));
+    auto reply = send(game, command("scene"));
     ASSERT_TRUE(reply);
     EXPECT_EQ(text(*reply, "scene"), "RobotSelection");
 
     // Every screen opened and closed its session in the order of the run.
-    reply = game.send(command("messages"));
+    reply = send(game, command("messages"));
     ASSERT_TRUE(reply && reply->find("messages"));
     std::vector<std::string> sessions;
     std::vector<Json> all;
@@ -200,7 +133,7 @@ TEST_F(TypicalRun, FromLaunchToTheNextRobotsSelection) {
     }
 
     // The store after the run: robot 2 repaired, its head swapped for variant 3, one picture.
-    reply = game.send(command("store"));
+    reply = send(game, command("store"));
     ASSERT_TRUE(reply && reply->find("store"));
     const Json& store = *reply->find("store");
     auto integer = [&store](const char* key) {
@@ -221,7 +154,7 @@ TEST_F(TypicalRun, FromLaunchToTheNextRobotsSelection) {
     EXPECT_EQ(flag(game::keys::kIsFirstSelection), 0);
 
     // The saved picture is a real PNG of the window in the writable directory.
-    reply = game.send(command("files"));
+    reply = send(game, command("files"));
     ASSERT_TRUE(reply && reply->find("files"));
     bool listed = false;
     for (const Json& f : reply->find("files")->asArray())
@@ -231,7 +164,7 @@ TEST_F(TypicalRun, FromLaunchToTheNextRobotsSelection) {
     EXPECT_EQ(saved.width(), 768);
     EXPECT_EQ(saved.height(), 1024);
 
-    game.send(command("quit"));
+    send(game, command("quit"));
 }
 
 } // namespace

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -14,6 +12,7 @@
 
 #include "engine/services/settings_store.h"
 #include "game/app/settings_keys.h"
+#include "tests/support/game_process.h"
 
 namespace {
 
@@ -133,36 +132,21 @@ TEST_F(MonkeyDataDir, KeepsTheStoreOfItsDataDirectoryAcrossRelaunches) {
     EXPECT_TRUE(store.getBool(game::keys::kIsFirst));
 }
 
-std::string binaryPath() {
-    if (const char* path = std::getenv("BOLTWICK_BINARY")) return path;
-    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "boltwick").string();
-}
-
 TEST(MonkeyBinary, PrintsTheScreensVisitedAndExitsZero) {
-    std::string command = binaryPath() + " --headless --monkey 200 --seed 3 --quiet 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
     std::string out;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        out.append(buffer.data(), n);
-    int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    int status = test_support::runCommand(
+        test_support::boltwickBinary() + " --headless --monkey 200 --seed 3 --quiet", out);
+    EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("monkey: seed 3, 200 events"), std::string::npos) << out;
     EXPECT_NE(out.find("monkey: screens visited HelloWorld "), std::string::npos) << out;
     EXPECT_NE(out.find("monkey: no failure"), std::string::npos) << out;
 }
 
 TEST(MonkeyBinary, RefusesToRunWithAWindow) {
-    std::string command = binaryPath() + " --monkey 10 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
     std::string out;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        out.append(buffer.data(), n);
-    int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << out;
+    int status = test_support::runCommand(test_support::boltwickBinary() + " --monkey 10", out,
+                                          /*withErrors=*/true);
+    EXPECT_EQ(status, 2) << out;
     EXPECT_NE(out.find("--monkey runs only with --headless"), std::string::npos) << out;
 }
 

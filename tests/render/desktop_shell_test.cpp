@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +13,7 @@
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
 #include "tests/support/game_driver.h"
+#include "tests/support/game_process.h"
 
 namespace host {
 namespace {
@@ -184,33 +184,12 @@ TEST(DesktopShell, MinimisingOrLosingFocusGoesToTheBackgroundOnce) {
     EXPECT_EQ(stage.backgrounds, 2);
 }
 
-// The boltwick binary of the same build: next to the tests folder, or named by BOLTWICK_BINARY.
-std::string binary() {
-    if (const char* env = std::getenv("BOLTWICK_BINARY")) return env;
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    for (auto dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
-         dir = dir.parent_path())
-        if (std::filesystem::exists(dir / "boltwick")) return (dir / "boltwick").string();
-    return {};
-}
-
-// Runs a command and returns its exit status and standard output.
-int runCommand(const std::string& command, std::string& output, bool withErrors = false) {
-    output.clear();
-    FILE* pipe = popen((command + (withErrors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
-    if (!pipe) return -1;
-    std::array<char, 512> buffer{};
-    while (fgets(buffer.data(), buffer.size(), pipe))
-        output += buffer.data();
-    int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using test_support::runCommand;
 
 class ShellBinary : public ::testing::Test {
   protected:
     void SetUp() override {
-        exe_ = binary();
+        exe_ = test_support::boltwickBinary();
         ASSERT_FALSE(exe_.empty()) << "build the boltwick target first (or set BOLTWICK_BINARY)";
         dir_ =
             std::filesystem::temp_directory_path() / ("boltwick_shell_" + std::to_string(getpid()));
