@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "engine/core/director.h"
 #include "engine/render/canvas.h"
 #include "engine/scene/scene.h"
+#include "engine/services/random.h"
 #include "engine/services/settings_store.h"
 #include "game/core/host_bridge.h"
 #include "host/desktop/automation.h"
@@ -37,8 +39,15 @@ class DamageTrackedRun : public ::testing::TestWithParam<engine::Size> {
         char pattern[] = "/tmp/boltwick-damage-XXXXXX";
         dir_ = ::mkdtemp(pattern);
         dir_ += "/";
+        // The cleaner's progress per stroke is random, so the run's length and the counts below
+        // would change from run to run; one fixed sequence makes the run the same every time.
+        engine::RandomSource::shared().setGenerator([state = std::uint32_t{12345}]() mutable {
+            state = state * 1664525u + 1013904223u;
+            return state;
+        });
     }
     void TearDown() override {
+        engine::RandomSource::shared().reset();
         engine::Director::shared().reset();
         game::HostBridge::shared().clearCallbacks();
         engine::SettingsStore::shared().close();
