@@ -117,7 +117,7 @@ def cross_icon(c, cy):
 
 
 def logo():
-    """The title banner: the only picture with words in it."""
+    """The title banner, one of the few pictures with words in it."""
     w, h = 580, 190
     s = path("M20 70 L70 60 L70 150 L20 160 L40 114 Z", darker(RED, 0.2), 5)
     s += path("M560 70 L510 60 L510 150 L560 160 L540 114 Z", darker(RED, 0.2), 5)
@@ -249,6 +249,24 @@ def popup_panel():
     for x, y in ((30, 30), (w - 30, 30), (30, h - 36), (w - 30, h - 36)):
         s += circle(x, y, 10, YELLOW, 4)
     return s
+
+
+def save_failed_sign():
+    """A soft note beside a greyed camera: the picture could not be saved (a full disk)."""
+    w, h = 360, 130
+    s = rect(6, 12, w - 12, h - 18, 34, darker(CREAM, 0.25), 0)
+    s += rect(6, 6, w - 12, h - 18, 34, CREAM, 5)
+    cx, cy, r = 66, 60, 46
+    s += circle(cx, cy, r, "#c9c0b6", 4)
+    s += rect(cx - r * 0.6, cy - r * 0.32, r * 1.2, r * 0.8, 8, "#f2ede6", 4)
+    s += circle(cx, cy + r * 0.08, r * 0.27, "#a39a90", 4)
+    # A small round "no" mark, orange rather than red: nothing went wrong that the child did.
+    s += circle(cx + 30, cy - 30, 15, ORANGE, 4)
+    s += line(cx + 23, cy - 30, cx + 37, cy - 30, 5, CREAM)
+    text = ('<text x="{x}" y="{y}" font-family="DejaVu Sans" font-weight="bold" font-size="30" '
+            'fill="%s">{t}</text>' % INK)
+    s += text.format(x=128, y=54, t="Could not") + text.format(x=128, y=90, t="save")
+    return s, w, h
 
 
 def cp_popup_bg():

@@ -79,6 +79,8 @@ def pictures():
                   lambda: U.round_button(120, "#4fb3e0", U.share_icon))
     add_pressable("camra", "camra-hover", 120, 120,
                   lambda: U.round_button(120, U.RED, U.camera_icon))
+    body, w, h = U.save_failed_sign()
+    add("could-not-save", w, h, fixed(body))
 
     # The four robots.
     for n in range(1, 5):

@@ -10,10 +10,11 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "engine/base/log.h"
+#include "engine/services/files.h"
 
 namespace engine {
 namespace {
@@ -79,26 +80,6 @@ bool webpSize(const unsigned char* b, size_t n, std::int64_t& w, std::int64_t& h
         return true;
     }
     return false;
-}
-
-bool writeFileReplacing(const std::string& path, const std::string& bytes) {
-    std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 // The largest frame of a GIF. Each frame names its own size, and the decoder allocates the
@@ -370,8 +351,8 @@ std::string Image::encodePng(bool withAlpha) const {
     png_set_write_fn(
         png, &bytes,
         [](png_structp p, png_bytep data, png_size_t size) {
-            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data),
-                                                                  size);
+            static_cast<std::string*>(png_get_io_ptr(p))
+                ->append(reinterpret_cast<char*>(data), size);
         },
         nullptr);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width_), static_cast<png_uint_32>(height_), 8,
@@ -415,7 +396,7 @@ bool Image::savePng(const std::string& path, bool withAlpha) const {
         log("Image: cannot encode %s: %s", path.c_str(), SDL_GetError());
         return false;
     }
-    if (!writeFileReplacing(path, bytes)) {
+    if (!FileUtils::writeFileAtomically(path, bytes)) {
         log("Image: cannot write %s", path.c_str());
         return false;
     }

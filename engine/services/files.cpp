@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -103,25 +104,78 @@ bool FileUtils::readFile(const std::string& path, std::string& bytes) {
 }
 
 bool FileUtils::writeFileAtomically(const std::string& path, const std::string& bytes) {
+    // Only a regular file is ever replaced: a device node, a folder or a link standing at the
+    // name stays as it is.
+    struct stat target {};
+    if (::lstat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+        log("FileUtils: %s is not a regular file; it is left alone", path.c_str());
+        return false;
+    }
+    // The temporary file is new (never an existing file or a link) and in the same folder, so
+    // the rename replaces the name in one step.
     std::string temp = path + ".tmp-" + std::to_string(::getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::unlink(temp.c_str());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         log("FileUtils: cannot write %s: %s", temp.c_str(), std::strerror(errno));
         return false;
     }
     size_t written = 0;
+    int error = 0;
     while (written < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
         written += static_cast<size_t>(n);
     }
-    bool ok = written == bytes.size() && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
-    log("FileUtils: cannot write %s: %s", path.c_str(), std::strerror(errno));
+    if (!error && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && !error) error = errno;
+    if (!error && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+    if (!error) return true;
+    log("FileUtils: cannot write %s: %s", path.c_str(), std::strerror(error));
     ::unlink(temp.c_str());
     return false;
+}
+
+int FileUtils::keepNewestFiles(const std::string& dir, const std::string& prefix,
+                               const std::string& suffix, size_t keep,
+                               const std::string& alwaysKeep) {
+    namespace fs = std::filesystem;
+    struct Found {
+        fs::file_time_type time;
+        std::string name;
+    };
+    std::vector<Found> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name == alwaysKeep || name.size() <= prefix.size() + suffix.size() ||
+            !name.starts_with(prefix) || !name.ends_with(suffix)) {
+            continue;
+        }
+        std::string middle =
+            name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        if (middle.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code timeError;
+        if (!it->is_regular_file(timeError)) continue;
+        found.push_back({it->last_write_time(timeError), std::move(name)});
+    }
+    if (found.size() <= keep) return 0;
+    // Newest first; equal times (a coarse clock) keep the larger number, the later one.
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (a.time != b.time) return a.time > b.time;
+        if (a.name.size() != b.name.size()) return a.name.size() > b.name.size();
+        return a.name > b.name;
+    });
+    int removed = 0;
+    for (size_t i = keep; i < found.size(); ++i) {
+        std::error_code removeError;
+        if (fs::remove(withSlash(dir) + found[i].name, removeError)) ++removed;
+    }
+    return removed;
 }
 
 } // namespace engine

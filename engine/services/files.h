@@ -27,8 +27,16 @@ class FileUtils {
 
     static bool fileExists(const std::string& path);
     static bool readFile(const std::string& path, std::string& bytes);
-    // Writes through a temporary file and a rename, so a crash never leaves half a file.
+    // Writes through a new temporary file in the same folder, synced, and a rename, so a crash
+    // or a full disk never leaves half a file. False (and a log line) when any step fails or
+    // when something other than a regular file stands at `path` (it is left untouched).
     static bool writeFileAtomically(const std::string& path, const std::string& bytes);
+    // Removes the regular files of `dir` named `prefix`, digits, `suffix`, all but the `keep`
+    // most recently written; the file named `alwaysKeep` is neither counted nor removed.
+    // Returns how many were removed.
+    static int keepNewestFiles(const std::string& dir, const std::string& prefix,
+                               const std::string& suffix, size_t keep,
+                               const std::string& alwaysKeep = {});
 
   private:
     FileUtils();

@@ -1,14 +1,18 @@
 #include "game/maker/final_screen.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <sstream>
 
+#include "engine/actions/actions.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/core/transition.h"
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/render_texture.h"
 #include "engine/services/audio_engine.h"
+#include "engine/services/files.h"
 #include "engine/services/settings_store.h"
 #include "game/app/settings_keys.h"
 #include "game/core/host_messages.h"
@@ -26,6 +30,9 @@ constexpr const char* kRingImage = "ring.png";
 constexpr const char* kButtonSound = "playButton.mp3";
 constexpr engine::Point kRingPoint{384, 81.92f};
 constexpr int kChestDialZ = 4;
+// Between the share and save buttons, above the robot, below the settings overlay.
+constexpr int kSaveFailedZ = 5;
+constexpr engine::Point kSaveFailedWindowFraction{0.5f, 0.2f};
 
 struct Button {
     const char* normal;
@@ -99,6 +106,15 @@ bool FinalScreen::init() {
     buttonMenu_->setPosition(0, 0);
     addChild(buttonMenu_, 0);
 
+    saveFailedSign_ = engine::Sprite::create(kSaveFailedImage);
+    if (saveFailedSign_) {
+        Utils::makeMultiResolution(saveFailedSign_);
+        saveFailedSign_->setPosition(windowSize_.width * kSaveFailedWindowFraction.x,
+                                     windowSize_.height * kSaveFailedWindowFraction.y);
+        saveFailedSign_->setVisible(false);
+        addChild(saveFailedSign_, kSaveFailedZ);
+    }
+
     startFlurry(screens::kFinalScreen);
     scheduleOnce([this](float) { callAdd(); }, 1.8f, "callAdd");
     return true;
@@ -128,21 +144,47 @@ template <typename SaveAndSend> void FinalScreen::takePicture(SaveAndSend saveAn
     buttonMenu_->setVisible(true);
 }
 
+bool FinalScreen::writePicture(engine::RenderTexture& picture, const char* fileName,
+                               const char* message) {
+    if (picture.saveToFile(fileName)) return true;
+    // The host would be told of a file that is not there: tell the child instead.
+    engine::log("FinalScreen: %s could not be written; \"%s\" is not sent", fileName, message);
+    showSaveFailedSign();
+    return false;
+}
+
+void FinalScreen::showSaveFailedSign() {
+    if (!saveFailedSign_) return;
+    saveFailedSign_->stopAllActions();
+    saveFailedSign_->setOpacity(0);
+    saveFailedSign_->setVisible(true);
+    saveFailedSign_->runAction(engine::Sequence::create(
+        {engine::FadeIn::create(kSaveFailedFadeIn), engine::DelayTime::create(kSaveFailedShown),
+         engine::FadeOut::create(kSaveFailedFadeOut),
+         engine::CallFunc::create([sign = saveFailedSign_] { sign->setVisible(false); })}));
+}
+
 void FinalScreen::saveClick() {
-    takePicture([](engine::RenderTexture& picture, HostParams& params) {
-        int number = engine::SettingsStore::shared().getInt(keys::kScreenShotNumber);
+    takePicture([this](engine::RenderTexture& picture, HostParams& params) {
+        auto& store = engine::SettingsStore::shared();
+        // A counter damaged outside the game starts again from 0 rather than naming "-1".
+        int number = std::max(store.getInt(keys::kScreenShotNumber), 0);
         char fileName[64];
-        std::snprintf(fileName, sizeof fileName, "%s%d.png", kScreenShotPrefix, number);
-        engine::SettingsStore::shared().setInt(keys::kScreenShotNumber, number + 1);
-        picture.saveToFile(fileName);
+        std::snprintf(fileName, sizeof fileName, "%s%d%s", kScreenShotPrefix, number,
+                      kScreenShotSuffix);
+        if (!writePicture(picture, fileName, messages::kSaveInPhotoGallery)) return;
+        // The counter wraps instead of overflowing; the files kept are chosen by age, not number.
+        store.setInt(keys::kScreenShotNumber, number == INT_MAX ? 0 : number + 1);
+        engine::FileUtils::keepNewestFiles(engine::FileUtils::shared().writablePath(),
+                                           kScreenShotPrefix, kScreenShotSuffix, kKeptScreenShots);
         params[messages::kFileName] = fileName;
         HostBridge::shared().send(messages::kSaveInPhotoGallery, params);
     });
 }
 
 void FinalScreen::fbClick() {
-    takePicture([](engine::RenderTexture& picture, HostParams& params) {
-        picture.saveToFile(kSharePicture);
+    takePicture([this](engine::RenderTexture& picture, HostParams& params) {
+        if (!writePicture(picture, kSharePicture, messages::kCallFaceBookFromGameScreen)) return;
         HostBridge::shared().send(messages::kCallFaceBookFromGameScreen, params);
     });
 }

@@ -38,18 +38,34 @@ class FinalScreen : public engine::Layer {
 
     // Saved pictures are named with this prefix and the stored counter.
     static constexpr const char* kScreenShotPrefix = "screen_shot_";
+    static constexpr const char* kScreenShotSuffix = ".png";
     // The one picture that sharing overwrites each time.
     static constexpr const char* kSharePicture = "picture.png";
+    // Saved pictures kept in the writable directory; the gallery keeps its own copies.
+    static constexpr int kKeptScreenShots = 50;
+    // The gentle sign shown when a picture could not be written (full disk, no permission).
+    static constexpr const char* kSaveFailedImage = "could-not-save.png";
+    static constexpr float kSaveFailedFadeIn = 0.3f;
+    static constexpr float kSaveFailedShown = 2.0f;
+    static constexpr float kSaveFailedFadeOut = 0.5f;
+
+    // The sign, hidden while no save has failed.
+    engine::Sprite* saveFailedSign() const { return saveFailedSign_; }
 
   private:
     // Draws the running scene without the buttons into a window-sized picture and hands it to
     // `saveAndSend` together with the "width" and "height" parameters.
     template <typename SaveAndSend> void takePicture(SaveAndSend saveAndSend);
+    // Writes the picture as `fileName`; on failure logs why `message` is not sent, shows the
+    // sign and returns false.
+    bool writePicture(engine::RenderTexture& picture, const char* fileName, const char* message);
+    void showSaveFailedSign();
 
     engine::Size windowSize_;
     Settings* settings_ = nullptr;
     engine::Menu* buttonMenu_ = nullptr;
     engine::Sprite* ring_ = nullptr;
+    engine::Sprite* saveFailedSign_ = nullptr;
     std::array<int, kBodyPartCount> choices_{};
     RobotParts robot_;
 };

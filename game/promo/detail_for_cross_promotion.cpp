@@ -24,6 +24,9 @@ namespace game {
 namespace {
 
 constexpr const char* kCatalogueTag = "GET test1";
+// Downloaded promotion images are named "img<k>.png".
+constexpr const char* kImagePrefix = "img";
+constexpr const char* kImageSuffix = ".png";
 
 // A "$" inside a value would split its list into more parts than the other three have, so it is
 // dropped; overlong values are cut without splitting a UTF-8 character.
@@ -189,7 +192,7 @@ void DetailForCrossPromotion::downLoadImage(const std::string& url) {
     engine::log("image Name %s", url.c_str());
     int k = helping::randomInt(1, 100);
     char tag[32];
-    std::snprintf(tag, sizeof tag, "img%d.png", k);
+    std::snprintf(tag, sizeof tag, "%s%d%s", kImagePrefix, k, kImageSuffix);
     engine::HttpRequest* request = engine::HttpRequest::create();
     request->setUrl(url);
     request->setMethod(engine::HttpMethod::Get);
@@ -220,14 +223,16 @@ void DetailForCrossPromotion::onImageDownLoaded(engine::HttpClient*,
     const std::string& fileName = response->getHttpRequest()->getTag();
     std::string path = engine::FileUtils::shared().writablePath() + fileName;
     engine::Image image = engine::Image::decode(body.data(), body.size(), fileName);
+    bool saved = false;
     if (image.empty()) {
-        // An older download under the same name would otherwise be shown for this app.
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
         engine::log("Promotion: the image of the next app could not be decoded");
-    } else if (!image.savePng(path, false)) {
+    } else if (!(saved = image.savePng(path, false))) {
         engine::log("Promotion: cannot write %s", path.c_str());
     }
+    // Only the image of the app shown next is kept: earlier downloads, and an older one under
+    // this name that would otherwise be shown for this app, go.
+    engine::FileUtils::keepNewestFiles(engine::FileUtils::shared().writablePath(), kImagePrefix,
+                                       kImageSuffix, 0, saved ? fileName : "");
     engine::SettingsStore::shared().setString(keys::kAppToShowImageBuffer, path);
 }
 

@@ -326,6 +326,32 @@ TEST(DetailForCrossPromotion, AnUndecodableImageStoresItsPathButLeavesNoOlderPic
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+TEST(DetailForCrossPromotion, OnlyTheImageOfTheAppShownNextIsKept) {
+    PromoWorld world(41);
+    std::vector<PromoGame> games = {kThreeGames[0]};
+    games[0].image = world.server.url("/images/one");
+    world.server.setCatalogue({200, catalogueXml(games)});
+    world.server.setImage({200, pngBytes(0xFF2080C0), "image/png"});
+    GameFixture game;
+    // Downloads of earlier showings, and files that are not promotion images.
+    for (const char* name : {"img3.png", "img42.png", "img100.png", "image.png", "img7.jpg",
+                             "screen_shot_0.png", "picture.png"}) {
+        ASSERT_TRUE(engine::FileUtils::writeFileAtomically(game.dataDir() + name, "old"));
+    }
+    PromoWorld::answerDeviceInformation();
+    ASSERT_TRUE(settleHttp(game));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(game.dataDir())) {
+        std::string name = entry.path().filename().string();
+        if (!name.starts_with("settings.sqlite")) left.push_back(name);
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"image.png", "img42.png", "img7.jpg", "picture.png",
+                                              "screen_shot_0.png"}));
+    EXPECT_EQ(engine::Image::loadFile(game.dataDir() + "img42.png").width(), 40)
+        << "the new download, not the old file";
+}
+
 class ShortNameList : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ShortNameList, MakesSetNextItemToShowDoNothing) {

@@ -2,18 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/render/image.h"
+#include "engine/services/files.h"
 #include "game/app/settings_keys.h"
 #include "game/core/host_messages.h"
 #include "game/maker/robot_assembly.h"
 #include "game/menus/hello_world.h"
 #include "game/menus/robot_selection.h"
 #include "tests/game/maker_play.h"
+#include "tests/support/small_disk.h"
 
 namespace {
 
@@ -40,9 +44,10 @@ class FinalGame : public maker_play::MakerGame {
     void tapShare() { tapNode(item("facebook.png")); }
     void tapNextRobot() { tapNode(item("Next-Robot-button-1.png")); }
 
-    std::vector<std::string> files() const {
+    std::vector<std::string> files() const { return files(dataDir()); }
+    static std::vector<std::string> files(const std::string& dir) {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dataDir())) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
             std::string name = entry.path().filename().string();
             if (name.ends_with(".png")) names.push_back(name);
         }
@@ -241,6 +246,111 @@ TEST(FinalScreen, NextRobotSlidesToRobotSelection) {
     game.advance(2.0);
     for (const auto& m : game.takeMessages())
         EXPECT_NE(m.name, msg::kCallLeadBoltDialog);
+}
+
+// Points the writable directory at `dir` for as long as it lives.
+class WritableDirectory {
+  public:
+    explicit WritableDirectory(const std::string& dir)
+        : previous_(engine::FileUtils::shared().writablePath()) {
+        engine::FileUtils::shared().setWritablePath(dir);
+    }
+    ~WritableDirectory() { engine::FileUtils::shared().setWritablePath(previous_); }
+
+  private:
+    std::string previous_;
+};
+
+TEST(FinalScreen, ASaveOrShareOnAFullDiskSendsNothingKeepsTheCounterAndShowsTheSign) {
+    SmallDisk disk;
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    FinalGame game;
+    game.store().setInt(game::keys::kScreenShotNumber, 7);
+    game::FinalScreen* screen = game.openWith({1, 1, 1, 1, 1, 1});
+    engine::Sprite* sign = screen->saveFailedSign();
+    ASSERT_NE(sign, nullptr);
+    EXPECT_FALSE(sign->isVisible());
+    WritableDirectory pictures(disk.dir());
+    disk.fill();
+
+    engine::LogCapture log;
+    game.tapSave();
+    EXPECT_TRUE(game.takeMessages().empty());
+    EXPECT_EQ(game.store().getInt(game::keys::kScreenShotNumber), 7);
+    EXPECT_TRUE(FinalGame::files(disk.dir()).empty());
+    EXPECT_EQ(disk.names(), std::vector<std::string>{}) << "no temporary file is left";
+    EXPECT_TRUE(log.contains(
+        "FinalScreen: screen_shot_7.png could not be written; \"saveInPhotoGallery\" is not sent"));
+    // The sign fades in, stays and goes; the buttons stay usable throughout.
+    EXPECT_TRUE(sign->isVisible());
+    game.advance(game::FinalScreen::kSaveFailedFadeIn);
+    EXPECT_EQ(sign->getOpacity(), 255);
+    EXPECT_TRUE(game.isVisibleInTree(game.item("camra.png")));
+
+    game.tapShare();
+    EXPECT_TRUE(game.takeMessages().empty());
+    EXPECT_TRUE(log.contains(
+        "FinalScreen: picture.png could not be written; \"callFaceBookFromGameScreen\" is not "
+        "sent"));
+    game.advance(game::FinalScreen::kSaveFailedFadeIn + game::FinalScreen::kSaveFailedShown +
+                 game::FinalScreen::kSaveFailedFadeOut + 0.1);
+    EXPECT_FALSE(sign->isVisible());
+
+    // Once there is room again the same number is saved and announced.
+    disk.makeRoom();
+    game.takeMessages();
+    game.tapSave();
+    auto sent = game.takeMessages();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].params->at(msg::kFileName), "screen_shot_7.png");
+    EXPECT_EQ(game.store().getInt(game::keys::kScreenShotNumber), 8);
+    EXPECT_EQ(FinalGame::files(disk.dir()), std::vector<std::string>{"screen_shot_7.png"});
+    EXPECT_FALSE(sign->isVisible());
+}
+
+TEST(FinalScreen, TheCounterStaysInRange) {
+    struct Case {
+        int stored;
+        const char* fileName;
+        int next;
+    };
+    const Case cases[] = {
+        {INT_MAX, "screen_shot_2147483647.png", 0},
+        {-5, "screen_shot_0.png", 1},
+        {INT_MIN, "screen_shot_0.png", 1},
+    };
+    for (const Case& c : cases) {
+        FinalGame game;
+        game.store().setInt(game::keys::kScreenShotNumber, c.stored);
+        game.openWith({1, 1, 1, 1, 1, 1});
+        game.tapSave();
+        auto saves = game.messagesNamed(msg::kSaveInPhotoGallery);
+        ASSERT_EQ(saves.size(), 1u) << c.stored;
+        EXPECT_EQ(saves[0].params->at(msg::kFileName), c.fileName) << c.stored;
+        EXPECT_EQ(game.files(), std::vector<std::string>{c.fileName}) << c.stored;
+        EXPECT_EQ(game.store().getInt(game::keys::kScreenShotNumber), c.next) << c.stored;
+    }
+}
+
+TEST(FinalScreen, OnlyTheNewestFiftySavedPicturesAreKept) {
+    FinalGame game;
+    namespace fs = std::filesystem;
+    // Sixty older pictures from earlier runs, oldest first, and the shared picture.
+    auto now = fs::file_time_type::clock::now();
+    for (int n = 0; n < 60; ++n) {
+        std::string path = game.dataDir() + "screen_shot_" + std::to_string(n) + ".png";
+        ASSERT_TRUE(engine::FileUtils::writeFileAtomically(path, "old"));
+        fs::last_write_time(path, now - std::chrono::minutes(100 - n));
+    }
+    ASSERT_TRUE(engine::FileUtils::writeFileAtomically(game.dataDir() + "picture.png", "share"));
+    game.store().setInt(game::keys::kScreenShotNumber, 60);
+    game.openWith({1, 1, 1, 1, 1, 1});
+    game.tapSave();
+    std::vector<std::string> expected{"picture.png"};
+    for (int n = 11; n <= 60; ++n)
+        expected.push_back("screen_shot_" + std::to_string(n) + ".png");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(game.files(), expected);
 }
 
 } // namespace

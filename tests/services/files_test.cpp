@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/small_disk.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -87,6 +89,71 @@ TEST_F(FilesTest, AnAtomicWriteReplacesTheWholeFileAndLeavesNoTemporary) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
     EXPECT_FALSE(engine::FileUtils::writeFileAtomically(dir_ + "/missing/dir/x.png", "x"));
     EXPECT_FALSE(engine::FileUtils::readFile(dir_ + "/absent", bytes));
+}
+
+TEST_F(FilesTest, AnAtomicWriteReplacesOnlyARegularFile) {
+    // A device node, a folder or a link at the name stays as it was.
+    fs::create_directory(dir_ + "/folder");
+    fs::create_symlink(dir_ + "/elsewhere.png", dir_ + "/link.png");
+    fs::create_symlink("/dev/null", dir_ + "/device-link.png");
+    for (const std::string& path : {std::string("/dev/null"), dir_ + "/folder", dir_ + "/link.png",
+                                    dir_ + "/device-link.png"}) {
+        EXPECT_FALSE(engine::FileUtils::writeFileAtomically(path, "bytes")) << path;
+    }
+    EXPECT_TRUE(fs::is_directory(dir_ + "/folder"));
+    EXPECT_TRUE(fs::is_symlink(dir_ + "/link.png"));
+    EXPECT_FALSE(fs::exists(dir_ + "/elsewhere.png"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    // A stale temporary link does not redirect the write either.
+    std::string path = dir_ + "/picture.png";
+    fs::create_symlink(dir_ + "/redirected", path + ".tmp-" + std::to_string(::getpid()));
+    EXPECT_TRUE(engine::FileUtils::writeFileAtomically(path, "bytes"));
+    EXPECT_FALSE(fs::exists(dir_ + "/redirected"));
+    EXPECT_TRUE(fs::is_regular_file(path));
+}
+
+TEST_F(FilesTest, AWriteOnAFullDiskFailsAndLeavesNeitherFileNorTemporary) {
+    SmallDisk disk;
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    std::string path = disk.dir() + "kept.png";
+    ASSERT_TRUE(engine::FileUtils::writeFileAtomically(path, "old"));
+    disk.fill();
+    EXPECT_FALSE(engine::FileUtils::writeFileAtomically(path, std::string(64 * 1024, 'n')));
+    EXPECT_FALSE(engine::FileUtils::writeFileAtomically(disk.dir() + "new.png", "n"));
+    EXPECT_EQ(disk.names(), std::vector<std::string>{"kept.png"});
+    std::string bytes;
+    ASSERT_TRUE(engine::FileUtils::readFile(path, bytes));
+    EXPECT_EQ(bytes, "old");
+}
+
+TEST_F(FilesTest, KeepNewestFilesRemovesTheOldestNumberedFilesOnly) {
+    // Ten numbered pictures written one second apart (oldest first), and names that only look
+    // similar.
+    auto now = fs::file_time_type::clock::now();
+    for (int n = 0; n < 10; ++n) {
+        std::string name = dir_ + "/shot_" + std::to_string(n) + ".png";
+        touch("shot_" + std::to_string(n) + ".png", "x");
+        fs::last_write_time(name, now - std::chrono::seconds(100 - n));
+    }
+    for (const char* other : {"shot_.png", "shot_x.png", "shot_1.png.tmp", "picture.png"})
+        touch(other, "y");
+    fs::create_directory(dir_ + "/shot_99.png");
+    // The newest number is not the newest file: the counter wrapped.
+    fs::last_write_time(dir_ + "/shot_0.png", now);
+
+    EXPECT_EQ(engine::FileUtils::keepNewestFiles(dir_, "shot_", ".png", 3), 7);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir_))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left,
+              (std::vector<std::string>{"picture.png", "shot_.png", "shot_0.png", "shot_1.png.tmp",
+                                        "shot_8.png", "shot_9.png", "shot_99.png", "shot_x.png"}));
+    // The file always kept is neither counted nor removed.
+    EXPECT_EQ(engine::FileUtils::keepNewestFiles(dir_, "shot_", ".png", 0, "shot_8.png"), 2);
+    EXPECT_TRUE(fs::exists(dir_ + "/shot_8.png"));
+    EXPECT_FALSE(fs::exists(dir_ + "/shot_9.png"));
+    EXPECT_EQ(engine::FileUtils::keepNewestFiles(dir_ + "/absent", "shot_", ".png", 0), 0);
 }
 
 } // namespace
