@@ -25,6 +25,8 @@ class AudioBackend {
     virtual void pauseEffect(unsigned id) = 0;
     virtual void resumeEffect(unsigned id) = 0;
     virtual void stopEffect(unsigned id) = 0;
+    // Pauses every effect that is playing; resuming all resumes only the effects that the latest
+    // pause of all paused, so an effect paused on its own stays paused.
     virtual void pauseAllEffects() = 0;
     virtual void resumeAllEffects() = 0;
     virtual void stopAllEffects() = 0;

@@ -24,6 +24,7 @@ void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
     backend_ = backend ? std::move(backend) : std::make_unique<RecordingAudioBackend>();
     musicState_ = MusicState::Stopped;
     effects_.clear();
+    pausedByAll_.clear();
     // A new device starts at full volume; only a lowered volume needs to be handed on, so a
     // recorder shows no call the game did not make.
     if (musicVolume_ < 1.0f) backend_->setMusicVolume(musicVolume_);
@@ -83,6 +84,7 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop) {
 
 void AudioEngine::pauseEffect(unsigned id) {
     backend_->pauseEffect(id);
+    pausedByAll_.erase(id);
     auto it = effects_.find(id);
     if (it != effects_.end() && it->second == EffectState::Playing)
         it->second = EffectState::Paused;
@@ -90,6 +92,7 @@ void AudioEngine::pauseEffect(unsigned id) {
 
 void AudioEngine::resumeEffect(unsigned id) {
     backend_->resumeEffect(id);
+    pausedByAll_.erase(id);
     auto it = effects_.find(id);
     if (it != effects_.end() && it->second == EffectState::Paused)
         it->second = EffectState::Playing;
@@ -98,25 +101,33 @@ void AudioEngine::resumeEffect(unsigned id) {
 void AudioEngine::stopEffect(unsigned id) {
     backend_->stopEffect(id);
     effects_.erase(id);
+    pausedByAll_.erase(id);
 }
 
 void AudioEngine::pauseAllEffects() {
     backend_->pauseAllEffects();
+    pausedByAll_.clear();
     for (auto& [id, state] : effects_) {
-        if (state == EffectState::Playing) state = EffectState::Paused;
+        if (state != EffectState::Playing) continue;
+        state = EffectState::Paused;
+        pausedByAll_.insert(id);
     }
 }
 
 void AudioEngine::resumeAllEffects() {
     backend_->resumeAllEffects();
-    for (auto& [id, state] : effects_) {
-        if (state == EffectState::Paused) state = EffectState::Playing;
+    for (unsigned id : pausedByAll_) {
+        auto it = effects_.find(id);
+        if (it != effects_.end() && it->second == EffectState::Paused)
+            it->second = EffectState::Playing;
     }
+    pausedByAll_.clear();
 }
 
 void AudioEngine::stopAllEffects() {
     backend_->stopAllEffects();
     effects_.clear();
+    pausedByAll_.clear();
 }
 
 EffectState AudioEngine::effectState(unsigned id) {

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/services/audio_backend.h"
@@ -35,6 +36,8 @@ class AudioEngine {
     void pauseEffect(unsigned id);
     void resumeEffect(unsigned id);
     void stopEffect(unsigned id);
+    // Resuming all resumes only what the latest pause of all paused: an effect that was already
+    // paused (a tool's loop put aside) stays paused across a trip to the background.
     void pauseAllEffects();
     void resumeAllEffects();
     void stopAllEffects();
@@ -50,6 +53,7 @@ class AudioEngine {
     float musicVolume_ = 1.0f;
     unsigned nextEffectId_ = 1;
     std::map<unsigned, EffectState> effects_; // Only effects that are playing or paused.
+    std::set<unsigned> pausedByAll_;          // What the latest pause of all paused.
 };
 
 } // namespace engine

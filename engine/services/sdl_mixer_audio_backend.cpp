@@ -88,6 +88,7 @@ bool SdlMixerAudioBackend::playEffect(unsigned id, const std::string&, const std
     }
     // The channel may have carried an older effect; that id now refers to nothing.
     channelEffect_[channel] = id;
+    pausedByAll_.erase(channel);
     return true;
 }
 
@@ -99,31 +100,55 @@ int SdlMixerAudioBackend::channelOf(unsigned id) const {
 }
 
 void SdlMixerAudioBackend::pauseEffect(unsigned id) {
-    if (int channel = channelOf(id); channel >= 0) Mix_Pause(channel);
+    if (int channel = channelOf(id); channel >= 0) {
+        Mix_Pause(channel);
+        pausedByAll_.erase(channel);
+    }
 }
 
 void SdlMixerAudioBackend::resumeEffect(unsigned id) {
-    if (int channel = channelOf(id); channel >= 0) Mix_Resume(channel);
+    if (int channel = channelOf(id); channel >= 0) {
+        Mix_Resume(channel);
+        pausedByAll_.erase(channel);
+    }
 }
 
 void SdlMixerAudioBackend::stopEffect(unsigned id) {
     if (int channel = channelOf(id); channel >= 0) {
         Mix_HaltChannel(channel);
         channelEffect_.erase(channel);
+        pausedByAll_.erase(channel);
     }
 }
 
 void SdlMixerAudioBackend::pauseAllEffects() {
-    if (open_) Mix_Pause(-1);
+    pausedByAll_.clear();
+    if (!open_) return;
+    // Channel by channel, so that a channel paused before stays out of the resume.
+    for (const auto& [channel, effect] : channelEffect_) {
+        if (!Mix_Playing(channel) || Mix_Paused(channel)) continue;
+        Mix_Pause(channel);
+        pausedByAll_.insert(channel);
+    }
 }
 
 void SdlMixerAudioBackend::resumeAllEffects() {
-    if (open_) Mix_Resume(-1);
+    if (open_) {
+        for (int channel : pausedByAll_)
+            Mix_Resume(channel);
+    }
+    pausedByAll_.clear();
 }
 
 void SdlMixerAudioBackend::stopAllEffects() {
     if (open_) Mix_HaltChannel(-1);
     channelEffect_.clear();
+    pausedByAll_.clear();
+}
+
+bool SdlMixerAudioBackend::effectPaused(unsigned id) const {
+    int channel = channelOf(id);
+    return open_ && channel >= 0 && Mix_Paused(channel) != 0;
 }
 
 bool SdlMixerAudioBackend::effectFinished(unsigned id) {

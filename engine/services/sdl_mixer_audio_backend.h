@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "engine/services/audio_backend.h"
@@ -33,6 +34,8 @@ class SdlMixerAudioBackend : public AudioBackend {
     void resumeAllEffects() override;
     void stopAllEffects() override;
     bool effectFinished(unsigned id) override;
+    // Whether the effect's channel is paused (false for an effect that is not playing).
+    bool effectPaused(unsigned id) const;
 
   private:
     int channelOf(unsigned id) const;
@@ -42,6 +45,7 @@ class SdlMixerAudioBackend : public AudioBackend {
     bool musicStarted_ = false;
     std::map<std::string, Mix_Chunk*> chunks_; // Decoded effects by path, kept for replays.
     std::map<int, unsigned> channelEffect_;    // Which effect id each channel plays.
+    std::set<int> pausedByAll_;                // Channels the latest pause of all paused.
 };
 
 } // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/services/audio_engine.h"
 #include "engine/services/settings_store.h"
 #include "game/app/settings_keys.h"
+#include "game/core/helping.h"
 #include "game/core/host_bridge.h"
 #include "game/core/host_messages.h"
 #include "game/core/screen_layer.h"
@@ -78,7 +79,7 @@ bool Settings::init() {
 }
 
 void Settings::settingsClicked() {
-    engine::AudioEngine::shared().playEffect(kSettingsSound, false);
+    helping::playSounds(kSettingsSound);
 
     engine::Node* menu = getChildByTag(kMenuTag);
     if (!menu) return;
@@ -137,6 +138,8 @@ void Settings::soundClicked(engine::Ref* item) {
     const char* image = nullptr;
     if (store().getBool(keys::kSound)) {
         engine::AudioEngine::shared().pauseBackgroundMusic();
+        // Muted means silent: a tool's loop that is still running stops with the music.
+        engine::AudioEngine::shared().stopAllEffects();
         store().setBool(keys::kSound, false);
         image = kSoundOff;
     } else {

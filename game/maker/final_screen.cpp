@@ -11,10 +11,10 @@
 #include "engine/core/transition.h"
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/render_texture.h"
-#include "engine/services/audio_engine.h"
 #include "engine/services/files.h"
 #include "engine/services/settings_store.h"
 #include "game/app/settings_keys.h"
+#include "game/core/helping.h"
 #include "game/core/host_messages.h"
 #include "game/core/screen_layer.h"
 #include "game/core/utils.h"
@@ -121,7 +121,7 @@ bool FinalScreen::init() {
 }
 
 template <typename SaveAndSend> void FinalScreen::takePicture(SaveAndSend saveAndSend) {
-    engine::AudioEngine::shared().playEffect(kButtonSound);
+    helping::playSounds(kButtonSound);
     buttonMenu_->setVisible(false);
 
     HostParams params{{messages::kWidth, floatText(windowSize_.width)},
@@ -190,7 +190,7 @@ void FinalScreen::fbClick() {
 }
 
 void FinalScreen::nextClick() {
-    engine::AudioEngine::shared().playEffect(kButtonSound);
+    helping::playSounds(kButtonSound);
     finishFlurry(screens::kFinalScreen);
     slideToScene(RobotSelection::scene(), 1.0f);
 }

@@ -184,7 +184,7 @@ void NoseScreen::circleRotation() {
 void NoseScreen::menuClicked() {
     helping::playSounds(kDialSound);
     if (dialBusy_) return;
-    engine::AudioEngine::shared().playEffect(kButtonSound);
+    helping::playSounds(kButtonSound);
     dialBusy_ = true;
     if (!dialDisc_) return;
 
@@ -217,7 +217,7 @@ void NoseScreen::menuMakeFalse() {
 void NoseScreen::partClicked(BodyPart part) {
     setTouchEnabled(true);
     if (machineBusy_) return;
-    engine::AudioEngine::shared().playEffect(kButtonSound);
+    helping::playSounds(kButtonSound);
     machineBusy_ = true;
     inWork_[bodyPartIndex(part)] = true;
 
@@ -270,7 +270,7 @@ void NoseScreen::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
     if (!helping::childToChildCollision(machine_, blade_, target->getParent(), target)) return;
 
     setTouchEnabled(false);
-    engine::AudioEngine::shared().playEffect(kCutSound);
+    helping::playSounds(kCutSound);
     scheduleOnce([this](float) { machineStopActions(); }, 0.2f, "machineStopActions");
 
     engine::Sprite* sprite = robot_.part(part);
@@ -364,7 +364,7 @@ void NoseScreen::partSelection(BodyPart part, engine::Ref* sender) {
 }
 
 void NoseScreen::nextScene() {
-    engine::AudioEngine::shared().playEffect(kButtonSound);
+    helping::playSounds(kButtonSound);
     unscheduleAllCallbacks();
     finishFlurry(screens::kNoseScreen);
     HostBridge::shared().send(messages::kHideAdmob);

@@ -167,4 +167,34 @@ TEST_F(TypicalRun, FromLaunchToTheNextRobotsSelection) {
     send(game, command("quit"));
 }
 
+// A parent who muted the game hears nothing for a whole run: no screen, button or tool starts an
+// effect, and no music plays.
+TEST_F(TypicalRun, WithSoundOffTheWholeRunPlaysNoEffect) {
+    {
+        // The first launch, on which the parent mutes the game.
+        GameProcess first({"--headless", "--automation", "--data-dir", dataDir_});
+        ASSERT_TRUE(first.started());
+        Json mute = command("set");
+        mute.set("key", game::keys::kSound);
+        mute.set("value", false);
+        ASSERT_TRUE(send(first, mute));
+        send(first, command("quit"));
+    }
+    GameProcess game({"--headless", "--automation", "--data-dir", dataDir_});
+    ASSERT_TRUE(game.started());
+    host::DemoRun run([&game](const Json& c) { return send(game, c); }, host::DemoRun::Options{});
+    ASSERT_TRUE(run.play()) << run.failure();
+
+    auto reply = send(game, command("sounds"));
+    ASSERT_TRUE(reply && reply->find("sounds"));
+    std::vector<std::string> started;
+    for (const Json& call : reply->find("sounds")->asArray()) {
+        std::string op = text(call, "op");
+        if (op == "playEffect" || op == "resumeEffect")
+            started.push_back(op + " " + text(call, "file"));
+    }
+    EXPECT_TRUE(started.empty()) << started.size() << " effects, the first " << started.front();
+    send(game, command("quit"));
+}
+
 } // namespace

@@ -200,16 +200,25 @@ TEST(FinalScreen, PictureSizeAndParametersFollowTheWindow) {
     EXPECT_EQ(saved.height(), 1280);
 }
 
-TEST(FinalScreen, ButtonsPlayTheirSoundEvenWithSoundOffAndTheBackKeyNone) {
-    FinalGame game(false);
+TEST(FinalScreen, ButtonsPlayTheirSoundOnlyWithSoundOnAndTheBackKeyNone) {
+    for (bool sound : {false, true}) {
+        FinalGame muted(sound);
+        muted.openWith({1, 1, 1, 1, 1, 1});
+        muted.tapSave();
+        muted.tapShare();
+        muted.tapNextRobot();
+        // Robot selection is built at once and plays its own screen change.
+        std::vector<std::string> expected;
+        if (sound)
+            expected = {"playButton.mp3", "playButton.mp3", "playButton.mp3", "screenChange.mp3"};
+        EXPECT_EQ(effectFilesOf(muted.takeSounds()), expected) << "sound " << sound;
+    }
+    FinalGame game(true);
     game.openWith({1, 1, 1, 1, 1, 1});
-    game.tapSave();
-    game.tapShare();
-    EXPECT_EQ(effectFilesOf(game.takeSounds()),
-              (std::vector<std::string>{"playButton.mp3", "playButton.mp3"}));
     game.takeMessages();
     game.backKey();
-    EXPECT_TRUE(effectFilesOf(game.takeSounds()).empty());
+    for (const std::string& file : effectFilesOf(game.takeSounds()))
+        EXPECT_NE(file, "playButton.mp3");
     // The main menu opens its own session right after these.
     auto sent = game.takeMessages();
     ASSERT_GE(sent.size(), 3u);
@@ -222,10 +231,11 @@ TEST(FinalScreen, ButtonsPlayTheirSoundEvenWithSoundOffAndTheBackKeyNone) {
 }
 
 TEST(FinalScreen, NextRobotSlidesToRobotSelection) {
-    FinalGame game(false);
+    FinalGame game(true);
     game.openWith({1, 1, 1, 1, 1, 1});
     game.tapNextRobot();
-    EXPECT_EQ(effectFilesOf(game.takeSounds()), std::vector<std::string>{"playButton.mp3"});
+    EXPECT_EQ(effectFilesOf(game.takeSounds()),
+              (std::vector<std::string>{"playButton.mp3", "screenChange.mp3"}));
     auto sent = game.takeMessages();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent[0].name, msg::kFinishFlurry);

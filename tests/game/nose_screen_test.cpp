@@ -122,12 +122,14 @@ TEST(NoseScreen, SecondDialPressWithinHalfASecondOnlyPlaysTheDialSound) {
               (std::vector<std::string>{"ToolmenueUI.mp3", "playButton.mp3"}));
 }
 
-TEST(NoseScreen, SilentDialStillPlaysTheButtonSound) {
+TEST(NoseScreen, WithSoundOffTheDialAndThePartButtonsAreSilent) {
     MakerGame game({768, 1024}, false);
     game.open();
     game.advance(1.0);
     game.tapDial();
-    EXPECT_EQ(effectFilesOf(game.takeSounds()), std::vector<std::string>{"playButton.mp3"});
+    game.advance(1.0);
+    game.tapNode(game.items("Head-1.png").front());
+    EXPECT_TRUE(effectFilesOf(game.takeSounds()).empty());
 }
 
 TEST(NoseScreen, EachAcceptedDialPressAddsSixButtonsAndPopupsDisableTheNewest) {

@@ -73,15 +73,27 @@ TEST(Settings, ButtonSitsAtTheSettingsPointOfTheWindow) {
     }
 }
 
-TEST(Settings, OpensAndClosesWithTheSettingsSoundEvenWhenMuted) {
+// A parent who muted the game hears nothing, the settings button included.
+TEST(Settings, OpensAndClosesWithTheSettingsSoundOnlyWhenSoundIsOn) {
+    for (bool sound : {true, false}) {
+        GameFixture game(withSound(sound));
+        toModeSelection(game);
+        engine::Node* settings = game.findOne("Setting-button-1.png");
+        game.tapNode(settings);
+        game.advance(0.3);
+        game.tapNode(settings);
+        game.advance(0.3);
+        EXPECT_EQ(effectCount(game, "settings.mp3"), sound ? 2 : 0) << "sound " << sound;
+    }
+}
+
+TEST(Settings, OpensAndClosesWithTheButtonsSlidingOutAndBack) {
     GameFixture game(withSound(false));
     toModeSelection(game);
     engine::Node* settings = game.findOne("Setting-button-1.png");
     engine::Point home = settings->getPosition();
-    ASSERT_EQ(effectCount(game, "settings.mp3"), 0);
 
     game.tapNode(settings);
-    EXPECT_EQ(effectCount(game, "settings.mp3"), 1);
     engine::Node* sound = game.findOne("Sound-button-3.png");
     engine::Node* homeButton = game.findOne("Home-button-1.png");
     ASSERT_NE(sound, nullptr);
@@ -100,7 +112,6 @@ TEST(Settings, OpensAndClosesWithTheSettingsSoundEvenWhenMuted) {
     EXPECT_NEAR(homeButton->getPositionY(), home.y, 0.01);
 
     game.tapNode(settings);
-    EXPECT_EQ(effectCount(game, "settings.mp3"), 2);
     game.advance(0.2 - kTick);
     EXPECT_NE(game.findOne("Home-button-1.png"), nullptr);
     game.advance(kTick);
@@ -152,9 +163,11 @@ TEST(Settings, SoundButtonSwitchesTheMusicTheStoredSettingAndItsPicture) {
     game.tapNode(sound);
     EXPECT_FALSE(game.store().getBool(keys::kSound));
     EXPECT_EQ(normalImage(sound), "Sound-button-3.png");
+    // Muting stops the effects too, so a tool's loop that still runs goes quiet at once.
     calls = game.takeSounds();
-    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].op, "pauseMusic");
+    EXPECT_EQ(calls[1].op, "stopAllEffects");
 
     // Opened again with sound on, the button shows its on pictures.
     game.tapNode(sound);

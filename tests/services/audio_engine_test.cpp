@@ -70,6 +70,38 @@ TEST_F(AudioEngineTest, PauseAllAndResumeAllLeaveStoppedEffectsStopped) {
     EXPECT_EQ(audio_.effectState(a), engine::EffectState::Stopped);
 }
 
+// A tool's loop that a screen paused must stay paused through a trip to the background.
+TEST_F(AudioEngineTest, ResumeAllResumesOnlyWhatTheLatestPauseAllPaused) {
+    struct Case {
+        const char* name;
+        void (*between)(engine::AudioEngine&, unsigned loop);
+        engine::EffectState loopAfter;
+        engine::EffectState otherAfter;
+    };
+    const Case cases[] = {
+        {"paused before the pause of all", [](engine::AudioEngine&, unsigned) {},
+         engine::EffectState::Paused, engine::EffectState::Playing},
+        {"resumed on its own in the background",
+         [](engine::AudioEngine& a, unsigned loop) { a.resumeEffect(loop); },
+         engine::EffectState::Playing, engine::EffectState::Playing},
+        // The second pause found nothing playing, so nothing comes back with the resume.
+        {"a second pause of all (a screen built) before the resume",
+         [](engine::AudioEngine& a, unsigned) { a.pauseAllEffects(); }, engine::EffectState::Paused,
+         engine::EffectState::Paused},
+    };
+    for (const Case& c : cases) {
+        unsigned loop = audio_.playEffect("hammer.mp3", true);
+        unsigned other = audio_.playEffect("drill.mp3", true);
+        audio_.pauseEffect(loop);
+        audio_.pauseAllEffects();
+        c.between(audio_, loop);
+        audio_.resumeAllEffects();
+        EXPECT_EQ(audio_.effectState(loop), c.loopAfter) << c.name;
+        EXPECT_EQ(audio_.effectState(other), c.otherAfter) << c.name;
+        audio_.stopAllEffects();
+    }
+}
+
 TEST_F(AudioEngineTest, MusicVolumeIsClampedToTheUnitRange) {
     struct Case {
         float set;

@@ -60,4 +60,21 @@ TEST_F(SdlMixerAudioBackendTest, PlaysADecodableFileAndRefusesOneThatIsNot) {
     EXPECT_TRUE(backend.effectFinished(2));
 }
 
+TEST_F(SdlMixerAudioBackendTest, ResumeAllLeavesAChannelPausedOnItsOwnPaused) {
+    engine::SdlMixerAudioBackend backend;
+    ASSERT_TRUE(backend.playEffect(1, "beep.wav", dir_ + "/beep.wav", true));
+    ASSERT_TRUE(backend.playEffect(2, "beep.wav", dir_ + "/beep.wav", true));
+    backend.pauseEffect(1);
+    backend.pauseAllEffects();
+    EXPECT_TRUE(backend.effectPaused(1));
+    EXPECT_TRUE(backend.effectPaused(2));
+    backend.resumeAllEffects();
+    EXPECT_TRUE(backend.effectPaused(1)) << "the loop paused on its own came back";
+    EXPECT_FALSE(backend.effectPaused(2));
+    // A second resume of all does not reach the loop either.
+    backend.resumeAllEffects();
+    EXPECT_TRUE(backend.effectPaused(1));
+    backend.stopAllEffects();
+}
+
 } // namespace
