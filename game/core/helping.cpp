@@ -45,11 +45,11 @@ bool helping::ifContainPoint(engine::Node* sprite, engine::Point point) {
 bool helping::childToChildCollision(engine::Node* parentA, engine::Node* spriteA,
                                     engine::Node* parentB, engine::Node* spriteB) {
     if (!parentA || !spriteA || !parentB || !spriteB) return false;
-    engine::Rect a(parentA->convertToWorldSpace(spriteA->getPosition()),
-                   spriteA->boundingBox().size);
-    engine::Rect b(parentB->convertToWorldSpace(spriteB->getPosition()),
-                   spriteB->boundingBox().size);
-    return a.intersectsRect(b);
+    return collisionRect(parentA, spriteA).intersectsRect(collisionRect(parentB, spriteB));
+}
+
+engine::Rect helping::collisionRect(engine::Node* parent, engine::Node* sprite) {
+    return {parent->convertToWorldSpace(sprite->getPosition()), sprite->boundingBox().size};
 }
 
 engine::Point helping::getPositionInParent(engine::Node* node, engine::Node* child) {

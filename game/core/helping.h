@@ -35,6 +35,8 @@ class helping : public engine::Node {
     // picture; the stations' marker sprites are placed with that in mind.
     static bool childToChildCollision(engine::Node* parentA, engine::Node* spriteA,
                                       engine::Node* parentB, engine::Node* spriteB);
+    // The rectangle childToChildCollision tests for one sprite of `parent`.
+    static engine::Rect collisionRect(engine::Node* parent, engine::Node* sprite);
     // The child's position taken in the node's space, converted to window space.
     static engine::Point getPositionInParent(engine::Node* node, engine::Node* child);
 

@@ -1,5 +1,7 @@
 #include "game/core/utils.h"
 
+#include <algorithm>
+
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 
@@ -15,6 +17,14 @@ engine::Size windowSize() {
 bool hasArea(const engine::Rect& box) {
     return box.size.width > 0 && box.size.height > 0;
 }
+
+// The playfield keeps the design's proportions on every window shape. The mean of the two
+// stretches is what 4:3 tablets are laid out with; on a taller window it would make sprites wider
+// than their share of the window and push the outer ones off its sides, on a wider one taller
+// than theirs. So the scale never exceeds these shares of either stretch: 768 x 1024 and
+// 1536 x 2048 (0.974 of the width's, 1.027 of the height's) keep the mean.
+constexpr float kMaxShareOfWidthStretch = 0.975f;
+constexpr float kMaxShareOfHeightStretch = 1.03f;
 
 } // namespace
 
@@ -65,7 +75,14 @@ void Utils::makeMultiResolutionForAndroid(engine::Node* node) {
     }
     float w = box.size.width;
     float h = box.size.height;
-    node->setScale((getWidth(w) / w + getHeight(h) / h) / 2.0f);
+    float mean = (getWidth(w) / w + getHeight(h) / h) / 2.0f;
+    node->setScale(std::min(mean, playfieldScaleCap()));
+}
+
+float Utils::playfieldScaleCap() {
+    engine::Size win = windowSize();
+    return std::min(kMaxShareOfWidthStretch * win.width / 728.0f,
+                    kMaxShareOfHeightStretch * effectiveHeight() / 1024.0f);
 }
 
 float Utils::getDWidth(float x) {

@@ -21,13 +21,17 @@ class Utils : public engine::Node {
 
     // Stretches a background over the whole window, not keeping its proportions.
     static void makeFullSize(engine::Node* node);
-    // The proportional scale rule for everything but backgrounds.
+    // The proportional scale rule for everything but backgrounds: the mean of the width's and the
+    // height's stretch, held to the window's shape so that the playfield never outgrows it.
     static void makeMultiResolution(engine::Node* node);
     static void makeMultiResolutionForAndroid(engine::Node* node);
 
     // The conversions used for the settings button only.
     static float getDWidth(float x);
     static float getDHeight(float y);
+
+    // The most the proportional rule may scale a sprite on this window's shape.
+    static float playfieldScaleCap();
 
     // The window height the height conversions use.
     static float effectiveHeight();

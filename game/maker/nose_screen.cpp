@@ -1,5 +1,7 @@
 #include "game/maker/nose_screen.h"
 
+#include <algorithm>
+
 #include "engine/actions/actions.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
@@ -227,7 +229,8 @@ void NoseScreen::partClicked(BodyPart part) {
         engine::log("NoseScreen: no \"%s\", nothing can be cut", kMachineImage);
         return;
     }
-    machine_->setPosition(design(kMachineStartX, info.machineStartY));
+    Point start = design(kMachineStartX, info.machineStartY);
+    machine_->setPosition(start);
     blade_ = engine::Sprite::create(kBladeImage);
     if (blade_) {
         blade_->setPosition(fractionOf(machine_, kBladePosition));
@@ -235,12 +238,37 @@ void NoseScreen::partClicked(BodyPart part) {
         machine_->addChild(blade_);
     }
     addChild(machine_, kMachineZ);
+    float row = design(kMachineInX, info.machineWorkY).y;
+    float fitted = cuttingRow(part, row);
+    if (fitted != row) {
+        // The robot stands elsewhere than the design's rows expect: the machine comes in level
+        // with the part instead.
+        row = fitted;
+        machine_->setPositionY(row);
+    }
     machine_->runAction(engine::Sequence::create(
-        {engine::MoveTo::create(0.2f, design(kMachineInX, info.machineWorkY)),
-         engine::MoveTo::create(0.05f, design(kMachineWorkX, info.machineWorkY))}));
+        {engine::MoveTo::create(0.2f, Point(design(kMachineInX, 0).x, row)),
+         engine::MoveTo::create(0.05f, Point(design(kMachineWorkX, 0).x, row))}));
     if (blade_) {
         blade_->runAction(engine::RepeatForever::create(engine::RotateBy::create(0.35f, 359)));
     }
+}
+
+engine::Sprite* NoseScreen::cutTarget(BodyPart part) const {
+    return part == BodyPart::Eyes ? robot_.part(part) : robot_.marker(part);
+}
+
+float NoseScreen::cuttingRow(BodyPart part, float designRow) const {
+    engine::Sprite* target = cutTarget(part);
+    if (!machine_ || !blade_ || !target || !target->getParent()) return designRow;
+    engine::Rect goal = helping::collisionRect(target->getParent(), target);
+    engine::Rect blade = helping::collisionRect(machine_, blade_);
+    float below = blade.minY() - machine_->getPositionY();
+    float bottom = designRow + below;
+    float overlap =
+        std::min(bottom + blade.size.height, goal.maxY()) - std::max(bottom, goal.minY());
+    if (overlap >= std::min(blade.size.height, goal.size.height) / 2) return designRow;
+    return goal.midY() - below - blade.size.height / 2;
 }
 
 bool NoseScreen::partInWork(BodyPart& part) const {
@@ -265,7 +293,7 @@ void NoseScreen::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
     // The machine keeps to its row and follows the finger sideways only.
     machine_->setPosition(location.x, machine_->getPositionY());
 
-    engine::Sprite* target = part == BodyPart::Eyes ? robot_.part(part) : robot_.marker(part);
+    engine::Sprite* target = cutTarget(part);
     if (!blade_ || !target || !target->getParent()) return;
     if (!helping::childToChildCollision(machine_, blade_, target->getParent(), target)) return;
 

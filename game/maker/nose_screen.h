@@ -75,6 +75,11 @@ class NoseScreen : public engine::Layer {
     // The first part in work, in table order; false when none is.
     bool partInWork(BodyPart& part) const;
     void schedulePopup(BodyPart part);
+    // The sprite the blade has to meet to cut the part off.
+    engine::Sprite* cutTarget(BodyPart part) const;
+    // The machine's height for cutting the part: the design's row while the blade meets the
+    // part there by at least half the smaller of the two, else level with the part's middle.
+    float cuttingRow(BodyPart part, float designRow) const;
 
     engine::Size windowSize_;
     engine::Sprite* table_ = nullptr;

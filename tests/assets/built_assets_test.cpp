@@ -644,15 +644,13 @@ struct Rect {
     double x, y, w, h;
 };
 
-// The cutting rows are design heights (they grow with the window's height) while the robot grows
-// with the mean scale, so the parts' sizes must keep every row on its target on every window
-// shape, not only the one they were drawn for. 1080 x 1920 stands for the taller phones.
-TEST(MakerRobot, EachCuttingRowMeetsItsPartsTargetOnEveryWindow) {
-    const struct {
-        double w, h;
-    } windows[] = {{768, 1024}, {720, 1280}, {640, 1136}, {1536, 2048}, {1080, 1920}};
+// On the design's two shapes the cutting rows are the design's heights while the robot grows with
+// the mean scale, so the parts' sizes must keep every row on its target there. (On every other
+// shape the machine comes in level with the part; the maker's screen tests cut every part there.)
+TEST(MakerRobot, EachCuttingRowMeetsItsPartsTargetOnTheDesignShapes) {
+    const struct { double w, h; } windows[] = {{768, 1024}, {1536, 2048}};
     for (const auto& window : windows) {
-        double effectiveH = window.h == 1136 ? 960 : window.h;
+        double effectiveH = window.h;
         double k = (window.w / 728.0 + effectiveH / 1024.0) / 2.0; // sprite scale
         auto designY = [&](double y) { return y * effectiveH / 1024.0; };
         for (int n = 1; n <= 4; ++n) {

@@ -111,12 +111,15 @@ class MakerGame : public GameFixture {
         return t.midX() - offset;
     }
 
-    // Drags the machine from its centre sideways towards the cutting point, one small move per
-    // tick with the finger staying on it, and lifts the finger on the tick of the contact (the
-    // screen switches touches off then). False if the blade never met the target.
+    // Drags the machine sideways towards the cutting point, one small move per tick with the
+    // finger staying on it, and lifts the finger on the tick of the contact (the screen switches
+    // touches off then). False if the blade never met the target. The finger holds the machine
+    // below its centre, clear of the settings button, which its top passes over in the head's
+    // and the eyes' rows.
     bool cut(game::BodyPart p, float stepPixels = 6) {
         auto* screen = this->screen<game::NoseScreen>();
         engine::Point at = machine()->getPosition();
+        at.y -= machine()->boundingBox().size.height / 4;
         float goal = cuttingX(p);
         touchBegan(at);
         bool contact = false;

@@ -15,6 +15,7 @@
 #include "game/maker/robot_assembly.h"
 #include "game/menus/hello_world.h"
 #include "tests/game/maker_play.h"
+#include "tests/game/window_shapes.h"
 #include "tests/support/param_names.h"
 
 namespace {
@@ -198,9 +199,42 @@ TEST_P(MachineRows, EachMachineComesInFromTheRightIntoItsPartsRow) {
     }
 }
 
+// The design's rows hold on the design's two shapes; elsewhere the machine comes in level with
+// its part (below).
 INSTANTIATE_TEST_SUITE_P(WindowSizes, MachineRows,
-                         ::testing::Values(engine::Size{768, 1024}, engine::Size{720, 1280}),
+                         ::testing::Values(engine::Size{768, 1024}, engine::Size{1536, 2048}),
                          param_names::ByWindow());
+
+class MachineRowsOnEveryShape : public ::testing::TestWithParam<engine::Size> {};
+
+// Wherever the robot stands on the window, the blade's rows hold the middle of the part it was
+// sent for, and the machine still travels the design's way across: every variant of every part
+// is cut off, and the next variant chosen for the next cut.
+TEST_P(MachineRowsOnEveryShape, EveryVariantOfEveryPartIsCutWithTheBladeLevelWithIt) {
+    MakerGame game(GetParam());
+    game.open();
+    game.openDial();
+    for (BodyPart part : kAllParts) {
+        for (int variant = 1; variant <= game::kVariantCount; ++variant) {
+            SCOPED_TRACE(std::string(game::bodyPartInfo(part).key) + " variant " +
+                         std::to_string(variant));
+            game.bringMachine(part);
+            ASSERT_NE(game.machine(), nullptr);
+            EXPECT_FLOAT_EQ(game.machine()->getPositionX(), game::Utils::getWidth(629.76f));
+            engine::Rect blade = play_common::testRect(game.blade());
+            engine::Rect target = play_common::testRect(game.target(part));
+            EXPECT_LE(blade.minY(), target.midY());
+            EXPECT_GE(blade.maxY(), target.midY());
+            ASSERT_TRUE(game.cut(part));
+            game.advance(1.65);
+            ASSERT_NE(game.variantItem(part, variant % game::kVariantCount + 1), nullptr);
+            game.tapNode(game.variantItem(part, variant % game::kVariantCount + 1));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, MachineRowsOnEveryShape,
+                         ::testing::ValuesIn(window_shapes::kPortrait), param_names::ByWindow());
 
 TEST(NoseScreen, HeadAndEyesMachinesStartAt819AndSettleAt821OnTheDesignWindow) {
     for (BodyPart part : {BodyPart::Head, BodyPart::Eyes}) {

@@ -29,9 +29,14 @@ void PrintTo(const WindowCase& c, std::ostream* out) {
 
 const WindowCase kWindows[] = {
     {{768, 1024}, 384.0f, 512.0f, 1024.0f, 1.02747f, {681.976f, 928.427f}},
-    {{720, 1280}, 360.0f, 640.0f, 1280.0f, 1.11951f, {599.04f, 1160.533f}},
+    // Taller than 4:3, sprites keep to 0.975 of the width's stretch instead of the mean (1.11951
+    // here), so the playfield's outer sprites stay inside the window's sides.
+    {{720, 1280}, 360.0f, 640.0f, 1280.0f, 0.96429f, {599.04f, 1160.533f}},
+    {{1080, 2400}, 540.0f, 1200.0f, 2400.0f, 1.44643f, {898.56f, 2176.0f}},
     // 1136 high counts as 960 high; the design's top edge lands 176 pixels below the window's.
-    {{640, 1136}, 320.0f, 480.0f, 960.0f, 0.90831f, {532.48f, 870.4f}},
+    {{640, 1136}, 320.0f, 480.0f, 960.0f, 0.85714f, {532.48f, 870.4f}},
+    // Wider than 4:3, they keep to 1.03 of the height's stretch.
+    {{1024, 768}, 512.0f, 384.0f, 768.0f, 0.7725f, {681.976f, 696.32f}},
     // Exactly 728 wide: sprites keep whatever scale they had.
     {{728, 1024}, 364.0f, 512.0f, 1024.0f, 3.0f, {681.976f, 928.427f}},
     {{1536, 2048}, 768.0f, 1024.0f, 2048.0f, 2.05495f, {1363.952f, 1856.853f}},
