@@ -22,21 +22,26 @@ struct AutoreleasePool::Impl {
 AutoreleasePool::AutoreleasePool() : impl_(new Impl) {}
 
 AutoreleasePool& AutoreleasePool::shared() {
-    static AutoreleasePool pool;  // Lives until exit; never destroyed mid-tick.
+    static AutoreleasePool pool; // Lives until exit; never destroyed mid-tick.
     return pool;
 }
 
-void AutoreleasePool::add(Ref* object) { impl_->objects.push_back(object); }
+void AutoreleasePool::add(Ref* object) {
+    impl_->objects.push_back(object);
+}
 
 void AutoreleasePool::drain() {
     // Releasing may autorelease more objects; keep draining until the pool is empty.
     while (!impl_->objects.empty()) {
         std::vector<Ref*> batch;
         batch.swap(impl_->objects);
-        for (Ref* object : batch) object->release();
+        for (Ref* object : batch)
+            object->release();
     }
 }
 
-std::size_t AutoreleasePool::size() const { return impl_->objects.size(); }
+std::size_t AutoreleasePool::size() const {
+    return impl_->objects.size();
+}
 
-}  // namespace engine
+} // namespace engine

@@ -1,5 +1,6 @@
 // Intrusive reference counting shared by every engine object, plus the owning smart pointer.
-// Objects start with one reference; `autorelease()` hands that reference to the pool drained each tick.
+// Objects start with one reference; `autorelease()` hands that reference to the pool drained each
+// tick.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 namespace engine {
 
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
@@ -22,16 +23,15 @@ public:
 
     std::uint32_t referenceCount() const { return refCount_; }
 
-private:
+  private:
     std::uint32_t refCount_ = 1;
 };
 
 // Owning reference: retains on construction and assignment, releases on destruction.
-template <typename T>
-class RefPtr {
-public:
+template <typename T> class RefPtr {
+  public:
     RefPtr() = default;
-    RefPtr(T* object) : object_(object) {  // NOLINT(google-explicit-constructor)
+    RefPtr(T* object) : object_(object) { // NOLINT(google-explicit-constructor)
         if (object_) object_->retain();
     }
     RefPtr(const RefPtr& other) : RefPtr(other.object_) {}
@@ -68,23 +68,23 @@ public:
         return p;
     }
 
-private:
+  private:
     T* object_ = nullptr;
 };
 
 // Holds the references handed over by `autorelease()` until `drain()`, which the director runs
 // once at the end of every tick.
 class AutoreleasePool {
-public:
+  public:
     static AutoreleasePool& shared();
     void add(Ref* object);
     void drain();
     std::size_t size() const;
 
-private:
+  private:
     struct Impl;
     AutoreleasePool();
     Impl* impl_;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -706,8 +706,8 @@ void Canvas::drawImage(const Image& image, const AffineTransform& toTarget, std:
         // moves: a sub-pixel shift of a soft brush cannot be seen, a resampling per touch move
         // can be felt.
         Impl::Eraser& e = impl_->eraser;
-        if (e.source != &image || e.stamp != image.changeStamp() || e.sx0 != sx0 ||
-            e.top != top || e.sw != sw || e.sh != sh || e.a != map.a || e.d != map.d) {
+        if (e.source != &image || e.stamp != image.changeStamp() || e.sx0 != sx0 || e.top != top ||
+            e.sw != sw || e.sh != sh || e.a != map.a || e.d != map.d) {
             PixelMap atOrigin = map;
             atOrigin.tx = atOrigin.ty = 0;
             e.covered = atOrigin.pixelsCovered(sw, sh);

@@ -9,7 +9,7 @@
 namespace engine {
 
 class Canvas {
-public:
+  public:
     // The canvas draws into `target`, which must outlive it. Coordinates are the engine's:
     // origin at the target's lower-left corner, y up, one unit per pixel.
     explicit Canvas(Image& target);
@@ -31,8 +31,9 @@ public:
     // Clears the clip area (or the whole target) to a straight-alpha colour, 0..1 per channel.
     void clear(float r, float g, float b, float a);
     // Fills a rectangle of `local` space, mapped by `toTarget`, with a premultiplied colour.
-    void fillRect(const Rect& local, const AffineTransform& toTarget, std::uint32_t premultipliedArgb,
-                  std::uint8_t opacity = 255, BlendFunc blend = kBlendNormal);
+    void fillRect(const Rect& local, const AffineTransform& toTarget,
+                  std::uint32_t premultipliedArgb, std::uint8_t opacity = 255,
+                  BlendFunc blend = kBlendNormal);
 
     // Draws `image`. Its local space has the origin at the picture's lower-left corner, y up,
     // one unit per texel, so the picture spans (0, 0)–(width, height); `toTarget` maps that
@@ -51,11 +52,11 @@ public:
     // next draw: the screen that showed them is gone. Called by the director at a scene switch.
     static void dropKeptDrawings();
 
-private:
+  private:
     struct Impl;
     Image& target_;
     ColorMask colorMask_;
     Impl* impl_;
 };
 
-}  // namespace engine
+} // namespace engine

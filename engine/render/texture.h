@@ -11,21 +11,23 @@
 namespace engine {
 
 class Texture : public Ref {
-public:
+  public:
     // Wraps pixels that are already premultiplied ARGB32 (render targets, labels, tests).
     static RefPtr<Texture> fromImage(Image image, std::string name = {});
 
     const std::string& name() const { return name_; }
     const Image& image() const { return image_; }
     Image& mutableImage() { return image_; }
-    Size size() const { return {static_cast<float>(image_.width()), static_cast<float>(image_.height())}; }
+    Size size() const {
+        return {static_cast<float>(image_.width()), static_cast<float>(image_.height())};
+    }
     int width() const { return image_.width(); }
     int height() const { return image_.height(); }
     // Bumped whenever the pixels change, so caches built from them know to rebuild.
     std::uint64_t version() const { return version_; }
     void markChanged() { ++version_; }
 
-private:
+  private:
     friend class TextureCache;
     Texture(Image image, std::string name) : name_(std::move(name)), image_(std::move(image)) {}
     std::string name_;
@@ -34,7 +36,7 @@ private:
 };
 
 class TextureCache {
-public:
+  public:
     static TextureCache& shared();
 
     // The texture of an asset file name (e.g. "Hammer.png") or an absolute path. Loaded on first
@@ -48,10 +50,10 @@ public:
     void removeUnusedTextures();
     std::size_t count() const;
 
-private:
+  private:
     TextureCache();
     struct Impl;
     Impl* impl_;
 };
 
-}  // namespace engine
+} // namespace engine

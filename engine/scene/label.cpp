@@ -2,8 +2,8 @@
 
 #include "engine/base/digest.h"
 #include "engine/core/director.h"
-#include "engine/scene/sprite.h"
 #include "engine/render/canvas.h"
+#include "engine/scene/sprite.h"
 
 namespace engine {
 
@@ -84,8 +84,8 @@ bool Label::describeDrawing(Drawing& drawing) {
     const Image& picture = image();
     if (picture.empty()) return false;
     float offset = getContentSize().height - static_cast<float>(picture.height());
-    drawing.local = Rect(0, offset, static_cast<float>(picture.width()),
-                         static_cast<float>(picture.height()));
+    drawing.local =
+        Rect(0, offset, static_cast<float>(picture.width()), static_cast<float>(picture.height()));
     drawing.image = &picture;
     drawing.imageToLocal = AffineTransform::translation(0, offset).after(pixelsToPicture(picture));
     drawing.look = Digest()
