@@ -6,9 +6,7 @@
 namespace engine {
 
 CallFuncN* CallFuncN::create(std::function<void(Node*)> function) {
-    auto* action = new CallFuncN(std::move(function));
-    action->autorelease();
-    return action;
+    return autoreleased(new CallFuncN(std::move(function)));
 }
 
 void CallFuncN::update(float) {

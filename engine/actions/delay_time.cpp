@@ -3,9 +3,7 @@
 namespace engine {
 
 DelayTime* DelayTime::create(float duration) {
-    auto* action = new DelayTime(duration);
-    action->autorelease();
-    return action;
+    return autoreleased(new DelayTime(duration));
 }
 
 } // namespace engine

@@ -7,9 +7,7 @@
 namespace engine {
 
 FadeTo* FadeTo::create(float duration, std::uint8_t opacity) {
-    auto* action = new FadeTo(duration, opacity);
-    action->autorelease();
-    return action;
+    return autoreleased(new FadeTo(duration, opacity));
 }
 
 void FadeTo::startWithTarget(Node* target) {

@@ -5,9 +5,7 @@
 namespace engine {
 
 MoveBy* MoveBy::create(float duration, Point delta) {
-    auto* action = new MoveBy(duration, delta);
-    action->autorelease();
-    return action;
+    return autoreleased(new MoveBy(duration, delta));
 }
 
 void MoveBy::startWithTarget(Node* target) {

@@ -5,9 +5,7 @@
 namespace engine {
 
 MoveTo* MoveTo::create(float duration, Point position) {
-    auto* action = new MoveTo(duration, position);
-    action->autorelease();
-    return action;
+    return autoreleased(new MoveTo(duration, position));
 }
 
 void MoveTo::startWithTarget(Node* target) {

@@ -5,9 +5,7 @@
 namespace engine {
 
 ProgressFromTo* ProgressFromTo::create(float duration, float fromPercentage, float toPercentage) {
-    auto* action = new ProgressFromTo(duration, fromPercentage, toPercentage);
-    action->autorelease();
-    return action;
+    return autoreleased(new ProgressFromTo(duration, fromPercentage, toPercentage));
 }
 
 void ProgressFromTo::update(float t) {

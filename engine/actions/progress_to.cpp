@@ -5,9 +5,7 @@
 namespace engine {
 
 ProgressTo* ProgressTo::create(float duration, float percentage) {
-    auto* action = new ProgressTo(duration, percentage);
-    action->autorelease();
-    return action;
+    return autoreleased(new ProgressTo(duration, percentage));
 }
 
 void ProgressTo::startWithTarget(Node* target) {

@@ -4,9 +4,7 @@ namespace engine {
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
     if (!action) return nullptr;
-    auto* repeat = new Repeat(action, times);
-    repeat->autorelease();
-    return repeat;
+    return autoreleased(new Repeat(action, times));
 }
 
 Repeat::Repeat(FiniteTimeAction* action, unsigned times)

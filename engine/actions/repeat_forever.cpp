@@ -4,9 +4,7 @@ namespace engine {
 
 RepeatForever* RepeatForever::create(FiniteTimeAction* action) {
     if (!action) return nullptr;
-    auto* repeat = new RepeatForever(action);
-    repeat->autorelease();
-    return repeat;
+    return autoreleased(new RepeatForever(action));
 }
 
 void RepeatForever::startWithTarget(Node* target) {

@@ -5,9 +5,7 @@
 namespace engine {
 
 RotateBy* RotateBy::create(float duration, float deltaDegrees) {
-    auto* action = new RotateBy(duration, deltaDegrees);
-    action->autorelease();
-    return action;
+    return autoreleased(new RotateBy(duration, deltaDegrees));
 }
 
 void RotateBy::startWithTarget(Node* target) {

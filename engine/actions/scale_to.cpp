@@ -9,9 +9,7 @@ ScaleTo* ScaleTo::create(float duration, float scale) {
 }
 
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
-    auto* action = new ScaleTo(duration, scaleX, scaleY);
-    action->autorelease();
-    return action;
+    return autoreleased(new ScaleTo(duration, scaleX, scaleY));
 }
 
 void ScaleTo::startWithTarget(Node* target) {

@@ -24,9 +24,7 @@ Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
     float duration = 0;
     auto steps = collect(actions, duration);
-    auto* sequence = new Sequence(std::move(steps), duration);
-    sequence->autorelease();
-    return sequence;
+    return autoreleased(new Sequence(std::move(steps), duration));
 }
 
 Sequence::Sequence(std::vector<RefPtr<FiniteTimeAction>> actions, float duration)

@@ -16,9 +16,7 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
         parts.emplace_back(a);
         duration = std::max(duration, a->getDuration());
     }
-    auto* spawn = new Spawn(std::move(parts), duration);
-    spawn->autorelease();
-    return spawn;
+    return autoreleased(new Spawn(std::move(parts), duration));
 }
 
 Spawn::Spawn(std::vector<RefPtr<FiniteTimeAction>> actions, float duration)

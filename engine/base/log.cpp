@@ -23,14 +23,10 @@ bool& currentEcho() {
 
 const char* levelName(LogLevel level) {
     switch (level) {
-    case LogLevel::Debug:
-        return "debug";
-    case LogLevel::Info:
-        return "info";
-    case LogLevel::Warning:
-        return "warning";
-    case LogLevel::Error:
-        return "error";
+        case LogLevel::Debug: return "debug";
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
     }
     return "info";
 }
@@ -52,12 +48,11 @@ void emit(LogLevel level, const char* format, va_list args) {
         line.resize(static_cast<size_t>(n));
     }
     std::lock_guard<std::mutex> lock(logMutex());
-    if (currentEcho() || !currentSink())
-        std::fprintf(stderr, "[%s] %s\n", levelName(level), line.c_str());
+    if (currentEcho() || !currentSink()) std::fprintf(stderr, "[%s] %s\n", levelName(level), line.c_str());
     if (currentSink()) currentSink()(level, line);
 }
 
-} // namespace
+}  // namespace
 
 void log(const char* format, ...) {
     va_list args;
@@ -88,12 +83,10 @@ LogCapture::LogCapture(bool echo) {
     setLogSink([this](LogLevel, const std::string& line) { lines_.push_back(line); }, echo);
 }
 
-LogCapture::~LogCapture() {
-    setLogSink(previous_, previousEcho_);
-}
+LogCapture::~LogCapture() { setLogSink(previous_, previousEcho_); }
 
 bool LogCapture::contains(const std::string& line) const {
     return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
 }
 
-} // namespace engine
+}  // namespace engine

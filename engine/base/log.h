@@ -21,7 +21,7 @@ void setLogSink(LogSink sink, bool echo = true);
 
 // Captures log lines for as long as it lives (tests), restoring the previous sink afterwards.
 class LogCapture {
-  public:
+public:
     explicit LogCapture(bool echo = false);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -31,10 +31,10 @@ class LogCapture {
     bool contains(const std::string& line) const;
     void clear() { lines_.clear(); }
 
-  private:
+private:
     std::vector<std::string> lines_;
     LogSink previous_;
     bool previousEcho_ = true;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -19,11 +19,14 @@ struct AutoreleasePool::Impl {
     std::vector<Ref*> objects;
 };
 
-AutoreleasePool::AutoreleasePool() : impl_(new Impl) {}
+AutoreleasePool::AutoreleasePool() : impl_(std::make_unique<Impl>()) {}
+
+AutoreleasePool::~AutoreleasePool() = default;
 
 AutoreleasePool& AutoreleasePool::shared() {
-    static AutoreleasePool pool; // Lives until exit; never destroyed mid-tick.
-    return pool;
+    // Never destroyed: objects that other statics free at exit may still autorelease.
+    static auto* pool = new AutoreleasePool;
+    return *pool;
 }
 
 void AutoreleasePool::add(Ref* object) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <utility>
 
 namespace engine {
@@ -72,6 +74,36 @@ template <typename T> class RefPtr {
     T* object_ = nullptr;
 };
 
+// The engine's one way to create a reference-counted object, in two forms: `autoreleased` for an
+// object the current tick owns (the pool drops it unless someone retains it) and `owned` for one
+// the caller keeps. Both take a freshly made object's first reference and, when given `init` (a
+// callable on T& returning whether setup succeeded), run it: a failed init frees the object and
+// gives back null, so a half-built object is never used.
+template <typename T> [[nodiscard]] RefPtr<T> owned(T* fresh) {
+    return RefPtr<T>::adopt(fresh);
+}
+
+template <typename T, typename Init> [[nodiscard]] RefPtr<T> owned(T* fresh, Init&& init) {
+    RefPtr<T> object = RefPtr<T>::adopt(fresh);
+    if (object && !std::invoke(std::forward<Init>(init), *object)) return {};
+    return object;
+}
+
+template <typename T> [[nodiscard]] T* autoreleased(T* fresh) {
+    if (fresh) fresh->autorelease();
+    return fresh;
+}
+
+template <typename T, typename Init> [[nodiscard]] T* autoreleased(T* fresh, Init&& init) {
+    if (!fresh) return nullptr;
+    if (!std::invoke(std::forward<Init>(init), *fresh)) {
+        fresh->release();
+        return nullptr;
+    }
+    fresh->autorelease();
+    return fresh;
+}
+
 // Holds the references handed over by `autorelease()` until `drain()`, which the director runs
 // once at the end of every tick.
 class AutoreleasePool {
@@ -84,7 +116,8 @@ class AutoreleasePool {
   private:
     struct Impl;
     AutoreleasePool();
-    Impl* impl_;
+    ~AutoreleasePool();
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace engine

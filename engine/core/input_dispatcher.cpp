@@ -68,7 +68,7 @@ void InputDispatcher::touchesBegan(Scene* scene,
             hit->selected();
             continue;
         }
-        auto touch = RefPtr<Touch>::adopt(new Touch(id, location));
+        auto touch = owned(new Touch(id, location));
         forLayers.push_back(touch.get());
         layerTouches_[id] = std::move(touch);
     }

@@ -13,16 +13,13 @@ TransitionFade* TransitionFade::create(float duration, Scene* scene) {
 
 TransitionFade* TransitionFade::create(float duration, Scene* scene, std::uint8_t r, std::uint8_t g,
                                        std::uint8_t b) {
-    auto* transition = new TransitionFade;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->red_ = r;
-    transition->green_ = g;
-    transition->blue_ = b;
-    transition->autorelease();
-    return transition;
+    return autoreleased(new TransitionFade, [&](TransitionFade& transition) {
+        if (!transition.initWithDuration(duration, scene)) return false;
+        transition.red_ = r;
+        transition.green_ = g;
+        transition.blue_ = b;
+        return true;
+    });
 }
 
 void TransitionFade::visit(Canvas& canvas, const AffineTransform& parentToTarget) {

@@ -3,13 +3,9 @@
 namespace engine {
 
 TransitionSlideInR* TransitionSlideInR::create(float duration, Scene* scene) {
-    auto* transition = new TransitionSlideInR;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return autoreleased(new TransitionSlideInR, [&](auto& transition) {
+        return transition.initWithDuration(duration, scene);
+    });
 }
 
 float TransitionSlideInR::incomingOffset() const {

@@ -539,11 +539,9 @@ void Canvas::dropKeptDrawings() {
     keptDrawingsEpoch().fetch_add(1, std::memory_order_relaxed);
 }
 
-Canvas::Canvas(Image& target) : target_(target), impl_(new Impl) {}
+Canvas::Canvas(Image& target) : target_(target), impl_(std::make_unique<Impl>()) {}
 
-Canvas::~Canvas() {
-    delete impl_;
-}
+Canvas::~Canvas() = default;
 
 void Canvas::setClip(const Rect& rect) {
     if (rect.isEmpty()) {

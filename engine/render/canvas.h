@@ -2,6 +2,8 @@
 // rotated, an exact copy when axis-aligned at scale 1, opacity, blend factors and colour mask.
 #pragma once
 
+#include <memory>
+
 #include "engine/base/geometry.h"
 #include "engine/render/blend.h"
 #include "engine/render/image.h"
@@ -56,7 +58,7 @@ class Canvas {
     struct Impl;
     Image& target_;
     ColorMask colorMask_;
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace engine

@@ -8,7 +8,7 @@
 namespace engine {
 
 RefPtr<Texture> Texture::fromImage(Image image, std::string name) {
-    return RefPtr<Texture>::adopt(new Texture(std::move(image), std::move(name)));
+    return owned(new Texture(std::move(image), std::move(name)));
 }
 
 struct TextureCache::Impl {
@@ -19,7 +19,9 @@ struct TextureCache::Impl {
     std::map<std::string, Entry> entries;
 };
 
-TextureCache::TextureCache() : impl_(new Impl) {}
+TextureCache::TextureCache() : impl_(std::make_unique<Impl>()) {}
+
+TextureCache::~TextureCache() = default;
 
 TextureCache& TextureCache::shared() {
     static TextureCache* cache = new TextureCache; // Never destroyed: textures outlive exit order.

@@ -2,6 +2,7 @@
 // name from the asset search path, once each.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/base/geometry.h"
@@ -52,8 +53,9 @@ class TextureCache {
 
   private:
     TextureCache();
+    ~TextureCache();
     struct Impl;
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace engine

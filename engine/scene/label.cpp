@@ -9,7 +9,7 @@ namespace engine {
 
 Label* Label::create(const std::string& text, const std::string& fontName, float fontSize, Size box,
                      TextAlignment alignment) {
-    auto* label = new Label;
+    auto* label = autoreleased(new Label);
     label->setAnchorPoint({0.5f, 0.5f});
     label->text_ = text;
     label->style_.fontName = fontName;
@@ -17,7 +17,6 @@ Label* Label::create(const std::string& text, const std::string& fontName, float
     label->style_.box = box;
     label->style_.alignment = alignment;
     label->changed();
-    label->autorelease();
     return label;
 }
 

@@ -5,13 +5,7 @@
 namespace engine {
 
 Layer* Layer::create() {
-    auto* layer = new Layer;
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return autoreleased(new Layer, &Layer::init);
 }
 
 bool Layer::init() {

@@ -9,16 +9,13 @@ Menu* Menu::create() {
 }
 
 Menu* Menu::createWithItems(const std::vector<MenuItem*>& items) {
-    auto* menu = new Menu;
-    if (!menu->init()) {
-        delete menu;
-        return nullptr;
-    }
-    for (MenuItem* item : items) {
-        if (item) menu->addChild(item);
-    }
-    menu->autorelease();
-    return menu;
+    return autoreleased(new Menu, [&](Menu& menu) {
+        if (!menu.init()) return false;
+        for (MenuItem* item : items) {
+            if (item) menu.addChild(item);
+        }
+        return true;
+    });
 }
 
 bool Menu::init() {

@@ -3,13 +3,8 @@
 namespace engine {
 
 MenuItem* MenuItem::create(Callback callback) {
-    auto* item = new MenuItem;
-    if (!item->initWithCallback(std::move(callback))) {
-        delete item;
-        return nullptr;
-    }
-    item->autorelease();
-    return item;
+    return autoreleased(new MenuItem,
+                        [&](auto& item) { return item.initWithCallback(std::move(callback)); });
 }
 
 MenuItem::MenuItem() {

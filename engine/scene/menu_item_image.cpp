@@ -19,16 +19,13 @@ MenuItemImage* MenuItemImage::create(const std::string& normal, const std::strin
 MenuItemImage* MenuItemImage::createWithSprites(Sprite* normal, Sprite* selected, Sprite* disabled,
                                                 Callback callback) {
     if (!normal) return nullptr;
-    auto* item = new MenuItemImage;
-    if (!item->initWithCallback(std::move(callback))) {
-        delete item;
-        return nullptr;
-    }
-    item->setNormalImage(normal);
-    item->setSelectedImage(selected);
-    item->setDisabledImage(disabled);
-    item->autorelease();
-    return item;
+    return autoreleased(new MenuItemImage, [&](MenuItemImage& item) {
+        if (!item.initWithCallback(std::move(callback))) return false;
+        item.setNormalImage(normal);
+        item.setSelectedImage(selected);
+        item.setDisabledImage(disabled);
+        return true;
+    });
 }
 
 void MenuItemImage::replaceImage(Sprite*& slot, Sprite* image) {

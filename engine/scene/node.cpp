@@ -18,13 +18,7 @@ std::uint64_t nextOrderOfArrival() {
 } // namespace
 
 Node* Node::create() {
-    auto* node = new Node;
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return autoreleased(new Node, &Node::init);
 }
 
 Node::Node() = default;

@@ -9,11 +9,10 @@ namespace engine {
 
 ProgressTimer* ProgressTimer::create(Sprite* sprite) {
     if (!sprite) return nullptr;
-    auto* timer = new ProgressTimer;
+    auto* timer = autoreleased(new ProgressTimer);
     timer->sprite_ = sprite;
     timer->setAnchorPoint({0.5f, 0.5f});
     timer->setContentSize(sprite->getContentSize());
-    timer->autorelease();
     return timer;
 }
 

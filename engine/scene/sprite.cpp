@@ -6,9 +6,8 @@
 namespace engine {
 
 Sprite* Sprite::create() {
-    auto* sprite = new Sprite;
+    auto* sprite = autoreleased(new Sprite);
     sprite->setAnchorPoint({0.5f, 0.5f});
-    sprite->autorelease();
     return sprite;
 }
 
@@ -18,13 +17,7 @@ Sprite* Sprite::create(const std::string& file) {
 
 Sprite* Sprite::createWithTexture(Texture* texture) {
     if (!texture) return nullptr;
-    auto* sprite = new Sprite;
-    if (!sprite->initWithTexture(texture)) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return autoreleased(new Sprite, [&](auto& sprite) { return sprite.initWithTexture(texture); });
 }
 
 bool Sprite::initWithTexture(Texture* texture) {

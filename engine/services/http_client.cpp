@@ -248,7 +248,7 @@ void HttpClient::deliver(std::uint64_t id, const HttpResult& result) {
     if (it == pending_.end()) return;
     RefPtr<HttpRequest> request = std::move(it->second);
     pending_.erase(it);
-    auto response = RefPtr<HttpResponse>::adopt(new HttpResponse(request.get()));
+    auto response = owned(new HttpResponse(request.get()));
     response->setSucceed(result.succeed);
     response->setResponseCode(result.code);
     response->setResponseData(result.data);

@@ -14,14 +14,8 @@ class Settings;
 inline constexpr int kSettingsOverlayZ = 27;
 
 // Allocates, initialises and autoreleases a screen layer; null when its init() fails.
-template <typename T> T* createScreenLayer() {
-    T* layer = new T();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+template <typename T> [[nodiscard]] T* createScreenLayer() {
+    return engine::autoreleased(new T(), [](T& layer) { return layer.init(); });
 }
 
 // A new scene holding one new layer of the screen.

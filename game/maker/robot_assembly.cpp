@@ -73,8 +73,10 @@ RobotParts assembleRobot(engine::Node* screen, engine::Node* ring,
             engine::log("Robot assembly: no picture \"%s\"; the part is left out", image.c_str());
             continue;
         }
-        robot.parts[bodyPartIndex(part)] = sprite;
+        // A part is kept only once it hangs in the scene: one left without a parent goes with the
+        // tick's autorelease pool, and a stored pointer to it would dangle.
         if (part == BodyPart::Chest) {
+            robot.parts[bodyPartIndex(part)] = sprite;
             Utils::makeMultiResolution(sprite);
             sprite->setPosition(chestPositionOnRing(ring, sprite, chestFactor));
             if (withContactMarkers) addContactMarker(screen, part, robot);
@@ -82,7 +84,12 @@ RobotParts assembleRobot(engine::Node* screen, engine::Node* ring,
             continue;
         }
         engine::Sprite* parent = robot.part(info.parent);
-        if (!parent) continue;
+        if (!parent) {
+            engine::log("Robot assembly: \"%s\" has nothing to hang from; the part is left out",
+                        image.c_str());
+            continue;
+        }
+        robot.parts[bodyPartIndex(part)] = sprite;
         if (part == BodyPart::Head) {
             // The chest dial goes in between the lower limbs and the head.
             robot.chestDial = engine::Sprite::create(kChestDialImage);

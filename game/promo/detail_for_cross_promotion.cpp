@@ -54,9 +54,7 @@ const std::string& entry(const std::vector<std::string>& list, std::size_t i) {
 } // namespace
 
 DetailForCrossPromotion* DetailForCrossPromotion::create() {
-    auto* object = new DetailForCrossPromotion();
-    object->autorelease();
-    return object;
+    return engine::autoreleased(new DetailForCrossPromotion());
 }
 
 std::string DetailForCrossPromotion::catalogueUrl() {

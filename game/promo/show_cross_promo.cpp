@@ -25,13 +25,7 @@ constexpr int kTopZOrder = 2147483647;
 } // namespace
 
 ShowCrossPromo* ShowCrossPromo::create() {
-    auto* popup = new ShowCrossPromo();
-    if (!popup->init()) {
-        popup->release();
-        return nullptr;
-    }
-    popup->autorelease();
-    return popup;
+    return engine::autoreleased(new ShowCrossPromo, &ShowCrossPromo::init);
 }
 
 bool ShowCrossPromo::init() {

@@ -15,26 +15,18 @@ constexpr engine::BlendFunc kShowBlend{engine::GL_SRC_ALPHA, engine::GL_ONE_MINU
 
 } // namespace
 
-GxMaskSpa::~GxMaskSpa() {
-    if (objectRetained_ && object_) object_->release();
-    if (maskRetained_ && maskSprite_) maskSprite_->release();
-}
+GxMaskSpa::~GxMaskSpa() = default;
 
 GxMaskSpa* GxMaskSpa::createMaskForObject(engine::Node* object, engine::Sprite* mask) {
-    GxMaskSpa* node = create();
-    if (!node) return nullptr;
-    node->initWithObject(object, mask);
-    return node;
+    // initWithObject runs the node's initialisation itself, so it runs once, and a failure
+    // gives null rather than a node that was never set up.
+    return engine::autoreleased(new GxMaskSpa, [&](GxMaskSpa& node) {
+        return node.initWithObject(object, mask) != nullptr;
+    });
 }
 
 GxMaskSpa* GxMaskSpa::create() {
-    auto* node = new GxMaskSpa();
-    if (!node->engine::Node::init()) {
-        node->release();
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return engine::autoreleased(new GxMaskSpa, [](GxMaskSpa& node) { return node.Node::init(); });
 }
 
 GxMaskSpa* GxMaskSpa::initWithObject(engine::Node* object, engine::Sprite* mask) {
@@ -101,17 +93,16 @@ engine::Sprite* GxMaskSpa::getMaskedObject() {
 }
 
 void GxMaskSpa::replaceObject(engine::Node* object, bool keepReference) {
-    if (keepReference && object) object->retain();
-    if (objectRetained_ && object_) object_->release();
+    // A reference taken earlier for this same object is kept, so the object cannot go here.
+    if (keepReference || objectReference_.get() != object)
+        objectReference_ = keepReference ? object : nullptr;
     object_ = object;
-    objectRetained_ = keepReference && object;
 }
 
 void GxMaskSpa::replaceMask(engine::Sprite* mask, bool keepReference) {
-    if (keepReference && mask) mask->retain();
-    if (maskRetained_ && maskSprite_) maskSprite_->release();
+    if (keepReference || maskReference_.get() != mask)
+        maskReference_ = keepReference ? mask : nullptr;
     maskSprite_ = mask;
-    maskRetained_ = keepReference && mask;
 }
 
 void GxMaskSpa::setObject(engine::Node* object) {

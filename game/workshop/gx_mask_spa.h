@@ -60,12 +60,13 @@ class GxMaskSpa : public engine::Node {
 
     float winWidth_ = 0;
     float winHeight_ = 0;
+    // What the passes draw; the references below are the ones setObject and setMask take.
     engine::Sprite* maskSprite_ = nullptr;
     engine::Node* object_ = nullptr;
+    engine::RefPtr<engine::Node> objectReference_;
+    engine::RefPtr<engine::Sprite> maskReference_;
     engine::RenderTexture* renderTexture_ = nullptr;
     engine::RenderTexture* renderTexture2_ = nullptr;
-    bool objectRetained_ = false;
-    bool maskRetained_ = false;
 };
 
 } // namespace game

@@ -117,9 +117,7 @@ const std::array<PolishRobot::Region, PolishRobot::kRegionCount>& PolishRobot::r
 
 PolishRobot::PolishRobot() : Station(kPolishDescription) {}
 
-PolishRobot::~PolishRobot() {
-    if (dirtPicture_) dirtPicture_->release();
-}
+PolishRobot::~PolishRobot() = default;
 
 engine::Scene* PolishRobot::scene() {
     return sceneWithLayer<PolishRobot>();
@@ -161,15 +159,15 @@ void PolishRobot::changeMaskingImage(const std::string& name) {
     eraser_ = makeSprite(kEraser);
     Utils::makeMultiResolution(eraser_);
 
+    // Never part of the scene, so the station keeps it alive itself; a new picture lets the
+    // previous one go.
     dirtPicture_ = makeSprite(name);
-    Utils::makeMultiResolution(dirtPicture_);
+    Utils::makeMultiResolution(dirtPicture_.get());
     dirtPicture_->setPosition(ringAnchor_->getPositionX(),
                               ringAnchor_->getPositionY() + ringAnchor_->boundingBox().size.height +
                                   0.3f * robotImage_->boundingBox().size.height);
-    // Never part of the scene, so the station keeps it alive itself.
-    dirtPicture_->retain();
 
-    dirtOverlay_ = GxMaskSpa::createMaskForObject(dirtPicture_, eraser_);
+    dirtOverlay_ = GxMaskSpa::createMaskForObject(dirtPicture_.get(), eraser_);
     if (!dirtOverlay_) {
         engine::log("PolishRobot: the dirt overlay could not be made");
         return;
@@ -178,7 +176,7 @@ void PolishRobot::changeMaskingImage(const std::string& name) {
     // The eraser still sits at the origin, so these passes lay down the whole dirt picture.
     dirtOverlay_->mask();
     dirtOverlay_->setMask(eraser_);
-    dirtOverlay_->setObject(dirtPicture_);
+    dirtOverlay_->setObject(dirtPicture_.get());
     dirtOverlay_->maskWithoutClear();
     dirtPicture_->setVisible(false);
 }

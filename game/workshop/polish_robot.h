@@ -65,7 +65,7 @@ class PolishRobot : public Station {
     engine::RefPtr<engine::Action> spinAction_;
     engine::Sprite* polishHelp_ = nullptr;
     engine::Sprite* eraser_ = nullptr;
-    engine::Sprite* dirtPicture_ = nullptr;
+    engine::RefPtr<engine::Sprite> dirtPicture_;
     GxMaskSpa* dirtOverlay_ = nullptr;
     engine::Sprite* draggedSprite_ = nullptr;
     engine::Point hitPoint_;

@@ -94,7 +94,7 @@ class NativeHost {
     bool audioInstalled_ = false;
     engine::Image frame_;
     std::unique_ptr<engine::Canvas> canvas_; // Over frame_.
-    engine::MainThreadQueue nextFrame_;      // Work for the start of the next nativeRender.
+    engine::MainThreadQueue nextFrame_; // Work for the start of the next nativeRender.
 };
 
 } // namespace host

@@ -60,8 +60,7 @@ TEST(ActionManager, AnActionStartedDuringThePassWaitsForTheNextTick) {
         }
         Node* node;
     };
-    auto* chain = new Chain(node);
-    chain->autorelease();
+    auto* chain = autoreleased(new Chain(node));
     node->runAction(chain);
     for (int i = 0; i < 6; ++i)
         driver.tick();

@@ -15,11 +15,11 @@ namespace {
 class TrackingLayer : public Layer {
   public:
     static TrackingLayer* create() {
-        auto* layer = new TrackingLayer;
-        layer->init();
-        layer->setTouchEnabled(true);
-        layer->autorelease();
-        return layer;
+        return autoreleased(new TrackingLayer, [](TrackingLayer& layer) {
+            if (!layer.init()) return false;
+            layer.setTouchEnabled(true);
+            return true;
+        });
     }
     void onTouchesBegan(const std::vector<Touch*>& t) override {
         points.push_back(t[0]->getLocation());

@@ -21,11 +21,11 @@ namespace {
 class CountingLayer : public Layer {
   public:
     static CountingLayer* create() {
-        auto* layer = new CountingLayer;
-        layer->init();
-        layer->setTouchEnabled(true);
-        layer->autorelease();
-        return layer;
+        return autoreleased(new CountingLayer, [](CountingLayer& layer) {
+            if (!layer.init()) return false;
+            layer.setTouchEnabled(true);
+            return true;
+        });
     }
     void onTouchesBegan(const std::vector<Touch*>& t) override {
         began += static_cast<int>(t.size());

@@ -212,10 +212,9 @@ TEST(Node, AChildWithAParentIsNotAddedTwice) {
 class Recorder : public Node {
   public:
     static Recorder* create(const char* name, std::vector<std::string>* out) {
-        auto* r = new Recorder;
+        auto* r = autoreleased(new Recorder);
         r->name_ = name;
         r->out_ = out;
-        r->autorelease();
         return r;
     }
     // Logged where the node itself starts and stops running, around the base call.

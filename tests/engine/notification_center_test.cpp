@@ -44,7 +44,7 @@ TEST(NotificationCenter, PassesTheObject) {
     Ref* seen = nullptr;
     int owner = 0;
     center.addObserver(&owner, "n", [&](Ref* o) { seen = o; });
-    RefPtr<Ref> object = RefPtr<Ref>::adopt(new Ref);
+    RefPtr<Ref> object = owned(new Ref);
     center.postNotification("n", object.get());
     EXPECT_EQ(seen, object.get());
     center.removeAllObservers(&owner);

@@ -15,9 +15,8 @@ namespace {
 class Watched : public Node {
   public:
     static Watched* create(bool* destroyed) {
-        auto* node = new Watched;
+        auto* node = autoreleased(new Watched);
         node->destroyed_ = destroyed;
-        node->autorelease();
         return node;
     }
     ~Watched() override { *destroyed_ = true; }
@@ -73,6 +72,71 @@ TEST(RefPtr, RetainsAndReleases) {
         EXPECT_EQ(owner->referenceCount(), 2u);
     }
     EXPECT_TRUE(destroyed);
+}
+
+// A plain counted object that reports its end, for the factories.
+class Counted : public Ref {
+  public:
+    explicit Counted(bool* destroyed) : destroyed_(destroyed) {}
+    ~Counted() override { *destroyed_ = true; }
+    bool setUp(bool succeeds) {
+        setUpRuns++;
+        return succeeds;
+    }
+    int setUpRuns = 0;
+
+  private:
+    bool* destroyed_;
+};
+
+TEST(Factories, AnAutoreleasedObjectIsHeldByThePoolUntilTheDrain) {
+    bool destroyed = false;
+    std::size_t before = AutoreleasePool::shared().size();
+    Counted* object = autoreleased(new Counted(&destroyed));
+    EXPECT_EQ(AutoreleasePool::shared().size(), before + 1);
+    EXPECT_EQ(object->referenceCount(), 1u);
+    AutoreleasePool::shared().drain();
+    EXPECT_TRUE(destroyed);
+}
+
+TEST(Factories, AnOwnedObjectHasOneReferenceAndNoneInThePool) {
+    bool destroyed = false;
+    std::size_t before = AutoreleasePool::shared().size();
+    {
+        RefPtr<Counted> object = owned(new Counted(&destroyed));
+        EXPECT_EQ(object->referenceCount(), 1u);
+        EXPECT_EQ(AutoreleasePool::shared().size(), before);
+    }
+    EXPECT_TRUE(destroyed);
+}
+
+TEST(Factories, AFailedInitFreesTheObjectAndGivesNull) {
+    for (bool autoreleasedForm : {true, false}) {
+        SCOPED_TRACE(autoreleasedForm ? "autoreleased" : "owned");
+        bool destroyed = false;
+        std::size_t before = AutoreleasePool::shared().size();
+        auto fails = [](Counted& object) { return object.setUp(false); };
+        if (autoreleasedForm) {
+            EXPECT_EQ(autoreleased(new Counted(&destroyed), fails), nullptr);
+        } else {
+            EXPECT_FALSE(owned(new Counted(&destroyed), fails));
+        }
+        EXPECT_TRUE(destroyed);
+        EXPECT_EQ(AutoreleasePool::shared().size(), before);
+    }
+}
+
+TEST(Factories, ASucceedingInitRunsOnceAndKeepsTheObject) {
+    bool destroyed = false;
+    RefPtr<Counted> object =
+        owned(new Counted(&destroyed), [](Counted& c) { return c.setUp(true); });
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->setUpRuns, 1);
+    Counted* pooled =
+        autoreleased(new Counted(&destroyed), [](Counted& c) { return c.setUp(true); });
+    ASSERT_NE(pooled, nullptr);
+    EXPECT_EQ(pooled->setUpRuns, 1);
+    AutoreleasePool::shared().drain();
 }
 
 TEST(Node, ADestroyedNodeTakesItsActionsAndSchedulesWithIt) {

@@ -16,12 +16,12 @@ namespace {
 class CountingLayer : public Layer {
   public:
     static CountingLayer* create() {
-        auto* layer = new CountingLayer;
-        layer->init();
-        layer->setTouchEnabled(true);
-        layer->setBackKeyEnabled(true);
-        layer->autorelease();
-        return layer;
+        return autoreleased(new CountingLayer, [](CountingLayer& layer) {
+            if (!layer.init()) return false;
+            layer.setTouchEnabled(true);
+            layer.setBackKeyEnabled(true);
+            return true;
+        });
     }
     void onEnter() override {
         ++enters;

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::HttpRequest* request = engine::HttpRequest::create();
     request->setTag(file);
     engine::RefPtr<engine::HttpResponse> response =
-        engine::RefPtr<engine::HttpResponse>::adopt(new engine::HttpResponse(request));
+        engine::owned(new engine::HttpResponse(request));
     response->setSucceed(true);
     response->setResponseCode(200);
     response->setResponseData(std::vector<char>(reinterpret_cast<const char*>(data),

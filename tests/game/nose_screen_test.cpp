@@ -408,6 +408,72 @@ INSTANTIATE_TEST_SUITE_P(WindowSizes, EveryVariant,
                                            engine::Size{1080, 1920}),
                          param_names::ByWindow());
 
+// Sweeps the part's machine leftwards across its whole row, the finger staying on it; true when
+// the blade met the part (the screen switches touches off on the contact).
+bool sweepMachine(MakerGame& game, BodyPart part) {
+    game.bringMachine(part);
+    auto* screen = game.screen<game::NoseScreen>();
+    if (!screen || !game.machine()) return false;
+    Point at = game.machine()->getPosition();
+    game.touchBegan(at);
+    bool contact = false;
+    while (!contact && at.x > 0) {
+        at.x -= 6;
+        game.touchMoved(at);
+        contact = !screen->isTouchEnabled();
+        if (!contact) game.tick();
+    }
+    game.touchEnded(at);
+    return contact;
+}
+
+class MissingPartPicture : public ::testing::TestWithParam<BodyPart> {};
+
+// A variant with no picture stands for art that failed to ship. The screen must stay playable,
+// and no part may be used after the tick that built it has let it go (the sanitizer build
+// checks the second).
+TEST_P(MissingPartPicture, TheMakerAndTheFinalScreenPlayOnWithoutIt) {
+    const BodyPart missing = GetParam();
+    const std::string missingImage = game::bodyPartImage(missing, 99);
+    MakerGame game;
+    for (BodyPart part : kAllParts) {
+        game.store().setInt(game::bodyPartInfo(part).key, part == missing ? 99 : 1);
+    }
+    game.runScene(game::NoseScreen::scene());
+    EXPECT_TRUE(game.log().contains("Robot assembly: no picture \"" + missingImage +
+                                    "\"; the part is left out"));
+    game.openDial();
+    // The parts on show are cut first; a sweep that meets nothing leaves the machine busy, so
+    // the parts left out come last.
+    std::vector<BodyPart> order;
+    for (bool shown : {true, false}) {
+        for (BodyPart part : kAllParts) {
+            if ((game.part(part) != nullptr) == shown) order.push_back(part);
+        }
+    }
+    for (BodyPart part : order) {
+        SCOPED_TRACE(game::bodyPartInfo(part).key);
+        bool shown = game.part(part) != nullptr;
+        bool cut = sweepMachine(game, part);
+        EXPECT_EQ(cut, shown);
+        if (!cut) break;
+        game.advance(1.65);
+        engine::MenuItemImage* choice = game.variantItem(part, 2);
+        ASSERT_NE(choice, nullptr);
+        game.tapNode(choice);
+        EXPECT_NE(game.sprite(game::bodyPartImage(part, 2)), nullptr);
+    }
+    game.tapNext();
+    game.advance(2.0);
+    EXPECT_NE(game.screen<game::FinalScreen>(), nullptr);
+    game.advance(1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPart, MissingPartPicture, ::testing::ValuesIn(kAllParts),
+                         [](const ::testing::TestParamInfo<BodyPart>& info) {
+                             return param_names::fromText(game::bodyPartInfo(info.param).key);
+                         });
+
 TEST(NoseScreen, TheChestIsPutBackALittleLowerThanItWasBuilt) {
     MakerGame game;
     game.open();

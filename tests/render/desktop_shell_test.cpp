@@ -24,12 +24,12 @@ using engine::Point;
 class RecordingLayer : public engine::Layer {
   public:
     static RecordingLayer* create() {
-        auto* layer = new RecordingLayer;
-        layer->init();
-        layer->setTouchEnabled(true);
-        layer->setBackKeyEnabled(true);
-        layer->autorelease();
-        return layer;
+        return engine::autoreleased(new RecordingLayer, [](RecordingLayer& layer) {
+            if (!layer.init()) return false;
+            layer.setTouchEnabled(true);
+            layer.setBackKeyEnabled(true);
+            return true;
+        });
     }
     void onTouchesBegan(const std::vector<engine::Touch*>& t) override {
         record(t, began, lastBegan);
