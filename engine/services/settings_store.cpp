@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -28,6 +29,22 @@ bool exec(sqlite3* db, const char* sql) {
 
 bool pathExists(const std::string& path) {
     return ::access(path.c_str(), F_OK) == 0;
+}
+
+// A file path as the path of an SQLite URI: everything but unreserved characters and "/" escaped.
+std::string uriPath(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
 }
 
 std::string timestamp() {
@@ -60,65 +77,119 @@ bool SettingsStore::open(const std::string& path) {
 }
 
 bool SettingsStore::openLocked(const std::string& path) {
-    if (db_) {
-        finalizeStatements();
-        sqlite3_close(db_);
-        db_ = nullptr;
-    }
+    closeDb();
+    pending_.clear();
     path_ = path;
+    open_ = true;
+    writable_ = false;
+    writeFailing_ = false;
+    reading_ = Reading::FromFile;
     std::error_code ec;
     auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    if (openFile(path)) return true;
-    if (pathExists(path)) {
+    // A folder standing at the store's name can only be in the way; it is no store to keep.
+    bool folder = std::filesystem::is_directory(path, ec);
+    Opened opened = folder ? Opened::Corrupt : openFile(path, Access::ReadWrite);
+    if (opened == Opened::Corrupt) {
         moveAside(path);
-        if (openFile(path)) return true;
+        opened = openFile(path, Access::ReadWrite);
     }
-    log("SettingsStore: cannot create %s; settings are kept in memory for this run", path.c_str());
-    return openFile(":memory:") && false;
+    if (opened == Opened::Ok) {
+        writable_ = true;
+        return true;
+    }
+    // An I/O error says nothing about the file's contents: keep it, and read what it holds.
+    writeFailing_ = true;
+    if (openForReading()) {
+        log("SettingsStore: %s cannot be written (%s); running on what it holds, writes kept in "
+            "memory until it can be written",
+            path.c_str(), ioReason_.c_str());
+    } else {
+        reading_ = Reading::Nothing;
+        log("SettingsStore: %s cannot be opened (%s); running on defaults in memory until it can "
+            "be written",
+            path.c_str(), ioReason_.c_str());
+    }
+    return false;
 }
 
-bool SettingsStore::openFile(const std::string& path) {
+bool SettingsStore::openForReading() {
+    // A journal in a read-only folder needs its shared-memory file; without one the file can
+    // still be read as it stands, as long as nothing else writes it meanwhile.
+    return openFile(path_, Access::ReadOnly) == Opened::Ok ||
+           openFile(path_, Access::Immutable) == Opened::Ok;
+}
+
+SettingsStore::Opened SettingsStore::openFile(const std::string& path, Access access) {
     sqlite3* db = nullptr;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return false;
+    bool readOnly = access != Access::ReadWrite;
+    int flags = SQLITE_OPEN_NOMUTEX |
+                (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    std::string name = path;
+    if (access == Access::Immutable) {
+        flags |= SQLITE_OPEN_URI;
+        name = "file:" + uriPath(path) + "?immutable=1";
     }
+    auto fail = [&](sqlite3* failed, bool corrupt) {
+        int code = failed ? sqlite3_errcode(failed) : SQLITE_CANTOPEN;
+        ioReason_ = failed ? sqlite3_errmsg(failed) : "cannot open";
+        corrupt = corrupt || code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+        finalizeStatements();
+        sqlite3_close(failed);
+        return corrupt ? Opened::Corrupt : Opened::IoError;
+    };
+    if (readOnly && !pathExists(path)) {
+        ioReason_ = "no file";
+        return Opened::IoError;
+    }
+    if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) return fail(db, false);
     sqlite3_busy_timeout(db, 2000);
+    if (!readOnly &&
+        !(exec(db, "PRAGMA journal_mode=WAL") && exec(db, "PRAGMA synchronous=NORMAL"))) {
+        return fail(db, false);
+    }
     // integrity_check reads every page, so a damaged file is caught here rather than at some
     // later read; unlike quick_check it also compares the key index with the rows, and a file
     // whose index misses a row would take a write as a second row and read back the old value.
-    // The journal mode switch also fails on a file that is not a database at all.
-    bool ok = exec(db, "PRAGMA journal_mode=WAL") && exec(db, "PRAGMA synchronous=NORMAL");
-    if (ok) {
-        sqlite3_stmt* check = nullptr;
-        ok = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK &&
-             sqlite3_step(check) == SQLITE_ROW &&
-             std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
-        sqlite3_finalize(check);
+    sqlite3_stmt* check = nullptr;
+    bool checked =
+        sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK &&
+        sqlite3_step(check) == SQLITE_ROW;
+    bool healthy =
+        checked &&
+        std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+    sqlite3_finalize(check);
+    if (!checked) return fail(db, false);
+    if (!healthy) {
+        ioReason_ = "integrity check failed";
+        return fail(db, true);
     }
-    ok = ok && exec(db, kSchema) &&
-         sqlite3_prepare_v3(db, kSelect, -1, SQLITE_PREPARE_PERSISTENT, &selectStmt_, nullptr) ==
-             SQLITE_OK &&
-         sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsertStmt_, nullptr) ==
-             SQLITE_OK &&
-         sqlite3_prepare_v3(db, kAll, -1, SQLITE_PREPARE_PERSISTENT, &allStmt_, nullptr) ==
-             SQLITE_OK;
-    if (!ok) {
-        finalizeStatements();
-        sqlite3_close(db);
-        return false;
-    }
+    if (!readOnly && !exec(db, kSchema)) return fail(db, false);
+    bool prepared = sqlite3_prepare_v3(db, kSelect, -1, SQLITE_PREPARE_PERSISTENT, &selectStmt_,
+                                       nullptr) == SQLITE_OK &&
+                    sqlite3_prepare_v3(db, kAll, -1, SQLITE_PREPARE_PERSISTENT, &allStmt_,
+                                       nullptr) == SQLITE_OK &&
+                    (readOnly || sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT,
+                                                    &upsertStmt_, nullptr) == SQLITE_OK);
+    // A read-only file without the table (an empty file) holds nothing to read.
+    if (!prepared) return fail(db, false);
     db_ = db;
-    return true;
+    return Opened::Ok;
 }
 
 void SettingsStore::moveAside(const std::string& path) {
-    std::string base = path + ".corrupt-" + timestamp();
-    std::string target = base;
-    for (int n = 1; pathExists(target); ++n)
-        target = base + "-" + std::to_string(n);
+    // Only the latest damaged file is kept for a look; older ones would pile up.
+    std::error_code ec;
+    auto dir = std::filesystem::path(path).parent_path();
+    std::string prefix = std::filesystem::path(path).filename().string() + ".corrupt-";
+    for (std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (it->path().filename().string().starts_with(prefix)) {
+            std::error_code removeError;
+            std::filesystem::remove_all(it->path(), removeError);
+        }
+    }
+    std::string target = path + ".corrupt-" + timestamp();
     if (std::rename(path.c_str(), target.c_str()) != 0) {
         log("SettingsStore: %s is unreadable and could not be moved aside", path.c_str());
         return;
@@ -138,21 +209,102 @@ void SettingsStore::finalizeStatements() {
     }
 }
 
-void SettingsStore::close() {
-    std::lock_guard<std::mutex> lock(mutex_);
+void SettingsStore::closeDb() {
     if (!db_) return;
     finalizeStatements();
     sqlite3_close(db_);
     db_ = nullptr;
 }
 
+void SettingsStore::close() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (open_ && !pending_.empty()) writeBackLocked();
+    if (!pending_.empty()) {
+        log("SettingsStore: %zu changes could not be written to %s and are lost", pending_.size(),
+            path_.c_str());
+    }
+    closeDb();
+    pending_.clear();
+    open_ = false;
+    writable_ = false;
+}
+
 void SettingsStore::ensureOpen() {
-    if (!db_ && path_.empty()) openLocked(defaultPath());
+    if (!open_ && path_.empty()) openLocked(defaultPath());
+}
+
+bool SettingsStore::isWritable() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return open_ && writable_ && pending_.empty();
+}
+
+bool SettingsStore::writeBackLocked() {
+    if (!open_) return false;
+    if (!writable_) {
+        // Cheap while the folder is still read-only or the file locked: the open fails at once.
+        Reading before = reading_;
+        closeDb();
+        if (openFile(path_, Access::ReadWrite) != Opened::Ok) {
+            if (before == Reading::Nothing || !openForReading()) reading_ = Reading::Nothing;
+            return false;
+        }
+        writable_ = true;
+        reading_ = Reading::FromFile;
+        // Values never read from the file must not overwrite it: only keys it lacks are added.
+        if (before == Reading::Nothing) {
+            for (const auto& entry : fileEntries())
+                pending_.erase(entry.key);
+        }
+    }
+    return writePending();
+}
+
+bool SettingsStore::writePending() {
+    if (pending_.empty()) return true;
+    bool ok = exec(db_, "BEGIN IMMEDIATE");
+    for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) {
+        const auto& [key, typed] = *it;
+        const auto& [type, value] = typed;
+        sqlite3_reset(upsertStmt_);
+        sqlite3_bind_text(upsertStmt_, 1, key.data(), static_cast<int>(key.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_int(upsertStmt_, 2, static_cast<int>(type));
+        if (const auto* b = std::get_if<bool>(&value)) sqlite3_bind_int(upsertStmt_, 3, *b ? 1 : 0);
+        if (const auto* i = std::get_if<int>(&value)) sqlite3_bind_int(upsertStmt_, 3, *i);
+        if (const auto* str = std::get_if<std::string>(&value)) {
+            sqlite3_bind_text(upsertStmt_, 3, str->data(), static_cast<int>(str->size()),
+                              SQLITE_TRANSIENT);
+        }
+        ok = sqlite3_step(upsertStmt_) == SQLITE_DONE;
+        sqlite3_reset(upsertStmt_);
+        sqlite3_clear_bindings(upsertStmt_);
+    }
+    ok = ok && exec(db_, "COMMIT");
+    if (!ok) {
+        std::string reason = sqlite3_errmsg(db_);
+        if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
+        if (!writeFailing_) {
+            log("SettingsStore: writing %s failed (%s); changes kept in memory until it can be "
+                "written",
+                path_.c_str(), reason.c_str());
+        }
+        writeFailing_ = true;
+        return false;
+    }
+    if (writeFailing_) log("SettingsStore: %s is written again", path_.c_str());
+    writeFailing_ = false;
+    pending_.clear();
+    return true;
 }
 
 bool SettingsStore::read(const std::string& key, Type type, SettingsValue& out) {
     std::lock_guard<std::mutex> lock(mutex_);
     ensureOpen();
+    if (auto it = pending_.find(key); it != pending_.end()) {
+        if (it->second.first != type) return false;
+        out = it->second.second;
+        return true;
+    }
     if (!db_) return false;
     sqlite3_reset(selectStmt_);
     sqlite3_bind_text(selectStmt_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
@@ -184,18 +336,8 @@ bool SettingsStore::read(const std::string& key, Type type, SettingsValue& out) 
 void SettingsStore::write(const std::string& key, Type type, const SettingsValue& value) {
     std::lock_guard<std::mutex> lock(mutex_);
     ensureOpen();
-    if (!db_) return;
-    sqlite3_reset(upsertStmt_);
-    sqlite3_bind_text(upsertStmt_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(upsertStmt_, 2, static_cast<int>(type));
-    if (const auto* b = std::get_if<bool>(&value)) sqlite3_bind_int(upsertStmt_, 3, *b ? 1 : 0);
-    if (const auto* i = std::get_if<int>(&value)) sqlite3_bind_int(upsertStmt_, 3, *i);
-    if (const auto* s = std::get_if<std::string>(&value))
-        sqlite3_bind_text(upsertStmt_, 3, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(upsertStmt_) != SQLITE_DONE)
-        log("SettingsStore: writing %s failed: %s", key.c_str(), sqlite3_errmsg(db_));
-    sqlite3_reset(upsertStmt_);
-    sqlite3_clear_bindings(upsertStmt_);
+    pending_[key] = {type, value};
+    writeBackLocked();
 }
 
 bool SettingsStore::getBool(const std::string& key) {
@@ -235,7 +377,8 @@ void SettingsStore::flush() {
 
 void SettingsStore::flushLocked() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!db_) return;
+    if (!open_) return;
+    if (!writeBackLocked()) return;
     // A checkpoint under synchronous=FULL syncs the journal and then the database file itself.
     bool ok = exec(db_, "PRAGMA synchronous=FULL") &&
               sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr) ==
@@ -244,9 +387,7 @@ void SettingsStore::flushLocked() {
     exec(db_, "PRAGMA synchronous=NORMAL");
 }
 
-std::vector<SettingsEntry> SettingsStore::entries() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ensureOpen();
+std::vector<SettingsEntry> SettingsStore::fileEntries() {
     std::vector<SettingsEntry> result;
     if (!db_) return result;
     sqlite3_reset(allStmt_);
@@ -270,6 +411,21 @@ std::vector<SettingsEntry> SettingsStore::entries() {
         }
     }
     sqlite3_reset(allStmt_);
+    return result;
+}
+
+std::vector<SettingsEntry> SettingsStore::entries() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ensureOpen();
+    std::map<std::string, SettingsValue> merged;
+    for (auto& entry : fileEntries())
+        merged[entry.key] = std::move(entry.value);
+    for (const auto& [key, typed] : pending_)
+        merged[key] = typed.second;
+    std::vector<SettingsEntry> result;
+    result.reserve(merged.size());
+    for (auto& [key, value] : merged)
+        result.push_back({key, std::move(value)});
     return result;
 }
 

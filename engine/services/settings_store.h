@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <variant>
@@ -33,13 +34,18 @@ class SettingsStore {
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
-    // Opens (or creates) the store at `path`, closing any store open before. A file that cannot
-    // be read as a store is moved aside to "<path>.corrupt-<timestamp>" and the store starts
-    // empty. Returns false only when not even an empty file could be made; the store then lives
-    // in memory for this run.
+    // Opens (or creates) the store at `path`, closing any store open before. Only a file that
+    // SQLite reports as not a database or that fails the integrity check (or a folder at the
+    // path) is moved aside, to "<path>.corrupt-<timestamp>", replacing an earlier one; the store
+    // then starts empty. On an I/O error (full disk, read-only folder, no permission, locked)
+    // the file is left as it is: the store reads what it can from it (or starts from nothing,
+    // in memory), keeps every write in memory, and writes them to the file as soon as a later
+    // write or flush finds it writable. Returns false while the file cannot be written.
     bool open(const std::string& path);
     void close();
-    bool isOpen() const { return db_ != nullptr; }
+    bool isOpen() const { return open_; }
+    // Whether writes reach the file now (false while they are kept in memory).
+    bool isWritable();
     const std::string& path() const { return path_; }
 
     // A key that is absent, or was written with another type, reads as false, 0 or "".
@@ -69,15 +75,26 @@ class SettingsStore {
 
   private:
     enum class Type { Bool = 0, Int = 1, String = 2 };
+    // How an attempt to open the file ended.
+    enum class Opened { Ok, Corrupt, IoError };
+    enum class Access { ReadWrite, ReadOnly, Immutable };
+    // What the store holds from the file while it cannot write it.
+    enum class Reading { FromFile, Nothing };
 
     bool openLocked(const std::string& path);
-    bool openFile(const std::string& path);
+    Opened openFile(const std::string& path, Access access);
+    bool openForReading();
+    void closeDb();
     void finalizeStatements();
     void ensureOpen();
+    // Tries to reach a writable file again and write the writes kept in memory.
+    bool writeBackLocked();
+    bool writePending();
     void write(const std::string& key, Type type, const SettingsValue& value);
     void flushLocked();
     bool read(const std::string& key, Type type, SettingsValue& out);
     void moveAside(const std::string& path);
+    std::vector<SettingsEntry> fileEntries();
 
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
@@ -85,6 +102,13 @@ class SettingsStore {
     sqlite3_stmt* upsertStmt_ = nullptr;
     sqlite3_stmt* allStmt_ = nullptr;
     std::string path_;
+    bool open_ = false;
+    bool writeFailing_ = false;
+    std::string ioReason_;
+    bool writable_ = false;
+    Reading reading_ = Reading::FromFile;
+    // Writes that have not reached the file yet; reads see them first.
+    std::map<std::string, std::pair<Type, SettingsValue>> pending_;
     Observer observer_;
 };
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/base/log.h"
+#include "tests/support/small_disk.h"
 
 extern char** environ;
 
@@ -198,6 +199,122 @@ TEST(SettingsStore, APathThatCannotBeOpenedAsAFileIsMovedAsideToo) {
     for (const auto& entry : fs::directory_iterator(dir.path()))
         keptAside |= fs::is_directory(entry.path() / "inside");
     EXPECT_TRUE(keptAside);
+}
+
+TEST(SettingsStore, OnlyTheLatestMovedAsideFileIsKept) {
+    TempDir dir;
+    std::string path = dir.file("settings.sqlite");
+    engine::LogCapture capture;
+    for (int launch = 0; launch < 3; ++launch) {
+        std::ofstream(path, std::ios::binary) << std::string(4096, static_cast<char>('a' + launch));
+        engine::SettingsStore store;
+        EXPECT_TRUE(store.open(path));
+    }
+    std::vector<std::string> aside;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("settings.sqlite.corrupt-", 0) == 0) aside.push_back(entry.path());
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    std::ifstream kept(aside[0], std::ios::binary);
+    EXPECT_EQ(kept.get(), 'c') << "the latest damaged file is the one kept";
+}
+
+// A child's progress, as a store an earlier run left.
+void writeProgress(const std::string& path) {
+    engine::SettingsStore store;
+    ASSERT_TRUE(store.open(path));
+    store.setBool("isFirst", true);
+    store.setBool("playingFirst", false);
+    store.setInt("RobotSelect", 3);
+    store.setInt("screen_shot_number", 12);
+    store.flush();
+}
+
+bool anythingMovedAside(const std::string& dir) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().filename().string().find(".corrupt") != std::string::npos) return true;
+    }
+    return false;
+}
+
+TEST(SettingsStore, AnIoErrorKeepsTheFileAndTheWritesComeBackWhenWritingWorksAgain) {
+    struct Case {
+        const char* what;
+        void (*spoil)(SmallDisk&);
+        void (*mend)(SmallDisk&);
+    };
+    const Case cases[] = {
+        {"full disk", [](SmallDisk& d) { d.fill(); }, [](SmallDisk& d) { d.makeRoom(); }},
+        {"read-only folder", [](SmallDisk& d) { ASSERT_TRUE(d.setReadOnly(true)); },
+         [](SmallDisk& d) { ASSERT_TRUE(d.setReadOnly(false)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmallDisk disk;
+        SKIP_WITHOUT_SMALL_DISK(disk);
+        std::string path = disk.dir() + "settings.sqlite";
+        writeProgress(path);
+        c.spoil(disk);
+
+        engine::LogCapture capture;
+        engine::SettingsStore store;
+        EXPECT_FALSE(store.open(path)) << "the file cannot be written";
+        EXPECT_TRUE(store.isOpen());
+        EXPECT_FALSE(store.isWritable());
+        // The game runs on what the file holds, and on what it writes meanwhile.
+        EXPECT_EQ(store.getInt("RobotSelect"), 3);
+        EXPECT_FALSE(store.getBool("playingFirst"));
+        store.setInt("RobotSelect", 4);
+        store.setString("APPP_TO_SHOW_NAME", "Gear Garden");
+        store.flush();
+        EXPECT_EQ(store.getInt("RobotSelect"), 4);
+        EXPECT_EQ(store.getString("APPP_TO_SHOW_NAME"), "Gear Garden");
+        EXPECT_EQ(store.getInt("screen_shot_number"), 12);
+        EXPECT_EQ(store.entries().size(), 5u);
+        EXPECT_FALSE(anythingMovedAside(disk.dir()));
+
+        c.mend(disk);
+        store.setBool("sound", false);
+        EXPECT_TRUE(store.isWritable());
+        EXPECT_TRUE(capture.contains("SettingsStore: " + path + " is written again"));
+        store.close();
+
+        engine::SettingsStore reopened;
+        ASSERT_TRUE(reopened.open(path));
+        EXPECT_EQ(reopened.getInt("RobotSelect"), 4);
+        EXPECT_EQ(reopened.getString("APPP_TO_SHOW_NAME"), "Gear Garden");
+        EXPECT_FALSE(reopened.getBool("playingFirst"));
+        EXPECT_EQ(reopened.getInt("screen_shot_number"), 12);
+        EXPECT_FALSE(anythingMovedAside(disk.dir()));
+    }
+}
+
+TEST(SettingsStore, AStoreThatCouldNotBeReadAtAllOnlyAddsWhatTheFileLacks) {
+    SmallDisk disk;
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    std::string path = disk.dir() + "settings.sqlite";
+    // A first launch in a folder that cannot be written: defaults in memory.
+    ASSERT_TRUE(disk.setReadOnly(true));
+    engine::SettingsStore store;
+    EXPECT_FALSE(store.open(path));
+    store.setBool("isFirst", true);
+    store.setBool("playingFirst", true);
+    EXPECT_TRUE(store.getBool("playingFirst"));
+    // Meanwhile the folder became writable and another run saved progress there.
+    ASSERT_TRUE(disk.setReadOnly(false));
+    {
+        engine::SettingsStore other;
+        ASSERT_TRUE(other.open(path));
+        other.setBool("playingFirst", false);
+    }
+    store.setInt("RobotSelect", 2);
+    store.close();
+    engine::SettingsStore reopened;
+    ASSERT_TRUE(reopened.open(path));
+    EXPECT_FALSE(reopened.getBool("playingFirst")) << "the file's progress is not overwritten";
+    EXPECT_TRUE(reopened.getBool("isFirst"));
+    EXPECT_EQ(reopened.getInt("RobotSelect"), 2);
 }
 
 TEST(SettingsStore, FlushKeepsEveryWriteInTheMainFile) {
