@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -36,6 +40,26 @@ GameSession::~GameSession() {
     std::filesystem::remove_all(dir_, error);
 }
 
+double TickTimes::percentile(double p) const {
+    if (ms.empty()) return 0;
+    std::vector<double> sorted = ms;
+    auto at = static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(sorted.size())));
+    at = std::clamp<std::size_t>(at, 1, sorted.size()) - 1;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(at),
+                     sorted.end());
+    return sorted[at];
+}
+
+int TickTimes::countOver(double limitMs) const {
+    return static_cast<int>(
+        std::count_if(ms.begin(), ms.end(), [&](double t) { return t > limitMs; }));
+}
+
+std::string GameSession::describeNow() {
+    std::string name = sceneName();
+    return name.empty() ? "(no screen)" : name;
+}
+
 std::string GameSession::sceneName() {
     std::optional<Json> reply = Json::parse(automation_->handle(R"({"cmd":"scene"})"));
     if (!reply || !reply->find("scene") || !reply->find("scene")->isString()) return {};
@@ -55,6 +79,20 @@ bool GameSession::play(const Moment* moment, const std::function<void()>* measur
     bool done = false, touchDown = false, dragging = false;
     int moves = 0;
     std::string movesScene;
+    // Tick timing: the game's own work since the last tick ended (input handled in between
+    // included), and the command that started it.
+    auto msSince = [](Clock::time_point t) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+    };
+    // BOLTWICK_BENCH_TICKS=MS prints every tick longer than MS milliseconds, named.
+    const char* printOver = std::getenv("BOLTWICK_BENCH_TICKS");
+    const double printTicksOverMs = printOver ? std::atof(printOver) : 1e9;
+    Clock::time_point since = Clock::now();
+    double carried = 0;
+    std::string current, cause;
+    std::string lastFound;
+    engine::Scene* lastScene = director.getRunningScene();
+    std::string lastSceneName = timeTicks ? describeNow() : "";
     auto reached = [&] {
         if (done || !moment) return;
         done = true;
@@ -74,13 +112,41 @@ bool GameSession::play(const Moment* moment, const std::function<void()>* measur
     };
     director.setTickListener([&] {
         if (onTick) onTick();
+        if (timeTicks) {
+            double ms = carried + msSince(since);
+            carried = 0;
+            tickTimes.ms.push_back(ms);
+            engine::Scene* now = director.getRunningScene();
+            std::string from;
+            if (now != lastScene) {
+                from = ", from " + lastSceneName;
+                lastScene = now;
+                lastSceneName = describeNow();
+            }
+            if (ms > printTicksOverMs)
+                std::fprintf(stderr, "tick %zu: %.2f ms, %s: %s%s\n", tickTimes.ms.size(), ms,
+                             lastSceneName.c_str(), (cause.empty() ? current : cause).c_str(),
+                             from.c_str());
+            if (ms > tickTimes.longestMs) {
+                tickTimes.longestMs = ms;
+                tickTimes.longest = lastSceneName +
+                                    (director.isInTransition() ? " (in a transition)" : "") + ": " +
+                                    (cause.empty() ? current : cause) + from;
+            }
+            cause = current;
+        }
+        // Whatever the listener does besides drawing is the benchmark's, not the game's.
+        struct Restart {
+            Clock::time_point& since;
+            ~Restart() { since = Clock::now(); }
+        } restart{since};
         if (done || !moment) return;
         if (dragging) countMove();
         if (moment->when == Moment::When::AfterSeconds && director.totalTime() >= moment->seconds &&
             sceneName() == moment->scene)
             reached();
     });
-    host::DemoRun::Options options;
+    host::DemoRun::Options options = runOptions;
     options.window = window_;
     // Pictures mark moments of the run; they are answered here, not taken.
     options.pictureDir = dir_ + "pictures";
@@ -122,7 +188,24 @@ bool GameSession::play(const Moment* moment, const std::function<void()>* measur
                                                 2);
                 }
             }
+            // Look-ups of the run are the automation's work; everything else is the game's.
+            bool lookUp = cmd == "find" || cmd == "scene" || cmd == "tree" || cmd == "messages" ||
+                          cmd == "sounds" || cmd == "log" || cmd == "store" || cmd == "files";
+            if (cmd == "find") {
+                const Json* image = command.find("image");
+                lastFound = image && image->isString() ? image->asString() : "";
+            }
+            if (!lookUp) {
+                current = cmd == "tap" ? "tap on " + lastFound : cmd;
+                if (cmd == "touch") {
+                    const Json* phase = command.find("phase");
+                    current += " " + (phase && phase->isString() ? phase->asString() : "");
+                }
+                if (carried == 0) cause = current;
+                since = Clock::now();
+            }
             std::optional<Json> reply = Json::parse(automation_->handle(command.dump()));
+            if (!lookUp) carried += msSince(since);
             dragging = false;
             if (cmd == "touch") {
                 const Json* phase = command.find("phase");

@@ -2,12 +2,15 @@
 // typical run by the desktop demo's script, with a hook to stop in a chosen state and measure.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/geometry.h"
 #include "host/desktop/automation.h"
+#include "host/desktop/demo_run.h"
 #include "host/desktop/json.h"
 
 namespace bench {
@@ -25,6 +28,17 @@ struct Moment {
     std::string marker; // AtPicture: the demo's picture name; BeforeFind: the image looked up.
     // Run at the moment, before measuring (to bring up something the run itself never shows).
     std::function<void(GameSession&)> setup;
+};
+
+// How long each tick of a run took on the main thread: the input delivered before it, the tick
+// and the frame drawn after it (onTick), but none of the automation's own look-ups.
+struct TickTimes {
+    std::vector<double> ms;
+    double longestMs = 0;
+    // The screen and what happened in the longest tick.
+    std::string longest;
+    double percentile(double p) const;
+    int countOver(double limitMs) const;
 };
 
 class GameSession {
@@ -47,9 +61,17 @@ class GameSession {
     std::string command(const std::string& line) { return automation_->handle(line); }
     // Called after every tick of the run (a host drawing its frame).
     std::function<void()> onTick;
+    // What the run does beyond the typical run of the demo (sharing, the promotion popup).
+    host::DemoRun::Options runOptions;
+    // Filled while the run plays when `timeTicks` is set.
+    bool timeTicks = false;
+    TickTimes tickTimes;
 
   private:
+    using Clock = std::chrono::steady_clock;
     bool play(const Moment* moment, const std::function<void()>* measure);
+    // The running screen's name and whether a transition runs, for naming a tick.
+    std::string describeNow();
 
     engine::Size window_;
     std::string dir_;

@@ -25,7 +25,19 @@
 #include "engine/services/settings_store.h"
 #include "game/app/settings_keys.h"
 #include "game/maker/final_screen.h"
+#include "game/maker/nose_screen.h"
+#include "game/menus/game_selection.h"
+#include "game/menus/hello_world.h"
+#include "game/menus/robot_selection.h"
+#include "game/workshop/cell_robot.h"
+#include "game/workshop/clean_robot.h"
+#include "game/workshop/cleaner_robot.h"
 #include "game/workshop/gx_mask_spa.h"
+#include "game/workshop/hammer_robot.h"
+#include "game/workshop/oil_robot.h"
+#include "game/workshop/plas_robot.h"
+#include "game/workshop/polish_robot.h"
+#include "host/android/frame_copy.h"
 
 namespace {
 
@@ -421,6 +433,71 @@ void Launch(benchmark::State& state) {
     }
 }
 
+// Every screen, by the name of its layer and its factory.
+struct ScreenFactory {
+    const char* name;
+    engine::Scene* (*scene)();
+};
+constexpr ScreenFactory kScreens[] = {
+    {"HelloWorld", game::HelloWorld::scene},
+    {"GameSelection", game::GameSelection::scene},
+    {"RobotSelection", game::RobotSelection::scene},
+    {"CellRobot", game::CellRobot::scene},
+    {"HammerRobot", game::HammerRobot::scene},
+    {"CleanerRobot", game::CleanerRobot::scene},
+    {"OilRobot", game::OilRobot::scene},
+    {"PlasRobot", game::PlasRobot::scene},
+    {"PolishRobot", game::PolishRobot::scene},
+    {"CleanRobot", game::CleanRobot::scene},
+    {"NoseScreen", game::NoseScreen::scene},
+    {"FinalScreen", game::FinalScreen::scene},
+};
+
+// Building a screen and the tick that switches to it, as the game does when it moves on: the
+// screen that was left has let go of its pictures first. Played to the final screen, so the
+// store holds everything any screen reads (the robot, the body parts).
+void SceneSwitch(benchmark::State& state, ScreenFactory screen, int w, int h) {
+    const Moment& final = moments()[9];
+    atMoment(state, final, w, h, [&](GameSession&) {
+        auto& director = engine::Director::shared();
+        for (auto _ : state) {
+            state.PauseTiming();
+            director.replaceScene(engine::Scene::create());
+            director.tick();
+            state.ResumeTiming();
+            director.replaceScene(screen.scene());
+            director.tick();
+            benchmark::ClobberMemory();
+        }
+    });
+}
+
+// A frame of opaque pixels (the window's are) copied for the phone's Java part as straight RGBA:
+// whole, or only a dragged tool's old and new box (an eighth of the width by a sixteenth of the
+// height, twice).
+void PhoneFrameCopy(benchmark::State& state, int w, int h, bool rect) {
+    Image frame(w, h);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < h; ++y) {
+        std::uint32_t* row = frame.row(y);
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = 0xFF000000u | (seed >> 8);
+        }
+    }
+    std::vector<std::uint8_t> out(host::rgbaByteCount(frame));
+    engine::PixelBox box{w / 2 - w / 8, h / 2 - h / 16, w / 2 + w / 8, h / 2 + h / 16};
+    for (auto _ : state) {
+        if (rect)
+            host::copyFrameRectAsRgba(frame, box, out.data(), out.size());
+        else
+            host::copyFrameAsRgba(frame, out.data(), out.size());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels"] = static_cast<double>(rect ? box.area() : std::int64_t{w} * h);
+}
+
 double peakResidentMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -434,12 +511,20 @@ void TypicalRunSimulated(benchmark::State& state) {
     }
 }
 
-// The whole run with a frame drawn after every tick, as a host does; run it alone
+// The whole run with a frame drawn after every tick, as a host does, the picture shared after
+// it is saved and the promotion popup shown over the final screen; run it alone
 // (--benchmark_filter=TypicalRunDrawn/1536x2048) for the peak resident memory to be its own.
+// Every tick is timed (input before it and the frame after it included): the longest, the 99th
+// percentile and the ticks over 16 ms, and the label names the longest.
 void TypicalRunDrawn(benchmark::State& state, int w, int h) {
     std::uint64_t frames = 0;
+    bench::TickTimes ticks;
     for (auto _ : state) {
         GameSession session(engine::Size(static_cast<float>(w), static_cast<float>(h)));
+        session.runOptions.share = true;
+        session.runOptions.promotionImage =
+            engine::FileUtils::shared().fullPathForFilename("Logo.png");
+        session.timeTicks = true;
         Image frame(w, h);
         engine::Canvas canvas(frame);
         auto& director = engine::Director::shared();
@@ -451,10 +536,16 @@ void TypicalRunDrawn(benchmark::State& state, int w, int h) {
             }
         };
         if (!session.playAll()) state.SkipWithError("the typical run did not finish");
+        ticks = session.tickTimes;
     }
     state.counters["frames"] =
         static_cast<double>(frames) / static_cast<double>(state.iterations());
     state.counters["peak_rss_mb"] = peakResidentMegabytes();
+    state.counters["ticks"] = static_cast<double>(ticks.ms.size());
+    state.counters["max_tick_ms"] = ticks.longestMs;
+    state.counters["p99_tick_ms"] = ticks.percentile(99);
+    state.counters["ticks_over_16ms"] = ticks.countOver(1000.0 / 60.0);
+    state.SetLabel("longest_tick: " + ticks.longest);
 }
 
 const bool registered = [] {
@@ -480,6 +571,16 @@ const bool registered = [] {
         }
         benchmark::RegisterBenchmark(named("MemcpyFrame", "", w, h).c_str(), MemcpyFrame, w, h)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(named("PhoneFrameCopy", "", w, h).c_str(), PhoneFrameCopy, w,
+                                     h, false)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(named("PhoneFrameCopy", "Rect", w, h).c_str(), PhoneFrameCopy,
+                                     w, h, true)
+            ->Unit(benchmark::kMillisecond);
+        for (const ScreenFactory& screen : kScreens)
+            benchmark::RegisterBenchmark(named("SceneSwitch", screen.name, w, h).c_str(),
+                                         SceneSwitch, screen, w, h)
+                ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(named("Erase", "", w, h).c_str(), Erase, w, h)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(named("SavePicture", "", w, h).c_str(), SavePicture, w, h)

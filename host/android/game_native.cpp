@@ -134,6 +134,28 @@ JNIEXPORT jint JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeCopyFram
     return static_cast<jint>(copied);
 }
 
+JNIEXPORT jint JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeCopyFrameRect(
+    JNIEnv* env, jclass, jobject rgba, jintArray rect) {
+    void* address = rgba ? env->GetDirectBufferAddress(rgba) : nullptr;
+    jlong capacity = rgba ? env->GetDirectBufferCapacity(rgba) : -1;
+    if (!address || capacity < 0) {
+        engine::log("JNI: nativeCopyFrameRect needs a direct ByteBuffer");
+        return -1;
+    }
+    if (!rect || env->GetArrayLength(rect) < 4) {
+        engine::log("JNI: nativeCopyFrameRect needs an int[4] for the rectangle");
+        return -1;
+    }
+    engine::PixelBox changed;
+    std::int64_t copied = host::NativeHost::shared().copyFrameRect(
+        static_cast<std::uint8_t*>(address), static_cast<std::size_t>(capacity), changed);
+    if (copied < 0) return -1;
+    const jint values[4] = {changed.x0, changed.y0, changed.width(), changed.height()};
+    env->SetIntArrayRegion(rect, 0, 4, values);
+    if (host::JavaEnv::clearException(env, "writing the frame rectangle")) return -1;
+    return static_cast<jint>(copied);
+}
+
 JNIEXPORT jboolean JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeHasEnded(JNIEnv*,
                                                                                      jclass) {
     return host::NativeHost::shared().hasEnded() ? JNI_TRUE : JNI_FALSE;

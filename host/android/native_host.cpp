@@ -210,8 +210,9 @@ void NativeHost::surfaceCreated(JNIEnv* env, int width, int height) {
         engine::log("JNI: the surface is now %dx%d; the game keeps drawing %dx%d", width, height,
                     frame_.width(), frame_.height());
     }
-    // A new surface shows nothing until it is drawn again.
+    // A new surface shows nothing until it is drawn again, and the first copy to it is whole.
     director.markDirty();
+    notCopied_ = {0, 0, frame_.width(), frame_.height()};
 }
 
 void NativeHost::render() {
@@ -224,6 +225,8 @@ void NativeHost::render() {
         // only what changed since the frame it left there.
         if (!canvas_) canvas_ = std::make_unique<engine::Canvas>(frame_);
         director.drawFrame(*canvas_);
+        for (const engine::PixelBox& box : director.lastDrawnBoxes())
+            notCopied_ = notCopied_.unite(box);
     }
 }
 
@@ -286,9 +289,22 @@ std::size_t NativeHost::frameByteCount() const {
     return rgbaByteCount(frame_);
 }
 
-std::int64_t NativeHost::copyFrame(std::uint8_t* out, std::size_t capacity) const {
+std::int64_t NativeHost::copyFrame(std::uint8_t* out, std::size_t capacity) {
     if (frame_.empty()) return 0;
-    return copyFrameAsRgba(frame_, out, capacity);
+    std::int64_t copied = copyFrameAsRgba(frame_, out, capacity);
+    if (copied >= 0) notCopied_ = {};
+    return copied;
+}
+
+std::int64_t NativeHost::copyFrameRect(std::uint8_t* out, std::size_t capacity,
+                                       engine::PixelBox& changed) {
+    changed = {};
+    if (frame_.empty()) return 0;
+    std::int64_t copied = copyFrameRectAsRgba(frame_, notCopied_, out, capacity);
+    if (copied < 0) return -1;
+    changed = notCopied_.intersect({0, 0, frame_.width(), frame_.height()});
+    notCopied_ = {};
+    return copied;
 }
 
 } // namespace host

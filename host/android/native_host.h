@@ -68,7 +68,12 @@ class NativeHost {
 
     // Bytes of the last frame as straight RGBA, top row first; -1 when `capacity` is too small,
     // 0 before the first frame.
-    std::int64_t copyFrame(std::uint8_t* out, std::size_t capacity) const;
+    std::int64_t copyFrame(std::uint8_t* out, std::size_t capacity);
+    // Only what was drawn since the last copy (either kind), into `out` laid out as a whole
+    // copy; `changed` gets that rectangle (pixels, rows from the top; empty when nothing was
+    // drawn). Returns the bytes written, 0 when nothing changed, -1 when `capacity` is smaller
+    // than a whole copy needs. After a new surface the first one is the whole frame.
+    std::int64_t copyFrameRect(std::uint8_t* out, std::size_t capacity, engine::PixelBox& changed);
     std::size_t frameByteCount() const;
 
     // The JNIEnv of the calling thread: the kept one on the game thread, otherwise the thread is
@@ -94,7 +99,8 @@ class NativeHost {
     bool audioInstalled_ = false;
     engine::Image frame_;
     std::unique_ptr<engine::Canvas> canvas_; // Over frame_.
-    engine::MainThreadQueue nextFrame_; // Work for the start of the next nativeRender.
+    engine::PixelBox notCopied_;             // Drawn since the last copy to Java.
+    engine::MainThreadQueue nextFrame_;      // Work for the start of the next nativeRender.
 };
 
 } // namespace host

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "engine/base/log.h"
+#include "game/app/settings_keys.h"
 #include "host/desktop/automation.h"
 
 namespace host {
@@ -472,9 +473,26 @@ bool DemoRun::maker() {
 
 bool DemoRun::finalScreen() {
     if (!advance(0.5) || !picture("15-final-screen.png") || !tapOn("camra.png")) return false;
-    if (!tick() || !tapOn("Next-Robot-button-1.png")) return false;
+    if (!tick()) return false;
+    if (options_.share && (!tapOn("facebook.png") || !tick())) return false;
+    if (!options_.promotionImage.empty() && !promotionPopup()) return false;
+    if (!tapOn("Next-Robot-button-1.png")) return false;
     if (!waitForScene("RobotSelection", 3) || !advance(1.0)) return false;
     return picture("17-next-robot-selection.png");
+}
+
+bool DemoRun::promotionPopup() {
+    // What a finished catalogue download leaves in the store for the next showing.
+    Json name = command("set");
+    name.set("key", game::keys::kAppToShowName);
+    name.set("value", "Gear Garage");
+    Json image = command("set");
+    image.set("key", game::keys::kAppToShowImageBuffer);
+    image.set("value", options_.promotionImage);
+    if (!ok(call(std::move(name))) || !ok(call(std::move(image)))) return false;
+    // The popup comes six seconds after the return and takes 0.67 s to rise.
+    if (!ok(call(command("pause"))) || !ok(call(command("resume"))) || !advance(6.8)) return false;
+    return tapOn("cp_notnow_button.png") && advance(0.8);
 }
 
 int DemoRun::runMain(engine::Size window, const std::string& dir) {

@@ -27,6 +27,11 @@ class DemoRun {
         int headVariant = 3;
         // Where the pictures go; empty takes none.
         std::string pictureDir;
+        // The final screen also shares the picture after saving it.
+        bool share = false;
+        // When set, the final screen then goes to the background and back, and the promotion
+        // popup rises with this picture (a full path) and is put away with "not now".
+        std::string promotionImage;
     };
 
     DemoRun(Channel channel, const Options& options);
@@ -102,6 +107,7 @@ class DemoRun {
     bool showcase();
     bool maker();
     bool finalScreen();
+    bool promotionPopup();
 
     Channel channel_;
     Options options_;

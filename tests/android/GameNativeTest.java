@@ -97,6 +97,7 @@ public final class GameNativeTest {
         firstSurfaceLaunchesTheMainMenu(dataDir);
         anExceptionInTheHostIsClearedAndTheGameCarriesOn();
         theFrameCopiesAsANonBlankPicture(dataDir);
+        onlyTheChangedPartIsCopiedAndMatchesAWholeCopy();
         aTapOnPlayInViewCoordinatesOpensModeSelection();
         aSecondSurfaceRunsNoSecondLaunch();
         theBackKeyFromAnotherThreadReachesTheGameOnItsThread();
@@ -205,6 +206,46 @@ public final class GameNativeTest {
               "the PNG reads back with the frame's size and pixels");
     }
 
+    private static void onlyTheChangedPartIsCopiedAndMatchesAWholeCopy() throws Exception {
+        int bytes = WIDTH * HEIGHT * 4;
+        int[] rect = new int[4];
+        ByteBuffer kept = ByteBuffer.allocateDirect(bytes);
+        check(onRenderer(() -> GameNative.nativeCopyFrameRect(ByteBuffer.allocateDirect(bytes - 1),
+                                                             rect)) == -1,
+              "a rectangle copy into a buffer one byte short is refused with -1");
+        check(onRenderer(() -> GameNative.nativeCopyFrameRect(kept, new int[3])) == -1,
+              "a rectangle copy with an int[3] is refused with -1");
+        check(onRenderer(() -> GameNative.nativeCopyFrame(kept)) == bytes, "a whole copy first");
+        check(onRenderer(() -> GameNative.nativeCopyFrameRect(kept, rect)) == 0
+                      && rect[2] == 0 && rect[3] == 0,
+              "right after a copy nothing has changed: 0 bytes and an empty rectangle");
+
+        // Holding the play button shows its pressed picture: only the button is drawn again.
+        float x = 0.5f * WIDTH;
+        float y = HEIGHT - 0.4f * HEIGHT;
+        onRenderer(() -> GameNative.nativeTouchesBegin(7, x, y));
+        renderFrames(2);
+        int copied = onRenderer(() -> GameNative.nativeCopyFrameRect(kept, rect));
+        check(copied == rect[2] * rect[3] * 4 && copied > 0 && copied < bytes / 4,
+              "the pressed button alone is copied (" + copied + " bytes)");
+        check(rect[0] <= x && x < rect[0] + rect[2] && rect[1] <= y && y < rect[1] + rect[3]
+                      && rect[0] >= 0 && rect[1] >= 0 && rect[0] + rect[2] <= WIDTH
+                      && rect[1] + rect[3] <= HEIGHT,
+              String.format("the rectangle %d,%d %dx%d holds the button, top row first",
+                            rect[0], rect[1], rect[2], rect[3]));
+        ByteBuffer whole = ByteBuffer.allocateDirect(bytes);
+        check(onRenderer(() -> GameNative.nativeCopyFrame(whole)) == bytes, "a whole copy again");
+        check(kept.equals(whole), "the old frame with the rectangle written in is the new frame");
+
+        onRenderer(() -> GameNative.nativeTouchesCancel(new int[] {7}, new float[] {x},
+                                                        new float[] {y}));
+        renderFrames(2);
+        onRenderer(() -> GameNative.nativeCopyFrameRect(kept, rect));
+        check(onRenderer(() -> GameNative.nativeCopyFrame(whole)) == bytes && kept.equals(whole),
+              "after the button is let go, the rectangle copy again makes the whole frame");
+        takeMessages();
+    }
+
     private static void aTapOnPlayInViewCoordinatesOpensModeSelection() throws Exception {
         // The play button comes to rest centred at 50 % of the width and 40 % of the height,
         // counted from the bottom; the view counts from the top.
@@ -240,6 +281,13 @@ public final class GameNativeTest {
     private static void aSecondSurfaceRunsNoSecondLaunch() throws Exception {
         onRenderer(() -> GameNative.nativeInit(WIDTH, HEIGHT));
         renderSeconds(1.0);
+        int[] rect = new int[4];
+        int copied = onRenderer(
+                () -> GameNative.nativeCopyFrameRect(ByteBuffer.allocateDirect(WIDTH * HEIGHT * 4),
+                                                     rect));
+        check(copied == WIDTH * HEIGHT * 4 && rect[0] == 0 && rect[1] == 0 && rect[2] == WIDTH
+                      && rect[3] == HEIGHT,
+              "the first rectangle copy to a new surface is the whole frame");
         List<Message> after = takeMessages();
         check(after.stream().noneMatch(m -> m.name().equals("startFlurry")),
               "a second surface runs no second launch (no screen opens again): " + after);

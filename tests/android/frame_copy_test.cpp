@@ -66,4 +66,50 @@ TEST(FrameCopy, RefusesABufferTooSmallAndWritesNothing) {
     EXPECT_EQ(host::copyFrameAsRgba(frame, nullptr, 24), -1);
 }
 
+TEST(FrameCopy, ARectangleWritesOnlyItsPixelsEachAtItsPlace) {
+    engine::Image frame(4, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            frame.setPixel(x, y, engine::argb(255, static_cast<std::uint8_t>(10 * y + x), 7, 9));
+    std::vector<std::uint8_t> out(48, 0xEE);
+    ASSERT_EQ(host::copyFrameRectAsRgba(frame, {1, 1, 3, 3}, out.data(), out.size()), 16);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const std::uint8_t* p = out.data() + (y * 4 + x) * 4;
+            bool inside = x >= 1 && x < 3 && y >= 1;
+            if (inside) {
+                EXPECT_EQ(p[0], 10 * y + x) << x << "," << y;
+                EXPECT_EQ(p[1], 7);
+                EXPECT_EQ(p[2], 9);
+                EXPECT_EQ(p[3], 255);
+            } else {
+                EXPECT_EQ(p[0], 0xEE) << "outside the rectangle " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(FrameCopy, ARectangleIsClippedToTheFrameAndNeedsAWholeFrameBuffer) {
+    engine::Image frame(2, 2);
+    frame.fill(engine::argb(255, 1, 2, 3));
+    std::vector<std::uint8_t> out(16, 0);
+    EXPECT_EQ(host::copyFrameRectAsRgba(frame, {1, -5, 9, 1}, out.data(), out.size()), 4);
+    EXPECT_EQ(out[4], 1);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(host::copyFrameRectAsRgba(frame, {5, 5, 9, 9}, out.data(), out.size()), 0);
+    EXPECT_EQ(host::copyFrameRectAsRgba(frame, {0, 0, 1, 1}, out.data(), 15), -1);
+}
+
+// A row mixing opaque and translucent pixels takes the swap for the one and the division for
+// the other.
+TEST(FrameCopy, ARowOfOpaqueAndTranslucentPixelsConvertsEachRightly) {
+    engine::Image frame(3, 1);
+    frame.setPixel(0, 0, engine::argb(255, 10, 20, 30));
+    frame.setPixel(1, 0, engine::argb(128, 128, 0, 0));
+    frame.setPixel(2, 0, engine::argb(0, 0, 0, 0));
+    std::vector<std::uint8_t> out(12);
+    ASSERT_EQ(host::copyFrameAsRgba(frame, out.data(), out.size()), 12);
+    EXPECT_EQ(out, (std::vector<std::uint8_t>{10, 20, 30, 255, 255, 0, 0, 128, 0, 0, 0, 0}));
+}
+
 } // namespace

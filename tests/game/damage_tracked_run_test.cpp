@@ -12,6 +12,7 @@
 #include "engine/core/director.h"
 #include "engine/render/canvas.h"
 #include "engine/scene/scene.h"
+#include "engine/services/files.h"
 #include "engine/services/random.h"
 #include "engine/services/settings_store.h"
 #include "game/core/host_bridge.h"
@@ -54,60 +55,69 @@ class DamageTrackedRun : public ::testing::TestWithParam<engine::Size> {
         fs::remove_all(dir_);
     }
     std::string dir_;
+
+    // Plays the typical run with `runOptions`, comparing every tick's tracked frame with a full
+    // redraw.
+    Comparison playAndCompare(host::DemoRun::Options runOptions) {
+        engine::Size window = GetParam();
+        int w = static_cast<int>(window.width), h = static_cast<int>(window.height);
+        host::Automation::Options options;
+        options.window = window;
+        options.dataDir = dir_;
+        host::Automation automation(options);
+
+        auto& director = engine::Director::shared();
+        Image tracked(w, h), whole(w, h);
+        engine::Canvas trackedCanvas(tracked), wholeCanvas(whole);
+        Comparison seen;
+        auto compare = [&] {
+            director.drawFrame(trackedCanvas);
+            // The full redraw by hand, so the director's own record of the last frame is
+            // untouched.
+            wholeCanvas.clear(0, 0, 0, 1);
+            if (engine::Scene* shown = director.getShownScene())
+                shown->visit(wholeCanvas, engine::AffineTransform::identity());
+            ++seen.frames;
+            std::int64_t drawn = 0;
+            for (const engine::PixelBox& box : director.lastDrawnBoxes())
+                drawn += box.area();
+            seen.drawnPixels += drawn;
+            if (drawn == 0) ++seen.emptyFrames;
+            if (drawn > 0 && drawn < std::int64_t{w} * h / 2) ++seen.partialFrames;
+            if (std::memcmp(std::as_const(tracked).data(), std::as_const(whole).data(),
+                            static_cast<size_t>(w) * h * 4) != 0) {
+                ++seen.differingFrames;
+                if (seen.firstDifference.empty()) {
+                    for (int y = 0; y < h && seen.firstDifference.empty(); ++y)
+                        for (int x = 0; x < w; ++x)
+                            if (tracked.pixel(x, y) != whole.pixel(x, y)) {
+                                seen.firstDifference =
+                                    "tick " + std::to_string(director.tickCount()) + " pixel (" +
+                                    std::to_string(x) + ", " + std::to_string(y) + ")";
+                                break;
+                            }
+                }
+            }
+        };
+        compare();
+        director.setTickListener(compare);
+
+        runOptions.window = window;
+        host::DemoRun run(
+            [&automation](const host::Json& c) {
+                return host::Json::parse(automation.handle(c.dump()));
+            },
+            runOptions);
+        EXPECT_TRUE(run.play()) << run.failure();
+        director.setTickListener(nullptr);
+        return seen;
+    }
 };
 
 TEST_P(DamageTrackedRun, EveryTickOfTheTypicalRunMatchesAFullRedraw) {
     engine::Size window = GetParam();
     int w = static_cast<int>(window.width), h = static_cast<int>(window.height);
-    host::Automation::Options options;
-    options.window = window;
-    options.dataDir = dir_;
-    host::Automation automation(options);
-
-    auto& director = engine::Director::shared();
-    Image tracked(w, h), whole(w, h);
-    engine::Canvas trackedCanvas(tracked), wholeCanvas(whole);
-    Comparison seen;
-    auto compare = [&] {
-        director.drawFrame(trackedCanvas);
-        // The full redraw by hand, so the director's own record of the last frame is untouched.
-        wholeCanvas.clear(0, 0, 0, 1);
-        if (engine::Scene* shown = director.getShownScene())
-            shown->visit(wholeCanvas, engine::AffineTransform::identity());
-        ++seen.frames;
-        std::int64_t drawn = 0;
-        for (const engine::PixelBox& box : director.lastDrawnBoxes())
-            drawn += box.area();
-        seen.drawnPixels += drawn;
-        if (drawn == 0) ++seen.emptyFrames;
-        if (drawn > 0 && drawn < std::int64_t{w} * h / 2) ++seen.partialFrames;
-        if (std::memcmp(std::as_const(tracked).data(), std::as_const(whole).data(),
-                        static_cast<size_t>(w) * h * 4) != 0) {
-            ++seen.differingFrames;
-            if (seen.firstDifference.empty()) {
-                for (int y = 0; y < h && seen.firstDifference.empty(); ++y)
-                    for (int x = 0; x < w; ++x)
-                        if (tracked.pixel(x, y) != whole.pixel(x, y)) {
-                            seen.firstDifference = "tick " + std::to_string(director.tickCount()) +
-                                                   " pixel (" + std::to_string(x) + ", " +
-                                                   std::to_string(y) + ")";
-                            break;
-                        }
-            }
-        }
-    };
-    compare();
-    director.setTickListener(compare);
-
-    host::DemoRun::Options runOptions;
-    runOptions.window = window;
-    host::DemoRun run(
-        [&automation](const host::Json& c) {
-            return host::Json::parse(automation.handle(c.dump()));
-        },
-        runOptions);
-    ASSERT_TRUE(run.play()) << run.failure();
-    director.setTickListener(nullptr);
+    Comparison seen = playAndCompare({});
 
     EXPECT_EQ(seen.differingFrames, 0) << "first at " << seen.firstDifference;
     // The run is mostly small changes: most frames redraw well under half the window, and the
@@ -115,6 +125,19 @@ TEST_P(DamageTrackedRun, EveryTickOfTheTypicalRunMatchesAFullRedraw) {
     EXPECT_GT(seen.frames, 1000);
     EXPECT_GT(seen.partialFrames, seen.frames / 2);
     EXPECT_LT(seen.drawnPixels, std::int64_t{w} * h * seen.frames / 3);
+}
+
+// The picture shared as well as saved, and the promotion popup risen over the final screen and
+// put away, with its still seconds in between.
+TEST_P(DamageTrackedRun, SharingAndThePromotionPopupMatchAFullRedrawToo) {
+    host::DemoRun::Options runOptions;
+    runOptions.share = true;
+    runOptions.promotionImage = engine::FileUtils::shared().fullPathForFilename("Logo.png");
+    Comparison seen = playAndCompare(runOptions);
+
+    EXPECT_EQ(seen.differingFrames, 0) << "first at " << seen.firstDifference;
+    EXPECT_GT(seen.emptyFrames, 300) << "the popup's wait draws nothing";
+    EXPECT_GT(seen.partialFrames, (seen.frames - seen.emptyFrames) / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, DamageTrackedRun, ::testing::Values(engine::Size{768, 1024}),

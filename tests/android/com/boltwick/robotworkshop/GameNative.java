@@ -89,6 +89,15 @@ public final class GameNative {
      */
     public static native int nativeCopyFrame(ByteBuffer rgba);
 
+    /**
+     * Copies only what was drawn since the last copy (of either kind) into the same kind of
+     * whole-frame buffer, each pixel at its own place, and writes that rectangle into rect as
+     * x, y, width, height (pixels, top row first), so only that part needs uploading. Returns
+     * the bytes copied, 0 when nothing changed (rect empty), -1 when the buffer is too small or
+     * not direct or rect is shorter than 4. After a new surface the first copy is whole.
+     */
+    public static native int nativeCopyFrameRect(ByteBuffer rgba, int[] rect);
+
     /** The player quit from the main menu: the activity should finish. */
     public static native boolean nativeHasEnded();
 }
