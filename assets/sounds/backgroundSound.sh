@@ -1,5 +1,6 @@
 # The gentle background tune: 16 bars of C, Am, F, G at 120 beats a minute (32 s), a plucked
-# melody over a soft bass and sustained chords, kept quiet. It loops back to its first bar.
+# melody over a soft bass and sustained chords, mastered as music (below the effects). It loops
+# back to its first bar.
 source "$(dirname "$0")/lib.sh" "$@"
 BEAT=0.5
 
@@ -47,4 +48,4 @@ track pad2 pad 2.0 $CHORD2 $CHORD2 $CHORD2 $CHORD2
 track pad3 pad 2.0 $CHORD3 $CHORD3 $CHORD3 $CHORD3
 sox -q -m "$WORK/lead.wav" "$WORK/bass.wav" "$WORK/pad1.wav" "$WORK/pad2.wav" "$WORK/pad3.wav" \
     "$WORK/mix.wav" vol 0.55
-encode mix.wav
+encode mix.wav music
