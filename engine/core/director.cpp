@@ -20,6 +20,7 @@ Director& Director::shared() {
 void Director::setView(Size frameSize) {
     winSize_ = frameSize;
     hasView_ = true;
+    TextureCache::shared().setFactor(TextureCache::factorForWindow(frameSize));
     dirty_ = true;
     drawnTarget_ = {};
 }

@@ -27,7 +27,8 @@ class Director {
 
     static Director& shared();
 
-    // The surface: its size is the window size (there is no design resolution).
+    // The surface: its size is the window size (there is no design resolution). It also picks
+    // the picture set the texture cache loads (TextureCache::factorForWindow).
     bool hasView() const { return hasView_; }
     void setView(Size frameSize);
     Size getWinSize() const { return winSize_; }

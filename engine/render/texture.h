@@ -1,5 +1,5 @@
 // A decoded picture shared by the sprites that show it, and the cache that loads pictures by file
-// name from the asset search path, once each.
+// name from the asset search path, once each, from the picture set that suits the window.
 #pragma once
 
 #include <memory>
@@ -14,14 +14,27 @@ namespace engine {
 class Texture : public Ref {
   public:
     // Wraps pixels that are already premultiplied ARGB32 (render targets, labels, tests).
-    static RefPtr<Texture> fromImage(Image image, std::string name = {});
+    // `factor` is how many pixels the picture has per unit of its size (see size()).
+    static RefPtr<Texture> fromImage(Image image, std::string name = {}, int factor = 1);
 
     const std::string& name() const { return name_; }
     const Image& image() const { return image_; }
     Image& mutableImage() { return image_; }
+    // The size every node sees, in the units of the 1x picture: the pixels divided by factor(),
+    // so a sprite, its bounding box and its hit tests are the same whichever set was loaded.
     Size size() const {
-        return {static_cast<float>(image_.width()), static_cast<float>(image_.height())};
+        return {static_cast<float>(image_.width()) / static_cast<float>(factor_),
+                static_cast<float>(image_.height()) / static_cast<float>(factor_)};
     }
+    // Pixels per unit of size(): 1 for the 1x pictures, 2 or 3 for the sharper sets.
+    int factor() const { return factor_; }
+    // A rectangle in units as the picture's pixels (origin at the lower left, y up).
+    Rect pixelsOf(const Rect& units) const {
+        auto f = static_cast<float>(factor_);
+        return {units.origin.x * f, units.origin.y * f, units.size.width * f,
+                units.size.height * f};
+    }
+    // The picture's pixels (factor() × size()).
     int width() const { return image_.width(); }
     int height() const { return image_.height(); }
     // Bumped whenever the pixels change, so caches built from them know to rebuild.
@@ -30,15 +43,39 @@ class Texture : public Ref {
 
   private:
     friend class TextureCache;
-    Texture(Image image, std::string name) : name_(std::move(name)), image_(std::move(image)) {}
+    Texture(Image image, std::string name, int factor)
+        : name_(std::move(name)), image_(std::move(image)), factor_(factor) {}
     std::string name_;
     Image image_;
+    int factor_ = 1;
     std::uint64_t version_ = 1;
 };
 
 class TextureCache {
   public:
+    // The window the 1x pictures are drawn for; the content build also renders every picture at
+    // 2 and 3 times that size into "2x/" and "3x/" of the asset folder.
+    static constexpr Size kPictureDesignWindow{768, 1024};
+    static constexpr int kLargestPictureFactor = 3;
+
     static TextureCache& shared();
+
+    // The smallest set whose factor is at least the window's scale over kPictureDesignWindow
+    // (the larger of the two axes): 768x1024 → 1, 1080x1920 and 1536x2048 → 2, 1440x3200 → 3.
+    static int factorForWindow(Size window);
+    // The set pictures are loaded from (Director::setView sets it from the window). Changing it
+    // decodes every cached texture again from the new set; sizes in units stay as they were.
+    void setFactor(int factor);
+    int factor() const;
+
+    // Where the picture `fileName` is loaded from and at what factor: the current set's file when
+    // it has one, else the 1x file (a picture that exists once, an absolute path). An empty
+    // path when neither exists. For loaders that decode ahead of the cache.
+    struct Source {
+        std::string path;
+        int factor = 1;
+    };
+    Source sourceFor(const std::string& fileName) const;
 
     // The texture of an asset file name (e.g. "Hammer.png") or an absolute path. Loaded on first
     // use, then shared. A missing or undecodable file logs one line and gives null.

@@ -3,6 +3,7 @@
 #include "engine/base/digest.h"
 #include "engine/core/director.h"
 #include "engine/render/canvas.h"
+#include "engine/render/texture.h"
 #include "engine/scene/sprite.h"
 
 namespace engine {
@@ -28,17 +29,29 @@ void Label::changed() {
 }
 
 void Label::render() {
-    image_ = renderText(text_, style_);
+    factor_ = TextureCache::shared().factor();
     stale_ = false;
     renderedGeneration_ = Director::shared().renderingGeneration();
-    if (style_.box.width > 0) {
-        setContentSize(style_.box.height > 0
-                           ? style_.box
-                           : Size(style_.box.width, static_cast<float>(image_.height())));
+    // The size comes from the 1x rendering (glyphs do not scale exactly), so the layout is the
+    // same whatever the factor; a box of both dimensions needs no rendering to know it.
+    bool boxed = style_.box.width > 0 && style_.box.height > 0;
+    Image oneX = factor_ == 1 || !boxed ? renderText(text_, style_) : Image();
+    if (boxed) {
+        setContentSize(style_.box);
+    } else if (style_.box.width > 0) {
+        setContentSize(Size(style_.box.width, static_cast<float>(oneX.height())));
     } else {
-        setContentSize(
-            Size(static_cast<float>(image_.width()), static_cast<float>(image_.height())));
+        setContentSize(Size(static_cast<float>(oneX.width()), static_cast<float>(oneX.height())));
     }
+    if (factor_ == 1) {
+        image_ = std::move(oneX);
+        return;
+    }
+    TextStyle sharp = style_;
+    auto factor = static_cast<float>(factor_);
+    sharp.fontSize *= factor;
+    sharp.box = Size(style_.box.width * factor, style_.box.height * factor);
+    image_ = renderText(text_, sharp);
 }
 
 void Label::setString(const std::string& text) {
@@ -75,22 +88,28 @@ void Label::setColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
 }
 
 const Image& Label::image() {
-    if (stale_ || renderedGeneration_ != Director::shared().renderingGeneration()) render();
+    if (stale_ || renderedGeneration_ != Director::shared().renderingGeneration() ||
+        factor_ != TextureCache::shared().factor())
+        render();
     return image_;
 }
 
 bool Label::describeDrawing(Drawing& drawing) {
     const Image& picture = image();
     if (picture.empty()) return false;
-    float offset = getContentSize().height - static_cast<float>(picture.height());
-    drawing.local =
-        Rect(0, offset, static_cast<float>(picture.width()), static_cast<float>(picture.height()));
+    auto factor = static_cast<float>(factor_);
+    Size shown(static_cast<float>(picture.width()) / factor,
+               static_cast<float>(picture.height()) / factor);
+    float offset = getContentSize().height - shown.height;
+    drawing.local = Rect(0, offset, shown.width, shown.height);
     drawing.image = &picture;
-    drawing.imageToLocal = AffineTransform::translation(0, offset).after(pixelsToPicture(picture));
+    drawing.imageToLocal =
+        AffineTransform::translation(0, offset).after(pixelsToPicture(picture, factor_));
     drawing.look = Digest()
                        .add(&picture)
                        .add(picture.width())
                        .add(picture.height())
+                       .add(factor_)
                        .add(picture.colorKeptUnderAlpha())
                        .add(offset)
                        .add(unsigned{getOpacity()})
@@ -102,9 +121,11 @@ void Label::draw(Canvas& canvas, const AffineTransform& nodeToTarget) {
     const Image& picture = image();
     if (picture.empty()) return;
     // The picture's top edge sits at the top of the content rectangle (text is top-aligned).
-    float offset = getContentSize().height - static_cast<float>(picture.height());
-    canvas.drawImage(picture, nodeToTarget.after(AffineTransform::translation(0, offset)),
-                     getOpacity());
+    auto factor = static_cast<float>(factor_);
+    float offset = getContentSize().height - static_cast<float>(picture.height()) / factor;
+    AffineTransform toTarget = nodeToTarget.after(AffineTransform::translation(0, offset));
+    if (factor_ != 1) toTarget = toTarget.after(AffineTransform::scale(1 / factor, 1 / factor));
+    canvas.drawImage(picture, toTarget, getOpacity());
 }
 
 } // namespace engine

@@ -1,5 +1,7 @@
 // A node showing a text: font, size, wrapping box, alignment and colour, rendered with
-// renderText and kept until a property changes or rendering resources are reloaded.
+// renderText and kept until a property changes or rendering resources are reloaded. The text is
+// rendered at the picture set's factor (TextureCache::factor()), so it is as sharp as the
+// pictures around it, while its content size stays what the 1x rendering gives.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +36,9 @@ class Label : public Node {
     std::uint8_t getBlue() const { return style_.blue; }
     const TextStyle& getStyle() const { return style_; }
 
-    // The rendered picture (rendered now if stale).
+    // The rendered picture (rendered now if stale), imageFactor() pixels per unit.
     const Image& image();
+    int imageFactor() const { return factor_; }
 
     void draw(Canvas& canvas, const AffineTransform& nodeToTarget) override;
     bool describeDrawing(Drawing& drawing) override;
@@ -47,6 +50,7 @@ class Label : public Node {
     std::string text_;
     TextStyle style_;
     Image image_;
+    int factor_ = 1;
     bool stale_ = true;
     std::uint64_t renderedGeneration_ = 0;
 };

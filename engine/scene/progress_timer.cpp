@@ -61,7 +61,7 @@ bool ProgressTimer::describeDrawing(Drawing& drawing) {
     drawing.image = &image;
     drawing.imageToLocal = AffineTransform::scale(1 / sx, 1 / sy)
                                .after(AffineTransform::translation(-rect.origin.x, -rect.origin.y))
-                               .after(pixelsToPicture(image));
+                               .after(pixelsToPicture(image, sprite_->getTexture()->factor()));
     BlendFunc blend = sprite_->getBlendFunc();
     drawing.look = Digest()
                        .add(&image)
@@ -70,6 +70,7 @@ bool ProgressTimer::describeDrawing(Drawing& drawing) {
                        .add(image.colorKeptUnderAlpha())
                        .add(filled)
                        .add(rect)
+                       .add(sprite_->getTexture()->factor())
                        .add(size.width)
                        .add(size.height)
                        .add(unsigned{getOpacity()})
@@ -96,6 +97,12 @@ void ProgressTimer::draw(Canvas& canvas, const AffineTransform& nodeToTarget) {
     AffineTransform toTarget =
         nodeToTarget.after(AffineTransform::scale(1 / sx, 1 / sy))
             .after(AffineTransform::translation(-rect.origin.x, -rect.origin.y));
+    // The rectangles are in the texture's units; the canvas works in the picture's pixels.
+    const Texture& texture = *sprite_->getTexture();
+    if (auto factor = static_cast<float>(texture.factor()); factor != 1) {
+        source = texture.pixelsOf(source);
+        toTarget = toTarget.after(AffineTransform::scale(1 / factor, 1 / factor));
+    }
     auto opacity = static_cast<std::uint8_t>(getOpacity() * sprite_->getOpacity() / 255);
     canvas.drawImage(image, toTarget, opacity, sprite_->getBlendFunc(), &source);
 }

@@ -60,8 +60,9 @@ void Sprite::setFlippedY(bool flipped) {
 }
 
 // A picture's pixels (rows from the top) in the picture's local space (origin lower left, y up).
-AffineTransform pixelsToPicture(const Image& image) {
-    return {1, 0, 0, -1, 0, static_cast<float>(image.height())};
+AffineTransform pixelsToPicture(const Image& image, int factor) {
+    float unit = 1.0f / static_cast<float>(factor);
+    return {unit, 0, 0, -unit, 0, static_cast<float>(image.height()) * unit};
 }
 
 bool Sprite::describeDrawing(Drawing& drawing) {
@@ -76,7 +77,7 @@ bool Sprite::describeDrawing(Drawing& drawing) {
                       .after(AffineTransform::scale(1, -1))
                       .after(toLocal);
     }
-    drawing.imageToLocal = toLocal.after(pixelsToPicture(image));
+    drawing.imageToLocal = toLocal.after(pixelsToPicture(image, texture_->factor()));
     drawing.look = Digest()
                        .add(&image)
                        .add(image.width())
@@ -86,6 +87,7 @@ bool Sprite::describeDrawing(Drawing& drawing) {
                        .add(blend_.src)
                        .add(blend_.dst)
                        .add(textureRect_)
+                       .add(texture_->factor())
                        .add(flippedY_)
                        .value();
     return true;
@@ -99,12 +101,16 @@ void Sprite::draw(Canvas& canvas, const AffineTransform& nodeToTarget) {
         toTarget = toTarget.after(AffineTransform::translation(0, textureRect_.size.height))
                        .after(AffineTransform::scale(1, -1));
     }
+    // A sharper set's texel is 1/factor of a unit: the canvas gets the picture's own pixels.
+    auto factor = static_cast<float>(texture_->factor());
     toTarget = toTarget.after(
         AffineTransform::translation(-textureRect_.origin.x, -textureRect_.origin.y));
+    if (factor != 1) toTarget = toTarget.after(AffineTransform::scale(1 / factor, 1 / factor));
     const Image& image = texture_->image();
-    bool whole = textureRect_ ==
-                 Rect(0, 0, static_cast<float>(image.width()), static_cast<float>(image.height()));
-    canvas.drawImage(image, toTarget, getOpacity(), blend_, whole ? nullptr : &textureRect_);
+    Rect pixels = texture_->pixelsOf(textureRect_);
+    bool whole =
+        pixels == Rect(0, 0, static_cast<float>(image.width()), static_cast<float>(image.height()));
+    canvas.drawImage(image, toTarget, getOpacity(), blend_, whole ? nullptr : &pixels);
 }
 
 } // namespace engine

@@ -11,8 +11,9 @@
 
 namespace engine {
 
-// The map from a picture's pixels (rows from the top) to its local space (y up).
-AffineTransform pixelsToPicture(const Image& image);
+// The map from a picture's pixels (rows from the top) to its local space (y up), for a picture
+// with `factor` pixels per unit of local space.
+AffineTransform pixelsToPicture(const Image& image, int factor = 1);
 
 class Sprite : public Node {
   public:
@@ -35,8 +36,9 @@ class Sprite : public Node {
     // The texture's file name ("Hammer.png"), empty without a texture.
     std::string getTextureName() const;
 
-    // The part of the texture shown, in texels with the origin at the picture's lower left.
-    // Also sets the content size to the rectangle's size.
+    // The part of the texture shown, in the texture's units (Texture::size(), texels of the 1x
+    // picture) with the origin at the picture's lower left. Also sets the content size to the
+    // rectangle's size.
     void setTextureRect(const Rect& rect);
     Rect getTextureRect() const { return textureRect_; }
 

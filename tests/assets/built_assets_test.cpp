@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
@@ -257,6 +259,96 @@ TEST(BuiltAssets, EveryNamedPictureIsFoundAndDecodes) {
         ASSERT_FALSE(pathOf(name).empty()) << "not found in the built assets";
         const auto& image = picture(name);
         EXPECT_FALSE(image.empty()) << "does not decode";
+    }
+}
+
+// The sharper picture sets beside the 1x pictures, by factor.
+const int kSharperFactors[] = {2, 3};
+
+std::string setDir(int factor) {
+    std::string any = pathOf("Play-Butt-1.png");
+    std::string dir = any.substr(0, any.rfind('/') + 1);
+    return factor == 1 ? dir : dir + std::to_string(factor) + "x/";
+}
+
+// Width and height from a PNG's header, without decoding it; {0, 0} when it is not a PNG.
+std::pair<int, int> pngSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[24] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head) || head[1] != 'P' || head[2] != 'N')
+        return {0, 0};
+    auto word = [&](int at) {
+        return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3];
+    };
+    return {word(16), word(20)};
+}
+
+std::vector<std::string> pngNamesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.is_regular_file() && entry.path().extension() == ".png")
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(BuiltAssets, EverySharperSetHoldsEveryPictureAtExactlyItsFactorTimesTheSize) {
+    std::vector<std::string> oneX = pngNamesIn(setDir(1));
+    ASSERT_GT(oneX.size(), 200u);
+    for (int factor : kSharperFactors) {
+        SCOPED_TRACE(factor);
+        // The same pictures, no more and no fewer.
+        EXPECT_EQ(pngNamesIn(setDir(factor)), oneX);
+        for (const auto& name : oneX) {
+            auto [w, h] = pngSize(setDir(1) + name);
+            ASSERT_GT(w, 0) << name;
+            EXPECT_EQ(pngSize(setDir(factor) + name), std::make_pair(w * factor, h * factor))
+                << name;
+        }
+    }
+}
+
+// Mean absolute difference per channel between `small` and `large` averaged down over
+// factor x factor blocks, 0..255.
+double differenceAveragedDown(const engine::Image& small, const engine::Image& large, int factor) {
+    double sum = 0;
+    for (int y = 0; y < small.height(); ++y) {
+        for (int x = 0; x < small.width(); ++x) {
+            std::uint32_t p = small.pixel(x, y);
+            double block[4] = {};
+            for (int dy = 0; dy < factor; ++dy) {
+                for (int dx = 0; dx < factor; ++dx) {
+                    std::uint32_t q = large.pixel(x * factor + dx, y * factor + dy);
+                    block[0] += engine::alphaOf(q);
+                    block[1] += engine::redOf(q);
+                    block[2] += engine::greenOf(q);
+                    block[3] += engine::blueOf(q);
+                }
+            }
+            double n = factor * factor;
+            sum += std::abs(block[0] / n - engine::alphaOf(p)) +
+                   std::abs(block[1] / n - engine::redOf(p)) +
+                   std::abs(block[2] / n - engine::greenOf(p)) +
+                   std::abs(block[3] / n - engine::blueOf(p));
+        }
+    }
+    return sum / (4.0 * small.width() * small.height());
+}
+
+TEST(BuiltAssets, SharperPicturesAreTheSameDrawing) {
+    // A button, the robot, a tool, a background and a small overlay: averaged down, each sharper
+    // picture is its 1x picture but for the antialiasing of the edges.
+    for (const char* name :
+         {"Play-Butt-1.png", "Character-clean-2.png", "Hammer.png", "BG1.png", "rust3.png"}) {
+        const engine::Image& oneX = picture(name);
+        ASSERT_FALSE(oneX.empty()) << name;
+        for (int factor : kSharperFactors) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(factor) + "x");
+            engine::Image sharp = engine::Image::loadFile(setDir(factor) + name);
+            ASSERT_EQ(sharp.width(), oneX.width() * factor);
+            ASSERT_EQ(sharp.height(), oneX.height() * factor);
+            EXPECT_LT(differenceAveragedDown(oneX, sharp, factor), 1.0);
+        }
     }
 }
 

@@ -7,6 +7,11 @@
 #include <fstream>
 
 #include "engine/base/log.h"
+#include "engine/render/canvas.h"
+#include "engine/scene/label.h"
+#include "engine/scene/progress_timer.h"
+#include "engine/scene/sprite.h"
+#include "engine/services/files.h"
 
 namespace engine {
 namespace {
@@ -66,6 +71,174 @@ TEST_F(TextureCacheTest, ReloadAllDecodesTheFilesAgain) {
     TextureCache::shared().reloadAll();
     EXPECT_EQ(texture->image().pixel(0, 0), argb(255, 0, 255, 0));
     EXPECT_GT(texture->version(), version);
+}
+
+TEST(TextureCache, TakesTheSmallestSetAtLeastAsLargeAsTheWindowOverTheDesign) {
+    const struct {
+        Size window;
+        int factor;
+    } cases[] = {
+        {{768, 1024}, 1},  {{728, 1024}, 1},  {{640, 960}, 1},   {{640, 1136}, 2},
+        {{720, 1280}, 2},  {{1080, 1920}, 2}, {{1536, 2048}, 2}, {{1537, 2048}, 3},
+        {{1080, 2400}, 3}, {{1440, 3200}, 3}, {{2048, 2732}, 3}, {{4096, 4096}, 3},
+        {{1024, 768}, 2},  {{0, 0}, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TextureCache::factorForWindow(c.window), c.factor)
+            << c.window.width << "x" << c.window.height;
+    }
+}
+
+// A search path with one picture in three sets (3x2 units, each set's pixels its own colour)
+// and one that exists only at 1x.
+class PictureSets : public TextureCacheTest {
+  protected:
+    void SetUp() override {
+        TextureCacheTest::SetUp();
+        saved_ = FileUtils::shared().searchPaths();
+        FileUtils::shared().setSearchPaths({dir_.string() + "/"});
+        for (int factor : {1, 2, 3}) {
+            std::filesystem::path set = factor == 1 ? dir_ : dir_ / (std::to_string(factor) + "x");
+            std::filesystem::create_directories(set);
+            Image image(3 * factor, 2 * factor);
+            image.fill(colourOf(factor));
+            ASSERT_TRUE(image.savePng((set / "pic.png").string()));
+        }
+        writePicture("only1x.png", argb(255, 9, 9, 9));
+    }
+    void TearDown() override {
+        TextureCache::shared().setFactor(1);
+        FileUtils::shared().setSearchPaths(saved_);
+        TextureCacheTest::TearDown();
+    }
+    static std::uint32_t colourOf(int factor) {
+        return argb(255, static_cast<std::uint8_t>(80 * factor), 0, 0);
+    }
+    std::vector<std::string> saved_;
+};
+
+TEST_F(PictureSets, ATextureComesFromTheSetInUseAndKeepsItsSizeInUnits) {
+    for (int factor : {1, 2, 3}) {
+        SCOPED_TRACE(factor);
+        TextureCache::shared().removeAll();
+        TextureCache::shared().setFactor(factor);
+        EXPECT_EQ(TextureCache::shared().factor(), factor);
+        Texture* texture = TextureCache::shared().textureForFile("pic.png");
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->factor(), factor);
+        EXPECT_EQ(texture->size(), Size(3, 2));
+        EXPECT_EQ(texture->width(), 3 * factor);
+        EXPECT_EQ(texture->image().pixel(0, 0), colourOf(factor));
+        EXPECT_EQ(TextureCache::shared().sourceFor("pic.png").factor, factor);
+        // A picture the set lacks, and an absolute path, come from the 1x files.
+        Texture* single = TextureCache::shared().textureForFile("only1x.png");
+        ASSERT_NE(single, nullptr);
+        EXPECT_EQ(single->factor(), 1);
+        EXPECT_EQ(single->size(), Size(3, 2));
+        Texture* absolute = TextureCache::shared().textureForFile((dir_ / "pic.png").string());
+        ASSERT_NE(absolute, nullptr);
+        EXPECT_EQ(absolute->factor(), 1);
+    }
+}
+
+TEST_F(PictureSets, ChangingTheSetDecodesTheCachedTexturesAgainInPlace) {
+    TextureCache::shared().setFactor(1);
+    Texture* texture = TextureCache::shared().textureForFile("pic.png");
+    ASSERT_NE(texture, nullptr);
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    std::uint64_t version = texture->version();
+    TextureCache::shared().setFactor(3);
+    EXPECT_EQ(TextureCache::shared().textureForFile("pic.png"), texture);
+    EXPECT_EQ(texture->factor(), 3);
+    EXPECT_EQ(texture->width(), 9);
+    EXPECT_EQ(texture->image().pixel(8, 5), colourOf(3));
+    EXPECT_GT(texture->version(), version);
+    EXPECT_EQ(sprite->getContentSize(), Size(3, 2));
+    // The surface re-created: the same set again.
+    TextureCache::shared().reloadAll();
+    EXPECT_EQ(texture->factor(), 3);
+    EXPECT_EQ(texture->image().pixel(0, 0), colourOf(3));
+    AutoreleasePool::shared().drain();
+}
+
+TEST(TextureFactor, ASpriteOfASharperPictureShowsItsPixelsOneToOneWhereItIsScaledByTheFactor) {
+    // A 2x picture of 4x3 units with every pixel different, drawn at scale 2: an exact copy.
+    Image pixels(8, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            pixels.setPixel(
+                x, y,
+                argb(255, static_cast<std::uint8_t>(x * 30), static_cast<std::uint8_t>(y * 40), 7));
+    RefPtr<Texture> texture = Texture::fromImage(pixels, "sharp", 2);
+    Sprite* sprite = Sprite::createWithTexture(texture.get());
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getContentSize(), Size(4, 3));
+    sprite->setAnchorPoint({0, 0});
+    sprite->setScale(2);
+    sprite->setPosition(5, 4);
+    EXPECT_EQ(sprite->boundingBox(), Rect(5, 4, 8, 6));
+    Image target(20, 12);
+    Canvas canvas(target);
+    canvas.clear(0, 0, 0, 1);
+    sprite->visit(canvas, AffineTransform::identity());
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(target.pixel(5 + x, 12 - 4 - 6 + y), pixels.pixel(x, y)) << x << "," << y;
+
+    // A texture rectangle and a progress bar count in units too: the right half of the picture.
+    sprite->setTextureRect(Rect(2, 0, 2, 3));
+    EXPECT_EQ(sprite->getContentSize(), Size(2, 3));
+    canvas.clear(0, 0, 0, 1);
+    sprite->visit(canvas, AffineTransform::identity());
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 4; ++x)
+            ASSERT_EQ(target.pixel(5 + x, 2 + y), pixels.pixel(4 + x, y)) << x << "," << y;
+
+    ProgressTimer* bar = ProgressTimer::create(Sprite::createWithTexture(texture.get()));
+    EXPECT_EQ(bar->getContentSize(), Size(4, 3));
+    bar->setAnchorPoint({0, 0});
+    bar->setScale(2);
+    bar->setBarChangeRate({1, 0});
+    bar->setMidpoint({0, 0});
+    bar->setPercentage(50);
+    canvas.clear(0, 0, 0, 1);
+    bar->visit(canvas, AffineTransform::identity());
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            std::uint32_t expected = x < 4 ? pixels.pixel(x, y) : argb(255, 0, 0, 0);
+            ASSERT_EQ(target.pixel(x, 6 + y), expected) << x << "," << y;
+        }
+    }
+    AutoreleasePool::shared().drain();
+}
+
+TEST(TextureFactor, ALabelRendersAtTheSetsFactorAndKeepsItsOneXSize) {
+    struct Case {
+        const char* what;
+        Size box;
+    };
+    for (const Case& c :
+         {Case{"one line", {}}, Case{"a box", {90, 40}}, Case{"a box of fixed width", {60, 0}}}) {
+        SCOPED_TRACE(c.what);
+        TextureCache::shared().setFactor(1);
+        Label* plain = Label::create("Boltwick robots", "", 16, c.box);
+        TextureCache::shared().setFactor(2);
+        Label* sharp = Label::create("Boltwick robots", "", 16, c.box);
+        TextureCache::shared().setFactor(1);
+        int width = plain->image().width(), height = plain->image().height();
+        ASSERT_GT(width * height, 0);
+        EXPECT_EQ(sharp->getContentSize(), plain->getContentSize());
+        // A label follows the set whenever it is drawn next.
+        TextureCache::shared().setFactor(2);
+        EXPECT_NEAR(sharp->image().height(), 2 * height, 4);
+        EXPECT_NEAR(sharp->image().width(), 2 * width, 8);
+        EXPECT_EQ(sharp->imageFactor(), 2);
+        EXPECT_EQ(plain->getContentSize(), sharp->getContentSize());
+        TextureCache::shared().setFactor(1);
+        EXPECT_EQ(sharp->image().width(), width);
+        EXPECT_EQ(sharp->imageFactor(), 1);
+    }
+    AutoreleasePool::shared().drain();
 }
 
 TEST(Texture, FromImageKeepsPixelsAndName) {
