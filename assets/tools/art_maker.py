@@ -230,6 +230,13 @@ def cutter():
     return s
 
 
+def saw_disc():
+    """The saw disc's square in the blade picture (x, y, w, h from the top left)."""
+    b = L.BLADE
+    r = L.BLADE_DISC / 2
+    return (0.52 * b - r, (1 - 0.485) * b - r, 2 * r, 2 * r)
+
+
 def blade():
     """The saw disc, centred on the point it turns about, in a larger clear square.
 

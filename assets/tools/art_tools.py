@@ -10,6 +10,19 @@ import layout as L
 STEEL = "#cfc6ba"
 WOOD = "#c98a4b"
 
+# Where each tool works, in its picture's pixels (x, y from the top left, width, height): the
+# catalogue hands these to the game, which tests them against what a tool touches, and the
+# drawings below are made from the same numbers.
+HAMMER_HEAD = (4, 8, 104, 50)
+SPOUT_TIP = (154, 6, 20, 20)
+BRUSH_R = 57.5
+POLISH_DISC_R = 62.5
+PLIERS_JAWS = (64, 10, 36, 36)
+
+
+def square_around(cx, cy, r):
+    return (cx - r, cy - r, 2 * r, 2 * r)
+
 
 # Tools as the player drags them.
 
@@ -17,7 +30,7 @@ def hammer():
     """Head at the top left, so that its striking corner is the picture's top-left corner."""
     s = path("M70 52 L118 160 Q122 170 112 172 L104 172 Q96 170 94 162 L54 58 Z", WOOD, 5)
     s += path("M78 84 L106 150", "none", 4, lighter(WOOD, 0.35))
-    s += rect(4, 8, 104, 50, 12, "#8f8478", 5)
+    s += rect(*HAMMER_HEAD, 12, "#8f8478", 5)
     s += rect(4, 8, 26, 50, 8, "#6b6158", 5)
     s += rect(40, 16, 56, 10, 5, lighter("#8f8478", 0.45), 0)
     return s
@@ -35,7 +48,7 @@ def cleaner_body():
 
 
 def brush():
-    s = circle(60, 60, 55, "#f6bb42", 5)
+    s = circle(60, 60, BRUSH_R - 2.5, "#f6bb42", 5)
     for i in range(12):
         a = 2 * math.pi * i / 12
         s += line(60 + 20 * math.cos(a), 60 + 20 * math.sin(a), 60 + 50 * math.cos(a),
@@ -71,7 +84,7 @@ def polisher():
 
 
 def polish_disc():
-    s = circle(65, 65, 60, "#fff6e0", 5)
+    s = circle(65, 65, POLISH_DISC_R - 2.5, "#fff6e0", 5)
     for i in range(10):
         a = 2 * math.pi * i / 10
         s += circle(65 + 42 * math.cos(a), 65 + 42 * math.sin(a), 13, "#ffe3f1", 3,
@@ -81,10 +94,11 @@ def polish_disc():
 
 
 def eraser():
-    """Opaque in the middle, softening to nothing at the rim: it wipes a soft round patch."""
-    defs = ('<radialGradient id="soft"><stop offset="0.55" stop-color="#000" stop-opacity="1"/>'
+    """The polishing disc's own round, opaque to near its rim and softening to nothing at its
+    outline, so that a stroke wipes what the disc covers and nothing beyond it."""
+    defs = ('<radialGradient id="soft"><stop offset="0.8" stop-color="#000" stop-opacity="1"/>'
             '<stop offset="1" stop-color="#000" stop-opacity="0"/></radialGradient>')
-    return '<circle cx="70" cy="70" r="70" fill="url(#soft)"/>', defs
+    return ('<circle cx="65" cy="65" r="%s" fill="url(#soft)"/>' % POLISH_DISC_R), defs
 
 
 def battery(w=100, h=64):

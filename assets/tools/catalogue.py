@@ -10,11 +10,24 @@ import layout as L
 
 
 def pictures():
-    table = {}
+    return _build()[0]
 
-    def add(name, w, h, draw):
+
+def working_ends():
+    """The tools' working ends by picture name: (picture w, h, "rect" or "round", (x, y, w, h))
+    in the picture's pixels from its top left; a round end fills its square."""
+    return _build()[1]
+
+
+def _build():
+    table = {}
+    ends = {}
+
+    def add(name, w, h, draw, end=None):
         assert name not in table, name
         table[name] = (w, h, draw)
+        if end:
+            ends[name] = (w, h) + end
 
     def add_pressable(normal, held, w, h, draw):
         """A normal picture and its held twin: the same drawing, darker and pushed down."""
@@ -97,7 +110,7 @@ def pictures():
         add("dent%d" % i, 58, 52, lambda i=i: R.dent(i))
     for n in range(2, 10):
         add("screw%d" % n, 40, 40, lambda n=n: R.screw(n))
-        add("tool%d" % n, 110, 190, lambda n=n: R.pliers(n))
+        add("tool%d" % n, 110, 190, lambda n=n: R.pliers(n), ("rect", T.PLIERS_JAWS))
     add("Dial-1", L.DIAL_W, L.DIAL_H, lambda: R.dial(False))
     add("Dial-2", L.DIAL_W, L.DIAL_H, lambda: R.dial(True))
 
@@ -113,21 +126,23 @@ def pictures():
     add("cell-black-space", L.COMPARTMENT_W, L.COMPARTMENT_H, T.compartment)
     add("Cell", 100, 64, T.battery)
     add("current", 260, 180, T.current)
-    add("Hammer", 124, 176, T.hammer)
+    add("Hammer", 124, 176, T.hammer, ("rect", T.HAMMER_HEAD))
     add("black_container", 48, 48, lambda: T.black_square(48))
     add("black_mask", 56, 56, lambda: T.black_square(56))
     add("collide", L.COLLIDE, L.COLLIDE, T.collide)
     add("Cleaning-tool-1", 130, 176, T.cleaner_body)
-    add("Cleaning-tool-2", 120, 120, T.brush)
+    add("Cleaning-tool-2", 120, 120, T.brush, ("round", T.square_around(60, 60, T.BRUSH_R)))
     add("progressBorder", 64, 360, T.progress_border)
     add("mainProgress", 44, 340, T.main_progress)
-    add("OilClose", 172, 150, lambda: T.oil_can(False))
-    add("Oil", 172, 150, lambda: T.oil_can(True))
-    add("Pelass", 110, 190, R.pliers)
+    add("OilClose", 172, 150, lambda: T.oil_can(False), ("rect", T.SPOUT_TIP))
+    add("Oil", 172, 150, lambda: T.oil_can(True), ("rect", T.SPOUT_TIP))
+    add("Pelass", 110, 190, R.pliers, ("rect", T.PLIERS_JAWS))
     add("indicator", 72, 72, T.indicator)
     add("Polish-tool-1", 130, 170, T.polisher)
-    add("Polish-disc-2", 130, 130, T.polish_disc)
-    add("Polish-tool-2", 140, 140, T.eraser)
+    disc = ("round", T.square_around(65, 65, T.POLISH_DISC_R))
+    add("Polish-disc-2", 130, 130, T.polish_disc, disc)
+    # The eraser is the disc's own round, so a stroke wipes exactly what the disc covers.
+    add("Polish-tool-2", 130, 130, T.eraser, disc)
     for name, (art, target) in T.HINTS.items():
         add(name, 180, 150, lambda art=art, target=target: T.hint(art(), target))
     for name in U.REGIONS:
@@ -150,7 +165,7 @@ def pictures():
                       lambda draw=draw, w=w, h=h, colour=colour, crop=crops.get(part): T.badge(
                           colour, T.cropped(draw(1), w, h, T.IC, T.IC - 2, 52, crop)))
     add("Cutter-1", L.CUTTER_W, L.CUTTER_H, M.cutter)
-    add("Cutter-2", L.BLADE, L.BLADE, M.blade)
+    add("Cutter-2", L.BLADE, L.BLADE, M.blade, ("round", M.saw_disc()))
     add("Popup", 600, 460, U.popup_panel)
     for key, (pattern, w, h, part, crop) in M.POPUP_TILES.items():
         draw, pw, ph = M.PARTS[part]
@@ -166,4 +181,4 @@ def pictures():
                   lambda: U.pill_button(180, 80, "#a39a90", U.cross_icon))
     for i in range(3):
         add("promo-sample-%d" % (i + 1), 300, 300, lambda i=i: U.promo(i))
-    return table
+    return table, ends

@@ -5,6 +5,8 @@
   make_art.py --out DIR [--stamp F] writes DIR/<name>.svg, touching only files whose text changed
   make_art.py --sheet ASSET_DIR OUT.svg
                                    a contact sheet of the built PNGs, each with its file name
+  make_art.py --working-ends OUT.h the tools' working ends as a C++ table for the game and the
+                                   tests, written only when its text changed
 """
 
 import argparse
@@ -42,6 +44,39 @@ def write_sources(out_dir, stamp):
     if stamp:
         with open(stamp, "w", encoding="utf-8") as s:
             s.write("ok\n")
+
+
+def write_if_changed(target, text):
+    try:
+        with open(target, encoding="utf-8") as old:
+            if old.read() == text:
+                return
+    except OSError:
+        pass
+    os.makedirs(os.path.dirname(os.path.abspath(target)), exist_ok=True)
+    with open(target + ".tmp", "w", encoding="utf-8") as new:
+        new.write(text)
+    os.replace(target + ".tmp", target)
+
+
+def write_working_ends(target):
+    """Fractions of each picture's size, x from the left and y from the bottom, as the game
+    places children; the game and the tests read the table, never the numbers."""
+    rows = []
+    for name, (w, h, kind, (x, y, ew, eh)) in sorted(catalogue.working_ends().items()):
+        rows.append('    {"%s.png", {%.6ff, %.6ff, %.6ff, %.6ff}, %s},'
+                    % (name, x / w, 1 - (y + eh) / h, ew / w, eh / h,
+                       "true" if kind == "round" else "false"))
+    text = ("// Written by assets/tools/make_art.py from the art catalogue; do not edit.\n"
+            "#pragma once\n\n#include \"engine/base/geometry.h\"\n\n"
+            "namespace game::art {\n\n"
+            "// Where a tool's picture does its work, as fractions of the picture's size (origin\n"
+            "// lower left); a round working end is the circle that fills that rectangle.\n"
+            "struct WorkingEnd {\n    const char* picture;\n    engine::Rect fractions;\n"
+            "    bool round;\n};\n\n"
+            "inline constexpr WorkingEnd kWorkingEnds[] = {\n%s\n};\n\n"
+            "} // namespace game::art\n" % "\n".join(rows))
+    write_if_changed(target, text)
 
 
 def png_size(path):
@@ -95,6 +130,7 @@ def main():
     ap.add_argument("--out")
     ap.add_argument("--stamp")
     ap.add_argument("--sheet", nargs=2, metavar=("ASSET_DIR", "OUT_SVG"))
+    ap.add_argument("--working-ends")
     args = ap.parse_args()
     if args.list:
         for name in catalogue.pictures():
@@ -103,6 +139,8 @@ def main():
         write_sources(args.out, args.stamp)
     if args.sheet:
         write_sheet(*args.sheet)
+    if args.working_ends:
+        write_working_ends(args.working_ends)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,10 +25,14 @@ class helping : public engine::Node {
     static void playSounds(const std::string& name);
     // Starts "backgroundSound.mp3" looping; callers decide whether sound is on.
     static void playBackGroundSounds();
-    // Starts the effect looping when "sound" is on and remembers its id in "sound_Id".
-    static void playSoundInLoop(const std::string& name);
+    // Starts the effect looping when "sound" is on and remembers its id in "sound_Id"; returns
+    // that id, 0 when nothing started.
+    static unsigned playSoundInLoop(const std::string& name);
     // Pauses the looping effect started last, when "sound" is on.
     static void pauseSoundInLoop();
+    // Pauses the looping effect of that id, whatever "sound" reads now (sound may have been
+    // switched off while it played); 0 does nothing.
+    static void pauseSoundInLoop(unsigned id);
 
     // The sprite's box in its parent's space holds the point (edges included).
     static bool ifContainPoint(engine::Node* sprite, engine::Point point);
@@ -39,6 +44,24 @@ class helping : public engine::Node {
     static engine::Rect collisionRect(engine::Node* parent, engine::Node* sprite);
     // The child's position taken in the node's space, converted to window space.
     static engine::Point getPositionInParent(engine::Node* node, engine::Node* child);
+
+    // Where a tool's picture does its work (the working end the art catalogue gives beside the
+    // picture), on the window: the hull of its rectangle, and for a round end its circle.
+    struct WorkingEnd {
+        engine::Rect box;
+        bool round = false;
+        engine::Point centre;
+        float radius = 0;
+    };
+    // Nothing for a sprite whose picture has no working end.
+    static std::optional<WorkingEnd> workingEndOnWindow(const engine::Sprite* tool);
+    // What a node draws, on the window: its content rectangle's hull.
+    static engine::Rect drawnOnWindow(const engine::Node* node);
+    // The stations' hit test: the tool's drawn working end meets the target's drawn picture
+    // (edges count). Unlike childToChildCollision it tests what the player sees.
+    static bool workingEndTouches(const engine::Sprite* tool, const engine::Node* target);
+    // The point (window space) lies on the tool's drawn working end.
+    static bool workingEndContains(const engine::Sprite* tool, engine::Point point);
 
     // a + (r mod (b - a + 1)) in unsigned arithmetic, r from the shared random source.
     static int randomIntegerBetween(int a, int b);

@@ -288,7 +288,12 @@ void NoseScreen::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
     Point location = touches.front()->getLocation();
     BodyPart part;
     if (!partInWork(part)) return;
-    if (!machine_ || !helping::ifContainPoint(machine_, convertToNodeSpace(location))) return;
+    // Children take the spinning saw as readily as the machine's body: either one drags.
+    if (!machine_) return;
+    if (!helping::ifContainPoint(machine_, convertToNodeSpace(location)) &&
+        !helping::workingEndContains(blade_, location)) {
+        return;
+    }
 
     // The machine keeps to its row and follows the finger sideways only.
     machine_->setPosition(location.x, machine_->getPositionY());

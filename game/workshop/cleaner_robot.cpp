@@ -51,7 +51,8 @@ CleanerRobot* CleanerRobot::create() {
     return createScreenLayer<CleanerRobot>();
 }
 
-CleanerRobot::CleanerRobot() : Station(kDescription) {}
+CleanerRobot::CleanerRobot()
+    : Station(kDescription), grab_(kCleaningSound, kSpinSeconds, kSpinDegrees) {}
 
 void CleanerRobot::createStationElements() {
     for (engine::Sprite* dirt : dirt_)
@@ -112,22 +113,19 @@ void CleanerRobot::createProgressBar() {
 void CleanerRobot::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
     if (touches.empty()) return;
     if (!helping::ifContainPoint(cleaner_, touches.front()->getLocation())) return;
-    helping::playSoundInLoop(kCleaningSound);
     draggedSprite_ = cleaner_;
-    spinAction_ =
-        engine::RepeatForever::create(engine::RotateBy::create(kSpinSeconds, kSpinDegrees));
-    brush_->runAction(spinAction_.get());
+    grab_.grab(*touches.front(), cleaner_, brush_);
 }
 
 void CleanerRobot::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
     if (touches.empty() || !cleaner_ || draggedSprite_ != cleaner_) return;
-    engine::Point location = touches.front()->getLocation();
-    cleaner_->setPosition(location.x, location.y - Utils::getHeight(150));
+    // The cleaner keeps the offset from the finger at which it was taken, so it does not jump.
+    cleaner_->setPosition(grab_.follow(grab_.dragging(touches)->getLocation()));
 
     // A removed stain shifts the later ones forward, so the one after it waits for the next move.
     for (std::size_t i = 0; i < stains_.size(); ++i) {
         engine::Sprite* stain = stains_[i].get();
-        if (!helping::childToChildCollision(cleaner_, brushMarker_, robotImage_, stain)) continue;
+        if (!helping::workingEndTouches(brush_, stain)) continue;
         int step = helping::randomIntegerBetween(10, 15);
         int opacity = static_cast<int>(stain->getOpacity()) - step;
         stain->setOpacity(static_cast<std::uint8_t>(opacity < 0 ? 0 : opacity));
@@ -143,11 +141,16 @@ void CleanerRobot::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
     }
 }
 
-void CleanerRobot::onTouchesEnded(const std::vector<engine::Touch*>&) {
+void CleanerRobot::onTouchesEnded(const std::vector<engine::Touch*>& touches) {
     if (!cleaner_ || draggedSprite_ != cleaner_) return;
-    helping::pauseSoundInLoop();
-    if (spinAction_) brush_->stopAction(spinAction_.get());
+    grab_.release(touches);
     if (progressBar_->getPercentage() >= kReleasePercentage) replace();
+}
+
+void CleanerRobot::onTouchesCancelled(const std::vector<engine::Touch*>& touches) {
+    // The system took the touch: its sound and spin end, but nobody lifted a finger, so the
+    // 80 % rule waits for the next real release.
+    grab_.release(touches);
 }
 
 void CleanerRobot::progress() {
@@ -164,7 +167,7 @@ void CleanerRobot::cleanCheck() {
 }
 
 void CleanerRobot::cleanerMoveOut() {
-    helping::pauseSoundInLoop();
+    grab_.stop();
     cleaner_->runAction(engine::MoveTo::create(
         0.5f, engine::Point(-cleaner_->getPositionX(), cleaner_->getPositionY())));
 }

@@ -10,6 +10,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "game/workshop/station.h"
+#include "game/workshop/tool_grab.h"
 
 namespace game {
 
@@ -32,6 +33,7 @@ class CleanerRobot : public Station {
     void onTouchesBegan(const std::vector<engine::Touch*>& touches) override;
     void onTouchesMoved(const std::vector<engine::Touch*>& touches) override;
     void onTouchesEnded(const std::vector<engine::Touch*>& touches) override;
+    void onTouchesCancelled(const std::vector<engine::Touch*>& touches) override;
 
     static const StationDescription kDescription;
     static constexpr int kStainCount = 14;
@@ -52,11 +54,13 @@ class CleanerRobot : public Station {
     bool cleanerTaken_ = false;
     engine::Sprite* cleaner_ = nullptr;
     engine::Sprite* brush_ = nullptr;
+    // The invisible marker at the brush; rubbing tests the drawn brush.
     engine::Sprite* brushMarker_ = nullptr;
     engine::Sprite* cleanerHelp_ = nullptr;
     engine::Sprite* progressFrame_ = nullptr;
     engine::ProgressTimer* progressBar_ = nullptr;
-    engine::RefPtr<engine::Action> spinAction_;
+    // The cleaning sound and the brush's spin of the touch that took the cleaner.
+    ToolGrab grab_;
     engine::Node* draggedSprite_ = nullptr;
 };
 

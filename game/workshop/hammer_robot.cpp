@@ -83,7 +83,8 @@ void HammerRobot::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
     if (touches.empty() || !hammer_ || draggedSprite_ != hammer_) return;
     hammer_->setPosition(touches.front()->getLocation());
     for (engine::Sprite* dent : dents_) {
-        if (helping::childToChildCollision(hammer_, headMarker_, robotImage_, dent) && !striking_) {
+        // The drawn head against the drawn dent, so a strike comes where the child aims it.
+        if (helping::workingEndTouches(hammer_, dent) && !striking_) {
             hammerToPostion(dent);
         }
     }

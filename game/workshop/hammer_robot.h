@@ -41,6 +41,7 @@ class HammerRobot : public Station {
     bool striking_ = false;
     bool hammerTaken_ = false;
     engine::Sprite* hammer_ = nullptr;
+    // The invisible marker the hammer carries at its head; the strikes test the drawn head.
     engine::Sprite* headMarker_ = nullptr;
     engine::Sprite* hammerHelp_ = nullptr;
     engine::Node* draggedSprite_ = nullptr;

@@ -87,7 +87,8 @@ void OilRobot::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
 void OilRobot::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
     if (touches.empty() || !oilCan_ || draggedSprite_ != oilCan_) return;
     oilCan_->setPosition(touches.front()->getLocation());
-    if (helping::childToChildCollision(oilCan_, spoutMarker_, robotImage_, chestDial_)) {
+    // It pours once the drawn spout tip touches the drawn dial, wherever on the dial.
+    if (helping::workingEndTouches(oilCan_, chestDial_)) {
         oilMoveInPosition();
     }
 }

@@ -34,6 +34,7 @@ class OilRobot : public Station {
 
   private:
     engine::Sprite* oilCan_ = nullptr;
+    // The invisible marker at the spout; pouring tests the drawn spout tip.
     engine::Sprite* spoutMarker_ = nullptr;
     engine::Sprite* oilHelp_ = nullptr;
     engine::Node* draggedSprite_ = nullptr;

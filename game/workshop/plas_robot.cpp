@@ -119,9 +119,10 @@ void PlasRobot::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
     if (touches.empty() || !pliers_) return;
     if (draggedSprite_ == pliers_) pliers_->setPosition(touches.front()->getLocation());
     // Every screw is tested in the same event, each against where the pliers are by then, so
-    // one move can pull two screws that lie close together.
+    // one move can pull two screws that lie close together. The drawn jaws must touch the
+    // drawn screw.
     for (engine::Sprite* screw : screws_) {
-        if (helping::childToChildCollision(pliers_, pliersTip_, robotImage_, screw)) {
+        if (helping::workingEndTouches(pliers_, screw)) {
             int index = screw->getTag() - kFirstScrewNumber;
             if (index >= 0 && index < static_cast<int>(indicators_.size())) {
                 indicators_[index]->setVisible(false);

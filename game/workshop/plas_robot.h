@@ -41,6 +41,7 @@ class PlasRobot : public Station {
 
   private:
     engine::Sprite* pliers_ = nullptr;
+    // The invisible marker at the jaws; a pull tests the drawn jaws.
     engine::Sprite* pliersTip_ = nullptr;
     engine::Sprite* pliersHelp_ = nullptr;
     std::vector<engine::Sprite*> indicators_;

@@ -115,7 +115,8 @@ const std::array<PolishRobot::Region, PolishRobot::kRegionCount>& PolishRobot::r
     return table;
 }
 
-PolishRobot::PolishRobot() : Station(kPolishDescription) {}
+PolishRobot::PolishRobot()
+    : Station(kPolishDescription), grab_(kPolishSound, kSpinSeconds, kSpinDegrees) {}
 
 PolishRobot::~PolishRobot() = default;
 
@@ -231,23 +232,20 @@ void PolishRobot::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
     if (touches.empty() || !polisher_) return;
     if (!helping::ifContainPoint(polisher_, touches.front()->getLocation())) return;
     draggedSprite_ = polisher_;
-    helping::playSoundInLoop(kPolishSound);
-    // A second finger on the polisher must not leave an earlier spin running for ever.
-    if (spinAction_) polishingDisc_->stopAction(spinAction_.get());
-    spinAction_ =
-        engine::RepeatForever::create(engine::RotateBy::create(kSpinSeconds, kSpinDegrees));
-    polishingDisc_->runAction(spinAction_.get());
+    // A second grab ends what the first one started, so no loop or spin is left behind.
+    grab_.grab(*touches.front(), polisher_, polishingDisc_);
 }
 
 void PolishRobot::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
     if (touches.empty() || draggedSprite_ != polisher_ || !polisher_) return;
-    engine::Point at = touches.front()->getLocation();
-    hitPoint_ = {at.x, at.y + Utils::getHeight(100)};
-    polisher_->setPosition(at.x, at.y - Utils::getHeight(150));
-    engine::Point disc = helping::getPositionInParent(polisher_, polishingDisc_);
+    // The polisher keeps the offset from the finger at which it was taken; the eraser wipes
+    // exactly under the drawn disc (it is the disc's own round) and the region under the
+    // disc's middle is the one completed.
+    polisher_->setPosition(grab_.follow(grab_.dragging(touches)->getLocation()));
+    std::optional<helping::WorkingEnd> disc = helping::workingEndOnWindow(polishingDisc_);
+    hitPoint_ = disc ? disc->centre : helping::getPositionInParent(polisher_, polishingDisc_);
     if (dirtOverlay_) {
-        dirtOverlay_->maskSprite()->setPosition(at.x,
-                                                at.y + 0.45f * disc.y - Utils::getHeight(150));
+        dirtOverlay_->maskSprite()->setPosition(hitPoint_);
         dirtOverlay_->reDrawMask();
     }
     contHit();
@@ -257,13 +255,12 @@ void PolishRobot::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
     }
 }
 
-void PolishRobot::onTouchesEnded(const std::vector<engine::Touch*>& /*touches*/) {
-    if (draggedSprite_ != polisher_ || !polisher_) return;
-    helping::pauseSoundInLoop();
-    if (spinAction_) {
-        polishingDisc_->stopAction(spinAction_.get());
-        spinAction_.reset();
-    }
+void PolishRobot::onTouchesEnded(const std::vector<engine::Touch*>& touches) {
+    grab_.release(touches);
+}
+
+void PolishRobot::onTouchesCancelled(const std::vector<engine::Touch*>& touches) {
+    grab_.release(touches);
 }
 
 void PolishRobot::contHit() {
@@ -277,7 +274,7 @@ void PolishRobot::contHit() {
 }
 
 void PolishRobot::polishMoveOut() {
-    helping::pauseSoundInLoop();
+    grab_.stop();
     setTouchEnabled(false);
     engine::Point at = polisher_->getPosition();
     polisher_->runAction(engine::MoveTo::create(kMoveOutSeconds, {-at.x, at.y}));

@@ -14,6 +14,7 @@
 #include "engine/scene/sprite.h"
 #include "game/workshop/gx_mask_spa.h"
 #include "game/workshop/station.h"
+#include "game/workshop/tool_grab.h"
 
 namespace game {
 
@@ -42,6 +43,7 @@ class PolishRobot : public Station {
     void onTouchesBegan(const std::vector<engine::Touch*>& touches) override;
     void onTouchesMoved(const std::vector<engine::Touch*>& touches) override;
     void onTouchesEnded(const std::vector<engine::Touch*>& touches) override;
+    void onTouchesCancelled(const std::vector<engine::Touch*>& touches) override;
     void contHit();
     void polishMoveOut();
     void menuClose();
@@ -62,7 +64,8 @@ class PolishRobot : public Station {
     std::array<engine::Sprite*, kRegionCount> regionMarkers_{};
     engine::Sprite* polisher_ = nullptr;
     engine::Sprite* polishingDisc_ = nullptr;
-    engine::RefPtr<engine::Action> spinAction_;
+    // The polishing sound and the disc's spin of the touch that took the polisher.
+    ToolGrab grab_;
     engine::Sprite* polishHelp_ = nullptr;
     engine::Sprite* eraser_ = nullptr;
     engine::RefPtr<engine::Sprite> dirtPicture_;

@@ -26,6 +26,7 @@
 #include "engine/services/recording_audio_backend.h"
 #include "engine/services/settings_store.h"
 #include "game/app/native_entry.h"
+#include "game/core/helping.h"
 #include "game/core/host_bridge.h"
 #include "game/promo/promo_config.h"
 #include "host/bridge/recording_transport.h"
@@ -249,6 +250,12 @@ Json Automation::nodeJson(engine::Node* node, bool withChildren) const {
                                   Json(box.size.height)}));
     j.set("z", node->getLocalZOrder());
     j.set("tag", node->getTag());
+    if (auto end = game::helping::workingEndOnWindow(dynamic_cast<engine::Sprite*>(node))) {
+        j.set("workingEnd",
+              Json(Json::Array{Json(end->box.origin.x), Json(end->box.origin.y),
+                               Json(end->box.size.width), Json(end->box.size.height)}));
+        j.set("round", end->round);
+    }
     if (withChildren) {
         Json children = Json::array();
         for (engine::Node* child : node->getChildren())

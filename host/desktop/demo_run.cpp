@@ -48,11 +48,16 @@ DemoRun::Found parseFound(const Json& node) {
         f.position = {static_cast<float>(p->asArray()[0].asNumber()),
                       static_cast<float>(p->asArray()[1].asNumber())};
     }
-    if (const Json* b = node.find("box"); b && b->isArray() && b->asArray().size() == 4) {
+    auto rectOf = [&node](const char* key) -> std::optional<Rect> {
+        const Json* b = node.find(key);
+        if (!b || !b->isArray() || b->asArray().size() != 4) return std::nullopt;
         const Json::Array& a = b->asArray();
-        f.box = {static_cast<float>(a[0].asNumber()), static_cast<float>(a[1].asNumber()),
-                 static_cast<float>(a[2].asNumber()), static_cast<float>(a[3].asNumber())};
-    }
+        return Rect{static_cast<float>(a[0].asNumber()), static_cast<float>(a[1].asNumber()),
+                    static_cast<float>(a[2].asNumber()), static_cast<float>(a[3].asNumber())};
+    };
+    if (auto box = rectOf("box")) f.box = *box;
+    f.workingEnd = rectOf("workingEnd");
+    if (const Json* round = node.find("round"); round && round->isBool()) f.round = round->asBool();
     return f;
 }
 
@@ -182,22 +187,20 @@ bool DemoRun::picture(const std::string& name) {
     return true;
 }
 
-float DemoRun::designHeight(float y) const {
-    float h = options_.window.height == 1136 ? 960.0f : options_.window.height;
-    return y / 1024.0f * h;
-}
-
 float DemoRun::spriteScale() const {
     if (options_.window.width == 728) return 1;
     float h = options_.window.height == 1136 ? 960.0f : options_.window.height;
     return (options_.window.width / 728.0f + h / 1024.0f) / 2;
 }
 
-Point DemoRun::aimAlone(const Found& tool, const Found& marker, const Found& target,
+Point DemoRun::aimAlone(const Found& tool, const Found& end, const Found& target,
                         const std::vector<Found>& others, Point fingerToTool) {
-    Rect m = testRect(marker);
-    Rect t = testRect(target);
+    Rect hull = end.workingEnd.value_or(end.box);
+    // A round end surely covers the square inside its circle.
+    Rect m = end.round ? grown(hull, -0.15f * hull.size.width) : hull;
+    Rect t = target.box;
     Point markerOffset = m.origin - tool.position;
+    Point hullOffset = hull.origin - m.origin;
     constexpr int kGrid = 9;
     for (int iy = 0; iy < kGrid; ++iy) {
         for (int ix = 0; ix < kGrid; ++ix) {
@@ -210,10 +213,11 @@ Point DemoRun::aimAlone(const Found& tool, const Found& marker, const Found& tar
                          t.minY() - m.size.height + 2 + fy * (t.size.height + m.size.height - 4));
             Rect candidate(origin, m.size);
             if (!grown(candidate, -1).intersectsRect(t)) continue;
+            Rect reach(origin + hullOffset, hull.size);
             bool alone = true;
             for (const Found& other : others) {
                 if (other.position == target.position) continue;
-                if (grown(candidate, 1).intersectsRect(testRect(other))) {
+                if (grown(reach, 1).intersectsRect(other.box)) {
                     alone = false;
                     break;
                 }
@@ -223,14 +227,6 @@ Point DemoRun::aimAlone(const Found& tool, const Found& marker, const Found& tar
     }
     // Nothing touches the target alone; aim at its centre and let the station decide.
     return centreOf(t) - (centreOf(m) - tool.position) - fingerToTool;
-}
-
-std::optional<DemoRun::Found> DemoRun::hiddenMarker(const std::string& image) {
-    for (const Found& f : find(image)) {
-        if (f.opacity == 0) return f;
-    }
-    fail("no invisible marker shows " + image);
-    return std::nullopt;
 }
 
 bool DemoRun::play() {
@@ -309,16 +305,15 @@ bool DemoRun::hammerStation() {
     for (int dent = 1; dent <= 5; ++dent) {
         for (int strike = 0; strike < 2; ++strike) {
             std::optional<Found> hammer = need("Hammer.png");
-            std::optional<Found> marker = hiddenMarker("black_container.png");
             std::optional<Found> target = need("dent" + std::to_string(dent) + ".png");
-            if (!hammer || !marker || !target) return false;
+            if (!hammer || !target) return false;
             std::vector<Found> remaining;
             for (int other = 1; other <= 5; ++other) {
                 for (const Found& f : find("dent" + std::to_string(other) + ".png")) {
                     if (f.position.x >= 0) remaining.push_back(f);
                 }
             }
-            Point to = aimAlone(*hammer, *marker, *target, remaining);
+            Point to = aimAlone(*hammer, *hammer, *target, remaining);
             if (!touch("began", hammer->centre()) || !touch("moved", to) || !touch("ended", to))
                 return false;
             if (!advance(0.55)) return false;
@@ -331,8 +326,8 @@ bool DemoRun::cleanerStation() {
     if (!advance(0.5) || !tapOn("Cleaning-1.png") || !tick()) return false;
     std::optional<Found> cleaner = need("Cleaning-tool-1.png");
     if (!cleaner) return false;
-    // The cleaner hangs 150 design points below the finger.
-    Point fingerToTool(0, -designHeight(150));
+    // The cleaner keeps the offset at which it was taken: its centre, under the finger.
+    Point fingerToTool(0, 0);
     std::vector<std::string> stains;
     for (const char* kind : {"blackDirt", "rust"}) {
         for (int i = 1; i <= 7; ++i)
@@ -346,15 +341,15 @@ bool DemoRun::cleanerStation() {
             if (!target) return false;
             if (target->position.x < 0) break;
             std::optional<Found> tool = need("Cleaning-tool-1.png");
-            std::optional<Found> marker = hiddenMarker("black_container.png");
-            if (!tool || !marker) return false;
+            std::optional<Found> brush = need("Cleaning-tool-2.png");
+            if (!tool || !brush) return false;
             std::vector<Found> remaining;
             for (const std::string& other : stains) {
                 for (const Found& f : find(other)) {
                     if (f.position.x >= 0) remaining.push_back(f);
                 }
             }
-            Point on = aimAlone(*tool, *marker, *target, remaining, fingerToTool);
+            Point on = aimAlone(*tool, *brush, *target, remaining, fingerToTool);
             if (!touch("moved", on + Point(move % 2 == 0 ? 0.5f : -0.5f, 0)) || !tick())
                 return false;
         }
@@ -368,12 +363,11 @@ bool DemoRun::oilStation() {
     std::optional<Found> dial = need("Dial-1.png");
     if (!dial || !advance(0.5) || !tapOn("Oil-1.png") || !tick()) return false;
     std::optional<Found> can = need("OilClose.png");
-    std::optional<Found> marker = hiddenMarker("black_container.png");
-    if (!can || !marker) return false;
+    if (!can || !can->workingEnd) return fail("the oil can shows no spout tip");
     if (!picture("07-oil-station.png")) return false;
-    Point markerOffset = centreOf(testRect(*marker)) - can->position;
+    Point tipOffset = centreOf(*can->workingEnd) - can->position;
     Point from = can->centre();
-    Point to = centreOf(testRect(*dial)) - markerOffset;
+    Point to = dial->centre() - tipOffset;
     if (!touch("began", from)) return false;
     for (int i = 1; i <= 12; ++i) {
         float t = static_cast<float>(i) / 12.0f;
@@ -394,9 +388,8 @@ bool DemoRun::pliersStation() {
         if (!screw) return fail("screw " + std::to_string(number) + " is not on the robot");
         if (screw->centre().x < 0) continue; // Pulled together with an earlier one.
         std::optional<Found> pliers = need("Pelass.png");
-        std::optional<Found> tip = need("black_container.png");
-        if (!pliers || !tip) return false;
-        Point to = pliers->centre() + (screw->centre() - tip->centre());
+        if (!pliers || !pliers->workingEnd) return fail("the pliers show no jaws");
+        Point to = pliers->centre() + (screw->centre() - centreOf(*pliers->workingEnd));
         if (!drag({pliers->centre(), to}, kTick)) return false;
         // The screw drops on the tray after 0.5 s and the pliers come back for the next.
         if (!advance(1.6)) return false;
@@ -409,10 +402,13 @@ bool DemoRun::polishStation() {
     if (zones.empty()) return fail("the polish station shows no regions");
     if (!advance(0.5) || !tapOn("Polish-1.png") || !tick()) return false;
     std::optional<Found> polisher = need("Polish-tool-1.png");
-    if (!polisher || !touch("began", polisher->centre())) return false;
-    // The polisher's hit point lies 100 design points above the finger.
+    std::optional<Found> disc = need("Polish-disc-2.png");
+    if (!polisher || !disc || !disc->workingEnd) return false;
+    if (!touch("began", polisher->centre())) return false;
+    // Taken at its centre, the polisher stays under the finger; the disc's middle completes.
+    Point discOffset = centreOf(*disc->workingEnd) - polisher->centre();
     for (size_t i = 0; i < zones.size(); ++i) {
-        Point finger = zones[i].centre() - Point(0, designHeight(100));
+        Point finger = zones[i].centre() - discOffset;
         if (!touch("moved", finger) || !tick()) return false;
         if (i == zones.size() / 2 && !picture("09-polish-station.png")) return false;
     }

@@ -57,6 +57,10 @@ class DemoRun {
         engine::Rect box;       // Window space.
         int z = 0;
         int tag = 0;
+        // A tool picture's drawn working end (window space), when it has one; for a round end,
+        // the square around its circle.
+        std::optional<engine::Rect> workingEnd;
+        bool round = false;
         engine::Point centre() const { return {box.midX(), box.midY()}; }
         // The rectangle the game's collision test builds: the position with the size of the box
         // in the parent's space, which is the window box undone by the parent's scale.
@@ -83,17 +87,15 @@ class DemoRun {
     // Ticks until the named screen runs with no transition, for at most `seconds`.
     bool waitForScene(const std::string& name, double seconds);
     bool picture(const std::string& name);
-    float designHeight(float y) const;
     // The scale every sprite gets for the window; markers and targets inherit it from parents.
     float spriteScale() const;
     engine::Rect testRect(const Found& f) const { return f.testRect(spriteScale()); }
 
-    // The finger point that puts `marker`'s test rectangle on `target`'s, touching none of
-    // `others`, for a tool that sits at the finger plus `fingerToTool`.
-    engine::Point aimAlone(const Found& tool, const Found& marker, const Found& target,
+    // The finger point that puts the drawn working end of `end` (the tool or its turning part)
+    // on `target`'s picture, touching none of `others`, for a tool that sits at the finger plus
+    // `fingerToTool`.
+    engine::Point aimAlone(const Found& tool, const Found& end, const Found& target,
                            const std::vector<Found>& others, engine::Point fingerToTool = {});
-    // The tool's marker: its invisible child showing `image`.
-    std::optional<Found> hiddenMarker(const std::string& image);
 
     bool mainMenu();
     bool modeSelection();

@@ -22,7 +22,7 @@ using station_play::ticksNow;
 struct Cleaner {
     StationGame& game;
     Node* cleaner = nullptr;
-    Node* marker = nullptr;
+    engine::Sprite* marker = nullptr; // the drawn working end
     engine::ProgressTimer* bar = nullptr;
     std::vector<Node*> stains;
 
@@ -31,7 +31,7 @@ struct Cleaner {
         cleaner = game.node("Cleaning-tool-1.png");
         EXPECT_NE(cleaner, nullptr);
         if (!cleaner) return;
-        marker = station_play::markerOf(cleaner);
+        marker = station_play::workingEndOf(cleaner);
         EXPECT_NE(marker, nullptr);
         if (Node* frame = game.node("progressBorder.png")) {
             for (Node* child : frame->getChildren()) {
@@ -57,8 +57,9 @@ struct Cleaner {
         return left;
     }
 
-    // The cleaner hangs Utils::getHeight(150) below the finger.
-    static Point fingerToTool() { return {0, -game::Utils::getHeight(150)}; }
+    // The cleaner keeps the offset at which it was taken; the touches here take it at its
+    // centre, so it sits under the finger.
+    static Point fingerToTool() { return {0, 0}; }
 
     // Begins a touch on the cleaner and rubs, a move per tick, over `stain` alone until it is
     // gone; returns the stain's opacity after each move.

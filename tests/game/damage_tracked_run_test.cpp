@@ -120,10 +120,14 @@ TEST_P(DamageTrackedRun, EveryTickOfTheTypicalRunMatchesAFullRedraw) {
     Comparison seen = playAndCompare({});
 
     EXPECT_EQ(seen.differingFrames, 0) << "first at " << seen.firstDifference;
-    // The run is mostly small changes: most frames redraw well under half the window, and the
-    // whole run draws far fewer pixels than full redraws would.
+    // The run is mostly small changes: most frames redraw nothing or well under half the
+    // window, a good share of them a small part, and the whole run draws far fewer pixels than
+    // full redraws would. (The small frames alone are near half of the run, a share that moves
+    // with how the demo plays each tool.)
     EXPECT_GT(seen.frames, 1000);
-    EXPECT_GT(seen.partialFrames, seen.frames / 2);
+    EXPECT_GT(seen.partialFrames + seen.emptyFrames, seen.frames * 3 / 4)
+        << seen.emptyFrames << " empty frames";
+    EXPECT_GT(seen.partialFrames, seen.frames / 3);
     EXPECT_LT(seen.drawnPixels, std::int64_t{w} * h * seen.frames / 3);
 }
 

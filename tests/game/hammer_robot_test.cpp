@@ -21,14 +21,14 @@ using station_play::ticksNow;
 struct Hammer {
     StationGame& game;
     Node* hammer = nullptr;
-    Node* marker = nullptr;
+    engine::Sprite* marker = nullptr; // the drawn working end
     std::vector<Node*> dents;
 
     explicit Hammer(StationGame& g) : game(g) {
         game.tapTool(game::StationTool::Hammer);
         hammer = game.node("Hammer.png");
         EXPECT_NE(hammer, nullptr);
-        marker = station_play::markerOf(hammer);
+        marker = station_play::workingEndOf(hammer);
         EXPECT_NE(marker, nullptr);
         for (int i = 1; i <= 5; ++i) {
             dents.push_back(game.node("dent" + std::to_string(i) + ".png"));

@@ -256,15 +256,28 @@ TEST(NoseScreen, MachineFollowsTheFingerSidewaysOnlyAndOnlyWhenTouchedOnIt) {
     engine::Sprite* machine = game.machine();
     Point rest = machine->getPosition();
 
-    // A finger moving outside the machine changes nothing.
+    // A finger moving outside the machine and its saw changes nothing (the saw turns at the
+    // machine's lower left, so above it is outside both).
     engine::Rect box = game.worldBox(machine);
-    Point outside(box.minX() - 40, box.minY() - 40);
+    Point outside(box.midX(), box.maxY() + 40);
     game.drag({outside, outside + Point(-30, 0)}, 0.2);
     EXPECT_EQ(machine->getPosition(), rest);
 
     // On the machine, a diagonal move only moves it sideways.
     game.drag({rest, rest + Point(-20, 15)}, 0.1);
     EXPECT_FLOAT_EQ(machine->getPositionX(), rest.x - 20);
+    EXPECT_FLOAT_EQ(machine->getPositionY(), rest.y);
+
+    // Children take the spinning saw: its drawn disc, outside the machine's box, drags too.
+    auto* blade = dynamic_cast<engine::Sprite*>(game.blade());
+    auto disc = game::helping::workingEndOnWindow(blade);
+    ASSERT_TRUE(disc.has_value());
+    Point onSaw = disc->centre - Point(0.6f * disc->radius, 0);
+    ASSERT_FALSE(game.worldBox(machine).containsPoint(onSaw));
+    game.touchBegan(onSaw);
+    game.touchMoved(onSaw + Point(-10, 0));
+    game.touchEnded(onSaw + Point(-10, 0));
+    EXPECT_FLOAT_EQ(machine->getPositionX(), onSaw.x - 10);
     EXPECT_FLOAT_EQ(machine->getPositionY(), rest.y);
 }
 

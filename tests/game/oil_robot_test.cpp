@@ -23,7 +23,7 @@ using play_common::textureOf;
 struct OilCan {
     StationGame& game;
     Node* can = nullptr;
-    Node* marker = nullptr;
+    engine::Sprite* marker = nullptr; // the drawn working end
     Node* dial = nullptr;
 
     explicit OilCan(StationGame& g) : game(g) {
@@ -34,7 +34,7 @@ struct OilCan {
         can = game.node("OilClose.png");
         EXPECT_NE(can, nullptr);
         if (!can) return;
-        marker = station_play::markerOf(can);
+        marker = station_play::workingEndOf(can);
         EXPECT_NE(marker, nullptr);
     }
 

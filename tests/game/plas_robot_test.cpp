@@ -42,7 +42,7 @@ struct PliersBench {
             screws.push_back(need(game, screwPicture(n)));
         game.tapNode(need(game, "Pelass-1.png"));
         pliers = need(game, "Pelass.png");
-        tip = need(game, "black_container.png");
+        tip = pliers; // the drawn jaws are the pliers' working end
         indicators = game.find("indicator.png");
     }
 
@@ -247,7 +247,7 @@ TEST_P(PliersStation, WithSoundOffTheDropIsSilentAndEverythingElseTheSame) {
 
 INSTANTIATE_TEST_SUITE_P(Robots, PliersStation, ::testing::Values(1, 2, 3, 4), robotName);
 
-// With the pliers snapped onto screw `a`, whether the tip's rectangle meets screw `b`'s: the
+// With the pliers snapped onto screw `a`, whether the drawn jaws meet screw `b`'s picture: the
 // rule the station tests, computed from the nodes' boxes.
 float snappedGap(GameFixture& game, PliersBench& bench, Node* a, Node* b);
 
@@ -263,9 +263,13 @@ float snappedGap(GameFixture& game, PliersBench& bench, Node* a, Node* b) {
     engine::Rect box = bench.pliers->boundingBox();
     Point snapped(onWindow.x - 0.5f * box.size.width + game::Utils::getWidth(5),
                   onWindow.y - 0.5f * box.size.height + game::Utils::getHeight(20));
-    Point tipOffset = game.worldCenter(bench.tip) - game.worldCenter(bench.pliers);
-    engine::Rect tipRect(snapped + tipOffset, bench.tip->boundingBox().size);
-    engine::Rect screwRect(robot->convertToWorldSpace(b->getPosition()), b->boundingBox().size);
+    Point tipOffset =
+        play_common::centre(play_common::workingEndBox(dynamic_cast<engine::Sprite*>(bench.tip))) -
+        game.worldCenter(bench.pliers);
+    engine::Rect jaws = play_common::workingEndBox(dynamic_cast<engine::Sprite*>(bench.tip));
+    engine::Rect tipRect(snapped + tipOffset - Point(jaws.size.width, jaws.size.height) * 0.5f,
+                         jaws.size);
+    engine::Rect screwRect = game::helping::drawnOnWindow(b);
     float gapX = std::max(screwRect.minX() - tipRect.maxX(), tipRect.minX() - screwRect.maxX());
     float gapY = std::max(screwRect.minY() - tipRect.maxY(), tipRect.minY() - screwRect.maxY());
     return std::max(gapX, gapY);
@@ -279,7 +283,10 @@ void layUnderTheSnappedTip(GameFixture& game, PliersBench& bench, Node* first, N
     engine::Rect box = bench.pliers->boundingBox();
     Point snapped(onWindow.x - 0.5f * box.size.width + game::Utils::getWidth(5),
                   onWindow.y - 0.5f * box.size.height + game::Utils::getHeight(20));
-    Point tipAt = snapped + (game.worldCenter(bench.tip) - game.worldCenter(bench.pliers));
+    Point tipAt =
+        snapped +
+        (play_common::centre(play_common::workingEndBox(dynamic_cast<engine::Sprite*>(bench.tip))) -
+         game.worldCenter(bench.pliers));
     second->setPosition(robot->convertToNodeSpace(tipAt));
     ASSERT_TRUE(snappedTipMeets(game, bench, first, second));
 }

@@ -12,6 +12,7 @@
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/node.h"
 #include "engine/scene/sprite.h"
+#include "game/core/helping.h"
 #include "game/core/host_messages.h"
 #include "host/bridge/recording_transport.h"
 #include "tests/support/game_driver.h"
@@ -29,6 +30,28 @@ inline engine::Rect testRect(const engine::Node* sprite) {
 
 inline engine::Point centre(const engine::Rect& rect) {
     return {rect.midX(), rect.midY()};
+}
+
+// The sprite whose picture carries the tool's working end: the tool itself (hammer, oil can,
+// pliers) or its turning part (the cleaner's brush, the polishing disc).
+inline engine::Sprite* workingEndOf(const engine::Node* tool) {
+    auto has = [](const engine::Node* node) {
+        auto* sprite = dynamic_cast<const engine::Sprite*>(node);
+        return sprite && game::helping::workingEndOnWindow(sprite).has_value();
+    };
+    if (has(tool)) return const_cast<engine::Sprite*>(dynamic_cast<const engine::Sprite*>(tool));
+    for (engine::Node* child : tool->getChildren()) {
+        if (has(child)) return dynamic_cast<engine::Sprite*>(child);
+    }
+    ADD_FAILURE() << "the tool has no working end";
+    return nullptr;
+}
+
+// The working end on the window: its rectangle's hull (for a round end, the square around its
+// circle).
+inline engine::Rect workingEndBox(const engine::Sprite* end) {
+    auto onWindow = game::helping::workingEndOnWindow(end);
+    return onWindow ? onWindow->box : engine::Rect();
 }
 
 // The picture a sprite shows; "" for a node that is no sprite.

@@ -46,9 +46,12 @@ struct PolishBench {
         }
     }
 
-    // The finger point whose hit point (100 design points above it) lies on the zone's centre.
-    Point fingerFor(int region) const {
-        return game.worldCenter(zones[region]) - Point(0, game::Utils::getHeight(100));
+    // The finger point that puts the drawn disc's middle on the zone's centre (the polisher,
+    // taken at its centre, keeps that offset and sits under the finger).
+    Point fingerFor(int region) const { return game.worldCenter(zones[region]) - discOffset(); }
+    Point discOffset() const {
+        auto* end = dynamic_cast<Sprite*>(disc);
+        return play_common::centre(play_common::workingEndBox(end)) - polisher->getPosition();
     }
     bool done(int region) const { return game.worldCenter(zones[region]).x < 0; }
 };
@@ -220,11 +223,16 @@ TEST_P(PolishStation, TheEraserWipesTheDirtAlongThePathAndTheRestStays) {
     game.touchMoved(finger);
     Node* eraser = bench.station->dirtOverlay()->maskSprite();
     Point erased = eraser->getPosition();
-    EXPECT_FLOAT_EQ(erased.x, finger.x);
+    EXPECT_NEAR(erased.x, finger.x, 0.01f);
     EXPECT_EQ(alphaAt(erased), 0) << "the eraser's opaque middle rubs the dirt away";
     EXPECT_EQ(alphaAt(untouched), untouchedBefore);
-    // The polisher hangs 150 design points below the finger.
-    EXPECT_FLOAT_EQ(bench.polisher->getPositionY(), finger.y - game::Utils::getHeight(150));
+    // Taken at its centre, the polisher keeps that offset: it sits under the finger, and the
+    // eraser on the drawn disc's middle.
+    EXPECT_NEAR(bench.polisher->getPositionY(), finger.y, 0.01f);
+    Point discMiddle =
+        play_common::centre(play_common::workingEndBox(dynamic_cast<Sprite*>(bench.disc)));
+    EXPECT_NEAR(erased.x, discMiddle.x, 0.01f);
+    EXPECT_NEAR(erased.y, discMiddle.y, 0.01f);
     game.touchEnded(finger);
 
     // On screen, the rubbed spot shows the clean robot exactly, while the rest of the robot

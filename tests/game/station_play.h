@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -16,6 +17,7 @@
 #include "engine/scene/node.h"
 #include "engine/services/random.h"
 #include "game/app/settings_keys.h"
+#include "game/core/helping.h"
 #include "game/core/utils.h"
 #include "game/workshop/station.h"
 #include "tests/game/play_common.h"
@@ -27,6 +29,8 @@ namespace station_play {
 using play_common::centre;
 using play_common::expectHandOver;
 using play_common::testRect;
+using play_common::workingEndBox;
+using play_common::workingEndOf;
 
 // Every robot at the three window sizes the stations are played at.
 inline auto everyRobotAndWindow() {
@@ -137,47 +141,66 @@ class StationGame : public GameFixture {
         }
     }
 
-    // Where the finger must be for the marker's test rectangle to be centred on the target's,
-    // given that the tool sits at the finger plus `fingerToTool`.
-    static engine::Point aim(const engine::Node* tool, const engine::Node* marker,
+    // Where the finger must be for the drawn working end `end` (of the tool) to be centred on
+    // the target's drawn picture, given that the tool sits at the finger plus `fingerToTool`.
+    static engine::Point aim(const engine::Node* tool, const engine::Sprite* end,
                              const engine::Node* target, engine::Point fingerToTool = {}) {
-        engine::Point markerOffset = centre(testRect(marker)) - tool->getPosition();
-        return centre(testRect(target)) - markerOffset - fingerToTool;
+        engine::Point endOffset = centre(workingEndBox(end)) - tool->getPosition();
+        return centre(game::helping::drawnOnWindow(target)) - endOffset - fingerToTool;
     }
 
-    // Like aim(), but the marker's rectangle must meet the target's and none of `others` (with a
-    // pixel to spare), so that rubbing there touches the target alone. Fails the test if the
-    // art leaves no such point.
-    static engine::Point aimAlone(const engine::Node* tool, const engine::Node* marker,
+    // Like aim(), but the drawn working end must meet the drawn target and none of `others`,
+    // also a pixel either way, so that rubbing there touches the target alone. The candidates
+    // are tried with the game's own test, nearest the target's middle first. Fails the test if
+    // the art leaves no such point.
+    static engine::Point aimAlone(const engine::Node* tool, const engine::Sprite* end,
                                   const engine::Node* target,
                                   const std::vector<const engine::Node*>& others,
                                   engine::Point fingerToTool = {}) {
-        engine::Rect m = testRect(marker);
-        engine::Rect t = testRect(target);
-        engine::Point markerOffset = m.origin - tool->getPosition();
-        constexpr int kGrid = 9;
+        auto* moved = const_cast<engine::Node*>(tool);
+        engine::Point rest = moved->getPosition();
+        engine::Rect hull = workingEndBox(end);
+        engine::Rect t = game::helping::drawnOnWindow(target);
+        engine::Point endOffset = centre(hull) - rest;
+        auto touchesAloneAt = [&](engine::Point toolAt) {
+            for (engine::Point jiggle :
+                 {engine::Point(0, 0), engine::Point(1, 0), engine::Point(-1, 0),
+                  engine::Point(0, 1), engine::Point(0, -1)}) {
+                moved->setPosition(toolAt + jiggle);
+                if (!game::helping::workingEndTouches(end, target)) return false;
+                for (const engine::Node* other : others) {
+                    if (other != target && game::helping::workingEndTouches(end, other))
+                        return false;
+                }
+            }
+            return true;
+        };
+        std::vector<engine::Point> centres;
+        constexpr int kGrid = 25;
         for (int iy = 0; iy < kGrid; ++iy) {
             for (int ix = 0; ix < kGrid; ++ix) {
-                // Candidate marker origins covering every overlap of the two rectangles.
                 float fx = static_cast<float>(ix) / (kGrid - 1);
                 float fy = static_cast<float>(iy) / (kGrid - 1);
-                engine::Point origin(
-                    t.minX() - m.size.width + 2 + fx * (t.size.width + m.size.width - 4),
-                    t.minY() - m.size.height + 2 + fy * (t.size.height + m.size.height - 4));
-                engine::Rect candidate(origin, m.size);
-                if (!grown(candidate, -1).intersectsRect(t)) continue;
-                bool alone = true;
-                for (const engine::Node* other : others) {
-                    if (other != target && grown(candidate, 1).intersectsRect(testRect(other))) {
-                        alone = false;
-                        break;
-                    }
-                }
-                if (alone) return origin - markerOffset - fingerToTool;
+                centres.emplace_back(
+                    t.minX() - hull.size.width / 2 + fx * (t.size.width + hull.size.width),
+                    t.minY() - hull.size.height / 2 + fy * (t.size.height + hull.size.height));
             }
         }
+        std::stable_sort(centres.begin(), centres.end(), [&](engine::Point a, engine::Point b) {
+            auto d = [&](engine::Point p) {
+                return (p.x - t.midX()) * (p.x - t.midX()) + (p.y - t.midY()) * (p.y - t.midY());
+            };
+            return d(a) < d(b);
+        });
+        for (engine::Point c : centres) {
+            if (touchesAloneAt(c - endOffset)) {
+                moved->setPosition(rest);
+                return c - endOffset - fingerToTool;
+            }
+        }
+        moved->setPosition(rest);
         ADD_FAILURE() << "no point touches the target alone";
-        return centre(t) - markerOffset - fingerToTool;
+        return centre(t) - endOffset - fingerToTool;
     }
 
   private:

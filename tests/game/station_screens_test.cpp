@@ -18,8 +18,8 @@ using engine::Image;
 using engine::Node;
 using engine::Point;
 using engine::Rect;
-using station_play::markerOf;
 using station_play::StationGame;
+using station_play::workingEndOf;
 
 // Pixels inside the window rectangle, and outside `except`, that differ between the two frames.
 int changedPixels(const Image& before, const Image& after, const Rect& box,
@@ -70,7 +70,7 @@ TEST_P(StationScreens, SecondStrikeWipesTheDentOffThePicture) {
     Node* dent = game.node("dent2.png");
     Rect dentBox = game.worldBox(dent);
     Image before = game.frame();
-    Point on = StationGame::aim(hammer, markerOf(hammer), dent);
+    Point on = StationGame::aim(hammer, workingEndOf(hammer), dent);
     game.touchBegan(game.worldCenter(hammer));
     game.touchMoved(on);
     game.advance(0.55);
@@ -91,8 +91,8 @@ TEST_P(StationScreens, RubbedStainFadesFromThePicture) {
     Node* stain = game.node("blackDirt5.png");
     Rect stainBox = game.worldBox(stain);
     Image before = game.frame();
-    Point below(0, -game::Utils::getHeight(150));
-    Point on = StationGame::aim(cleaner, markerOf(cleaner), stain, below);
+    Point below(0, 0); // taken at its centre, the cleaner stays under the finger
+    Point on = StationGame::aim(cleaner, workingEndOf(cleaner), stain, below);
     game.touchBegan(game.worldCenter(cleaner));
     for (int i = 0; i < 8; ++i) {
         game.touchMoved(on + Point(i % 2 ? 0.5f : -0.5f, 0));
@@ -115,7 +115,7 @@ TEST_P(StationScreens, ChestDialShowsFullWhileTheOilPours) {
     Node* dial = game.node("Dial-1.png");
     Rect dialBox = game.worldBox(dial);
     Image before = game.frame();
-    game.slide(game.worldCenter(can), StationGame::aim(can, markerOf(can), dial));
+    game.slide(game.worldCenter(can), StationGame::aim(can, workingEndOf(can), dial));
     game.advance(1.0);
     keep(game, "oil_robot");
     EXPECT_GT(changedPixels(before, game.frame(), dialBox, game.worldBox(can)), 0);

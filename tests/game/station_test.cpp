@@ -25,9 +25,9 @@ using engine::Director;
 using engine::Node;
 using engine::Point;
 using game::StationTool;
-using station_play::markerOf;
 using station_play::StationGame;
 using station_play::ticksNow;
+using station_play::workingEndOf;
 
 // Opens one of the four stations of this helper by its tool.
 void openStation(StationGame& game, StationTool tool) {
@@ -87,7 +87,7 @@ void playToFinishing(StationGame& game, StationTool tool) {
                 if (d->getPositionX() >= 0) left.push_back(d);
             }
             Node* target = game.node("dent" + std::to_string(dent) + ".png");
-            game.touchMoved(StationGame::aimAlone(hammer, markerOf(hammer), target, left));
+            game.touchMoved(StationGame::aimAlone(hammer, workingEndOf(hammer), target, left));
             game.advance(0.55);
         }
         break;
@@ -101,13 +101,13 @@ void playToFinishing(StationGame& game, StationTool tool) {
                 stains.push_back(game.node(kind + std::to_string(i) + ".png"));
         }
         game.touchBegan(game.worldCenter(cleaner));
-        Point below(0, -game::Utils::getHeight(150));
+        Point below(0, 0); // taken at its centre, the cleaner stays under the finger
         for (Node* stain : stains) {
             std::vector<const Node*> left;
             for (Node* s : stains) {
                 if (s->getPositionX() >= 0) left.push_back(s);
             }
-            Point on = StationGame::aimAlone(cleaner, markerOf(cleaner), stain, left, below);
+            Point on = StationGame::aimAlone(cleaner, workingEndOf(cleaner), stain, left, below);
             for (int i = 0; i < 40 && stain->getPositionX() >= 0; ++i) {
                 game.touchMoved(on + Point(i % 2 ? 0.5f : -0.5f, 0));
             }
@@ -119,7 +119,7 @@ void playToFinishing(StationGame& game, StationTool tool) {
         game.tick();
         Node* can = game.node("OilClose.png");
         Node* dial = game.node("Dial-1.png");
-        game.slide(game.worldCenter(can), StationGame::aim(can, markerOf(can), dial));
+        game.slide(game.worldCenter(can), StationGame::aim(can, workingEndOf(can), dial));
         break;
     }
     default:
@@ -329,7 +329,8 @@ struct ToolCase {
     StationTool tool;
     const char* picture;
     const char* help;
-    // Where the tool hangs from the finger, in design units of height.
+    // Where the tool hangs below the finger, in design units of height (none: each tool keeps
+    // the offset at which it was taken, here its centre).
     float below;
 };
 
@@ -366,7 +367,7 @@ TEST_P(StationToolTaking, SecondTapChangesNothingAndOnlyAGrabbedToolFollowsADrag
 INSTANTIATE_TEST_SUITE_P(
     ThreeTools, StationToolTaking,
     testing::Values(ToolCase{StationTool::Hammer, "Hammer.png", "hammer-help.png", 0},
-                    ToolCase{StationTool::Cleaner, "Cleaning-tool-1.png", "cleaner-help.png", 150},
+                    ToolCase{StationTool::Cleaner, "Cleaning-tool-1.png", "cleaner-help.png", 0},
                     ToolCase{StationTool::Oil, "OilClose.png", "oil-help.png", 0}),
     ByTool());
 

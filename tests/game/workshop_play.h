@@ -40,12 +40,13 @@ template <typename T> T* openStation(GameFixture& game, int robot) {
     return game.screen<T>();
 }
 
-// Where the finger has to be so that `marker` (a child of the dragged `tool`, which a move puts
-// at the finger plus `fingerToTool`) lands with its centre on `target`.
-inline engine::Point fingerFor(GameFixture& game, engine::Node* tool, engine::Node* marker,
+// Where the finger has to be so that the drawn working end of `end` (the dragged `tool` or its
+// turning part; the tool sits at the finger plus `fingerToTool`) lands centred on `target`.
+inline engine::Point fingerFor(GameFixture& game, engine::Node* tool, engine::Node* end,
                                engine::Point target, engine::Point fingerToTool = {}) {
     engine::Point toolAt = game.worldCenter(tool);
-    engine::Point markerAt = game.worldCenter(marker);
+    engine::Point markerAt =
+        play_common::centre(play_common::workingEndBox(dynamic_cast<engine::Sprite*>(end)));
     return toolAt + (target - markerAt) - fingerToTool;
 }
 

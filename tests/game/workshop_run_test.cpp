@@ -66,7 +66,7 @@ void playBatteryCell(GameFixture& game) {
 void playHammer(GameFixture& game) {
     game.tapNode(need(game, "Hammer-1.png"));
     Node* hammer = need(game, "Hammer.png");
-    Node* head = need(game, "black_container.png");
+    Node* head = hammer;
     Overlays dents;
     for (int n = 1; n <= 5; ++n)
         dents.add(need(game, "dent" + std::to_string(n) + ".png"));
@@ -85,14 +85,14 @@ void playHammer(GameFixture& game) {
 void playCleaner(GameFixture& game) {
     game.tapNode(need(game, "Cleaning-1.png"));
     Node* cleaner = need(game, "Cleaning-tool-1.png");
-    Node* brush = need(game, "black_container.png");
+    Node* brush = need(game, "Cleaning-tool-2.png");
     Overlays stains;
     for (int n = 1; n <= 7; ++n)
         stains.add(need(game, "blackDirt" + std::to_string(n) + ".png"));
     for (int n = 1; n <= 7; ++n)
         stains.add(need(game, "rust" + std::to_string(n) + ".png"));
-    // The cleaner hangs 150 design points below the finger.
-    Point fingerToCleaner(0, -game::Utils::getHeight(150));
+    // The cleaner keeps the offset at which it was taken: its centre is under the finger.
+    Point fingerToCleaner(0, 0);
     // One long rub with the finger down, so the 80 % rule never hands over early.
     game.touchBegan(game.worldCenter(cleaner));
     for (std::size_t i = 0; i < stains.nodes.size(); ++i) {
@@ -111,7 +111,7 @@ void playCleaner(GameFixture& game) {
 void playOil(GameFixture& game) {
     game.tapNode(need(game, "Oil-1.png"));
     Node* can = need(game, "OilClose.png");
-    Node* spout = need(game, "black_container.png");
+    Node* spout = can;
     Node* dial = need(game, "Dial-1.png");
     ASSERT_TRUE(can && spout && dial);
     stroke(game, can, fingerFor(game, can, spout, game.worldCenter(dial)));
@@ -123,7 +123,7 @@ void playPliers(GameFixture& game) {
         screws.add(need(game, "screw" + std::to_string(n) + ".png"));
     game.tapNode(need(game, "Pelass-1.png"));
     Node* pliers = need(game, "Pelass.png");
-    Node* tip = need(game, "black_container.png");
+    Node* tip = pliers;
     for (std::size_t i = 0; i < screws.nodes.size(); ++i) {
         if (!screws.onRobot(i)) continue;
         stroke(game, pliers, fingerFor(game, pliers, tip, game.worldCenter(screws.nodes[i])));
@@ -136,10 +136,13 @@ void playPolish(GameFixture& game) {
     ASSERT_EQ(zones.size(), 11u);
     game.tapNode(need(game, "Polish-1.png"));
     Node* polisher = need(game, "Polish-tool-1.png");
-    Point lift(0, game::Utils::getHeight(100));
+    // Taken at its centre, the polisher stays under the finger; the disc's middle completes.
+    Node* disc = need(game, "Polish-disc-2.png");
+    Point lift =
+        fingerFor(game, polisher, disc, game.worldCenter(polisher)) - game.worldCenter(polisher);
     std::vector<Point> path{game.worldCenter(polisher)};
     for (Node* zone : zones)
-        path.push_back(game.worldCenter(zone) - lift);
+        path.push_back(game.worldCenter(zone) + lift);
     game.drag(path, 3.0, true);
 }
 
