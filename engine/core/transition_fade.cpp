@@ -28,7 +28,11 @@ void TransitionFade::visit(Canvas& canvas, const AffineTransform& parentToTarget
     // the veil lifts.
     Scene* shown = t < 0.5f ? outScene_.get() : inScene_.get();
     float veil = t < 0.5f ? t * 2 : (1 - t) * 2;
-    if (shown) shown->visit(canvas, parentToTarget);
+    if (t < 0.5f) {
+        visitOutScene(canvas, parentToTarget);
+    } else if (shown) {
+        shown->visit(canvas, parentToTarget);
+    }
     auto alpha = static_cast<std::uint8_t>(std::lround(std::clamp(veil, 0.0f, 1.0f) * 255));
     if (alpha == 0) return;
     Size size = getContentSize();

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/director.h"
 #include "engine/core/scheduler.h"
+#include "engine/render/canvas.h"
 
 namespace engine {
 
@@ -33,7 +35,33 @@ void TransitionScene::advanceTime(double dt) {
     elapsed_ += dt;
 }
 
+void TransitionScene::visitOutScene(Canvas& canvas, const AffineTransform& parentToTarget) {
+    if (!outScene_) return;
+    const Image& target = canvas.target();
+    std::uint64_t generation = Director::shared().renderingGeneration();
+    KeptOutScene& kept = keptOut_;
+    if (kept.picture.width() == target.width() && kept.picture.height() == target.height() &&
+        kept.transform == parentToTarget && kept.generation == generation) {
+        // Opaque (drawn over black), so the canvas copies it in place of what is under it.
+        canvas.drawImage(kept.picture, AffineTransform::identity());
+        return;
+    }
+    canvas.clear(0, 0, 0, 1);
+    outScene_->visit(canvas, parentToTarget);
+    ++outSceneDrawings_;
+    // Only a drawing of the whole target, with every channel, is the picture to keep.
+    if (!canvas.isClipped() && canvas.colorMask() == kColorMaskAll) {
+        kept.picture = target;
+        kept.transform = parentToTarget;
+        kept.generation = generation;
+        // The resampled drawings of the scene that was left are in the picture now; memory is
+        // better spent on the incoming scene.
+        Canvas::dropKeptDrawings();
+    }
+}
+
 RefPtr<Scene> TransitionScene::finish() {
+    keptOut_ = {};
     outScene_.reset();
     elapsed_ = duration_;
     return std::move(inScene_);

@@ -2,7 +2,10 @@
 // duration, then hands over to the incoming one.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/base/ref.h"
+#include "engine/render/image.h"
 #include "engine/scene/scene.h"
 
 namespace engine {
@@ -29,14 +32,29 @@ class TransitionScene : public Scene {
 
     // Draws both scenes as the transition shows them at its current progress.
     void visit(Canvas& canvas, const AffineTransform& parentToTarget) override = 0;
+    // How many times the outgoing scene itself was drawn (not copied from its kept picture).
+    int outSceneDrawCount() const { return outSceneDrawings_; }
 
   protected:
     bool initWithDuration(float duration, Scene* inScene);
+    // Draws the outgoing scene over black. It was left and no longer changes (no actions,
+    // schedules or input reach it), so it is drawn once and kept as a picture the size of the
+    // canvas, which later frames copy; another canvas size or transform, or reloaded rendering
+    // resources, draw it afresh.
+    void visitOutScene(Canvas& canvas, const AffineTransform& parentToTarget);
 
     RefPtr<Scene> inScene_;
     RefPtr<Scene> outScene_;
     float duration_ = 0;
     double elapsed_ = 0;
+
+  private:
+    struct KeptOutScene {
+        Image picture;
+        AffineTransform transform;
+        std::uint64_t generation = 0;
+    } keptOut_;
+    int outSceneDrawings_ = 0;
 };
 
 } // namespace engine

@@ -13,7 +13,7 @@ float TransitionSlideInR::incomingOffset() const {
 }
 
 void TransitionSlideInR::visit(Canvas& canvas, const AffineTransform& parentToTarget) {
-    if (outScene_) outScene_->visit(canvas, parentToTarget);
+    visitOutScene(canvas, parentToTarget);
     if (inScene_) {
         inScene_->visit(canvas,
                         parentToTarget.after(AffineTransform::translation(incomingOffset(), 0)));

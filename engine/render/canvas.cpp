@@ -554,6 +554,10 @@ void Canvas::setClip(const Rect& rect) {
     impl_->hasClip = true;
 }
 
+bool Canvas::isClipped() const {
+    return impl_->hasClip;
+}
+
 void Canvas::resetClip() {
     impl_->hasClip = false;
     impl_->clip = {};

@@ -26,6 +26,7 @@ class Canvas {
     // Restricts every following draw to `rect` (engine coordinates); an empty rect resets it.
     void setClip(const Rect& rect);
     void resetClip();
+    bool isClipped() const;
     // Channels that drawing and clearing may change; the others keep their values. Default all.
     void setColorMask(ColorMask mask) { colorMask_ = mask; }
     ColorMask colorMask() const { return colorMask_; }

@@ -4,6 +4,7 @@
 
 #include "engine/core/director.h"
 #include "engine/core/transition_slide_in_r.h"
+#include "engine/render/canvas.h"
 #include "engine/render/texture.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
@@ -72,6 +73,66 @@ TEST(TransitionSlideInR, DrawsTheNewSceneOverTheOldFromTheRight) {
     Image frame = driver.frame();
     EXPECT_EQ(frame.pixel(1, 4), argb(255, 255, 0, 0));
     EXPECT_EQ(frame.pixel(6, 4), argb(255, 0, 0, 255));
+}
+
+// The scene that was left no longer changes, so a transition draws it once and copies that
+// picture in every later frame, with the same pixels; a canvas of another size or reloaded
+// resources draw it again.
+TEST(TransitionScene, DrawsTheSceneItLeftOnceAndCopiesItsPictureAfterwards) {
+    GameDriver driver{Size{8, 8}};
+    Scene* old = coloured(argb(255, 255, 0, 0));
+    // A half-transparent square over the red, so what is kept is a composite, not one picture.
+    Image square(2, 2);
+    square.fill(argb(128, 0, 128, 0));
+    RefPtr<Texture> squareTexture = Texture::fromImage(std::move(square), "square");
+    Sprite* mark = Sprite::createWithTexture(squareTexture.get());
+    mark->setAnchorPoint({0, 0});
+    mark->setPosition(1, 3);
+    old->addChild(mark);
+    driver.runScene(old);
+    Image before = driver.frame();
+
+    RefPtr<TransitionSlideInR> slide(
+        TransitionSlideInR::create(1.0f, coloured(argb(255, 0, 0, 255))));
+    Director::shared().replaceScene(slide.get());
+    driver.tick();
+    for (int tick = 0; tick < 20; ++tick) {
+        Image frame = driver.frame();
+        // The new scene has not reached the left three columns yet.
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 3; ++x)
+                ASSERT_EQ(frame.pixel(x, y), before.pixel(x, y)) << tick << ": " << x << "," << y;
+        driver.tick();
+    }
+    EXPECT_EQ(slide->outSceneDrawCount(), 1);
+
+    Image other(4, 4);
+    Canvas otherCanvas(other);
+    slide->visit(otherCanvas, AffineTransform::identity());
+    EXPECT_EQ(slide->outSceneDrawCount(), 2) << "another size is drawn afresh";
+    EXPECT_EQ(other.pixel(1, 1), before.pixel(1, 1));
+
+    Director::shared().reloadRenderingResources();
+    Image reloaded = driver.frame();
+    EXPECT_EQ(slide->outSceneDrawCount(), 3) << "reloaded resources are drawn afresh";
+    EXPECT_EQ(reloaded.pixel(1, 4), before.pixel(1, 4));
+}
+
+TEST(TransitionFade, DrawsTheSceneItLeftOnceInItsFirstHalf) {
+    GameDriver driver{Size{8, 8}};
+    driver.runScene(coloured(argb(255, 255, 0, 0)));
+    RefPtr<TransitionFade> fade(TransitionFade::create(1.0f, coloured(argb(255, 0, 0, 255))));
+    Director::shared().replaceScene(fade.get());
+    driver.tick();
+    std::uint8_t lastRed = 255;
+    for (int tick = 0; tick < 28; ++tick) {
+        std::uint8_t red = redOf(driver.frame().pixel(4, 4));
+        EXPECT_LE(red, lastRed) << "the veil only thickens, tick " << tick;
+        lastRed = red;
+        driver.tick();
+    }
+    EXPECT_LT(lastRed, 40);
+    EXPECT_EQ(fade->outSceneDrawCount(), 1);
 }
 
 } // namespace
