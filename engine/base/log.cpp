@@ -23,13 +23,55 @@ bool& currentEcho() {
 
 const char* levelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+    case LogLevel::Debug:
+        return "debug";
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Warning:
+        return "warning";
+    case LogLevel::Error:
+        return "error";
     }
     return "info";
 }
+
+} // namespace
+
+std::string escapeControls(const std::string& text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        // C1 controls written as UTF-8 (U+0080..U+009F) act on terminals just like C0 ones.
+        bool c1 = c == 0xC2 && i + 1 < text.size() &&
+                  static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                  static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if (c >= 0x20 && c != 0x7F && !c1) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        if (c1) c = static_cast<unsigned char>(text[++i]);
+        switch (c) {
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c1 ? "\\u00" : "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+namespace {
 
 void emit(LogLevel level, const char* format, va_list args) {
     char stackBuffer[1024];
@@ -47,12 +89,16 @@ void emit(LogLevel level, const char* format, va_list args) {
         std::vsnprintf(line.data(), line.size(), format, args);
         line.resize(static_cast<size_t>(n));
     }
+    // Text from outside (a server's names, a file's contents) must not forge a line or reach
+    // the terminal as escape sequences.
+    line = escapeControls(line);
     std::lock_guard<std::mutex> lock(logMutex());
-    if (currentEcho() || !currentSink()) std::fprintf(stderr, "[%s] %s\n", levelName(level), line.c_str());
+    if (currentEcho() || !currentSink())
+        std::fprintf(stderr, "[%s] %s\n", levelName(level), line.c_str());
     if (currentSink()) currentSink()(level, line);
 }
 
-}  // namespace
+} // namespace
 
 void log(const char* format, ...) {
     va_list args;
@@ -83,10 +129,12 @@ LogCapture::LogCapture(bool echo) {
     setLogSink([this](LogLevel, const std::string& line) { lines_.push_back(line); }, echo);
 }
 
-LogCapture::~LogCapture() { setLogSink(previous_, previousEcho_); }
+LogCapture::~LogCapture() {
+    setLogSink(previous_, previousEcho_);
+}
 
 bool LogCapture::contains(const std::string& line) const {
     return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
 }
 
-}  // namespace engine
+} // namespace engine

@@ -10,9 +10,13 @@ namespace engine {
 
 enum class LogLevel { Debug, Info, Warning, Error };
 
-// Formats like printf and writes one line (no trailing newline needed).
+// Formats like printf and writes one line (no trailing newline needed). Control characters in
+// the line, whatever their source, are written escaped ("\n", "\x1b", "\u0085").
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logAt(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// `text` with its control characters (C0, DEL and C1) escaped, as log lines are written.
+std::string escapeControls(const std::string& text);
 
 // Receives every line after formatting. Installing a sink replaces the previous one; an empty
 // function restores the default. `echo` keeps writing to stderr as well.
@@ -21,7 +25,7 @@ void setLogSink(LogSink sink, bool echo = true);
 
 // Captures log lines for as long as it lives (tests), restoring the previous sink afterwards.
 class LogCapture {
-public:
+  public:
     explicit LogCapture(bool echo = false);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -31,10 +35,10 @@ public:
     bool contains(const std::string& line) const;
     void clear() { lines_.clear(); }
 
-private:
+  private:
     std::vector<std::string> lines_;
     LogSink previous_;
     bool previousEcho_ = true;
 };
 
-}  // namespace engine
+} // namespace engine

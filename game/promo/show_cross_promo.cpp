@@ -15,6 +15,7 @@
 #include "game/core/utils.h"
 #include "game/promo/detail_for_cross_promotion.h"
 #include "game/promo/promo_config.h"
+#include "game/promo/store_link.h"
 
 namespace game {
 
@@ -49,6 +50,14 @@ void ShowCrossPromo::createScreen() {
         return;
     }
     storeLink_ = store.getString(keys::kAppToShowUrl);
+    if (std::string why = storeLinkRefusal(storeLink_); !why.empty()) {
+        // No popup offers a link that OK would not open; the next showing draws another app.
+        engine::log("Promotion: the link of %s is refused, %s; no popup for it", name_.c_str(),
+                    why.c_str());
+        giveUp();
+        DetailForCrossPromotion::create()->setNextItemtoShow();
+        return;
+    }
     promoText_ = store.getString(keys::kAppToShowPromo);
     imageUrl_ = store.getString(keys::kAppToShowImageUrl);
     imagePath_ = store.getString(keys::kAppToShowImageBuffer);
@@ -175,6 +184,11 @@ std::string ShowCrossPromo::trackingUrl() const {
 }
 
 void ShowCrossPromo::okButtonClick() {
+    // Checked when the popup was built; checked again so that no later path can skip it.
+    if (!storeLinkRefusal(storeLink_).empty()) {
+        removeSceneFromParent();
+        return;
+    }
     std::string url = trackingUrl();
     HostBridge::shared().send(messages::kOpenCrossPromoteApp, {{messages::kAppUrl, storeLink_}});
     hitToServer(url);

@@ -187,6 +187,75 @@ TEST(ShowCrossPromo, OkWhileThePanelRisesOpensTheAppReportsTheDownloadAndClosesA
     EXPECT_EQ(popupOnScreen(), nullptr);
 }
 
+struct LinkCase {
+    const char* what;
+    std::string link;
+    bool forwarded;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class StoreLink : public ::testing::TestWithParam<LinkCase> {};
+
+// The link comes from the server's catalogue through the real HTTP client; only a store's link
+// gets a popup, and OK hands it over unchanged.
+TEST_P(StoreLink, IsForwardedOnlyWhenItIsAStoresLink) {
+    const LinkCase& c = GetParam();
+    PromoWorld world;
+    world.server.setCatalogue({200, catalogueXml({{kShownName, c.link, "Grow flowers.",
+                                                   world.server.url("/images/g")}})});
+    world.server.setImage({200, pngBytes(0xFF30A050, 300), "image/png"});
+    GameFixture game;
+    PromoWorld::answerDeviceInformation();
+    ASSERT_TRUE(settleHttp(game));
+    ASSERT_EQ(game.store().getString(keys::kAppToShowUrl), c.link) << "stored as served";
+    game.takeMessages();
+
+    bool shown = returnAndWait(game);
+    EXPECT_EQ(shown, c.forwarded);
+    const std::string refusal = std::string("Promotion: the link of ") + kShownName + " is refused";
+    bool logged = false;
+    for (const std::string& line : game.log().lines())
+        logged |= line.rfind(refusal, 0) == 0;
+    EXPECT_EQ(logged, !c.forwarded);
+    if (shown) {
+        game.advance(1.0);
+        game.tapNode(game.findOne("cp_ok_button.png"));
+    } else {
+        EXPECT_EQ(game.findOne("cp_transparent_bg.png"), nullptr);
+    }
+    auto opened = game.messagesNamed(game::messages::kOpenCrossPromoteApp);
+    ASSERT_EQ(opened.size(), c.forwarded ? 1u : 0u);
+    if (c.forwarded) EXPECT_EQ(opened[0].params, (game::HostParams{{"appURL", c.link}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, StoreLink,
+    ::testing::Values(
+        LinkCase{"Https", "https://play.google.com/store/apps/details?id=com.example.gear", true},
+        LinkCase{"Http", "http://example.com/apps/gear", true},
+        LinkCase{"UpperCaseWithPort", "HTTPS://Example.COM:8443/gear", true},
+        LinkCase{"Market", "market://details?id=com.example.gear", true},
+        LinkCase{"ItmsApps", "itms-apps://apps.apple.com/app/id1234567", true},
+        LinkCase{"Javascript", "javascript:alert(1)", false},
+        LinkCase{"Intent", "intent://scan/#Intent;scheme=zxing;end", false},
+        LinkCase{"File", "file:///data/data/com.example/settings.sqlite", false},
+        LinkCase{"Tel", "tel:+15551234567", false}, LinkCase{"Sms", "sms:+15551234567", false},
+        LinkCase{"Data", "data:text/html;base64,PHNjcmlwdD4=", false},
+        LinkCase{"Newline", "https://example.com/\nforged", false},
+        LinkCase{"UserInfo", "https://example.com@evil.example/", false},
+        LinkCase{"Space", "https://example.com/gear garden", false},
+        LinkCase{"Tab", "https://example.com\t/", false},
+        LinkCase{"Escape", "https://example.com/\x1b[2J", false},
+        LinkCase{"NonAscii", "https://ex\xC3\xA4mple.com/", false},
+        LinkCase{"MarketWithoutHost", "market:details?id=com.example.gear", false},
+        LinkCase{"NoHost", "https:///gear", false},
+        LinkCase{"BackslashHost", "https://example.com\\evil.example/", false},
+        LinkCase{"NoScheme", "example.com/gear", false}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 TEST(ShowCrossPromo, AFailedDownloadReportIsOnlyLogged) {
     PromoWorld world;
     world.server.setDownload({503, "busy", "text/plain"});

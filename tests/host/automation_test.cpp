@@ -4,7 +4,10 @@
 #include <httplib.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "engine/base/log.h"
@@ -80,6 +83,40 @@ TEST_F(AutomationTest, BadLinesFailWithAnErrorAndChangeNothing) {
     }
     EXPECT_EQ(engine::Director::shared().totalTime(), 0.0);
     EXPECT_EQ(engine::SettingsStore::shared().getInt("k"), 0);
+}
+
+TEST_F(AutomationTest, ScreenshotWritesRegularFilesOnlyThroughATemporaryInTheSameFolder) {
+    // Things that are not regular files stay what they were: a pipe, a folder, links (one to a
+    // device node, one to a file elsewhere).
+    std::string fifo = dir_ + "/pipe.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_directory(dir_ + "/folder.png");
+    fs::create_symlink("/dev/null", dir_ + "/device.png");
+    fs::create_symlink(dir_ + "/elsewhere.png", dir_ + "/link.png");
+    for (const char* name : {"pipe.png", "folder.png", "device.png", "link.png"}) {
+        Json reply = send(R"({"cmd":"screenshot","path":")" + dir_ + "/" + name + "\"}");
+        EXPECT_FALSE(ok(reply)) << name;
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_directory(dir_ + "/folder.png"));
+    EXPECT_TRUE(fs::is_symlink(dir_ + "/device.png"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_FALSE(fs::exists(dir_ + "/elsewhere.png"));
+
+    // A regular file, new or old, is replaced whole, and nothing else is left in the folder.
+    std::string shots = dir_ + "/shots";
+    fs::create_directory(shots);
+    std::ofstream(shots + "/old.png") << "old";
+    for (const char* name : {"new.png", "old.png"}) {
+        Json reply = send(R"({"cmd":"screenshot","path":")" + shots + "/" + name + "\"}");
+        EXPECT_TRUE(ok(reply)) << name << " " << reply.dump();
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(shots))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"new.png", "old.png"}));
+    EXPECT_GT(fs::file_size(shots + "/old.png"), 100u);
 }
 
 TEST_F(AutomationTest, AdvanceRunsWholeTicksAndReportsTheTime) {
