@@ -65,6 +65,7 @@ const std::vector<Moment>& moments() {
          [](GameSession& session) {
              auto& store = engine::SettingsStore::shared();
              store.setString(game::keys::kAppToShowName, "Gear Garage");
+             store.setString(game::keys::kAppToShowUrl, "https://example.com/apps/gear-garage");
              store.setString(game::keys::kAppToShowImageBuffer,
                              engine::FileUtils::shared().fullPathForFilename("Logo.png"));
              session.command(R"({"cmd":"pause"})");

@@ -482,10 +482,14 @@ bool DemoRun::promotionPopup() {
     Json name = command("set");
     name.set("key", game::keys::kAppToShowName);
     name.set("value", "Gear Garage");
+    Json link = command("set");
+    link.set("key", game::keys::kAppToShowUrl);
+    link.set("value", "https://example.com/apps/gear-garage");
     Json image = command("set");
     image.set("key", game::keys::kAppToShowImageBuffer);
     image.set("value", options_.promotionImage);
-    if (!ok(call(std::move(name))) || !ok(call(std::move(image)))) return false;
+    if (!ok(call(std::move(name))) || !ok(call(std::move(link))) || !ok(call(std::move(image))))
+        return false;
     // The popup comes six seconds after the return and takes 0.67 s to rise.
     if (!ok(call(command("pause"))) || !ok(call(command("resume"))) || !advance(6.8)) return false;
     return tapOn("cp_notnow_button.png") && advance(0.8);

@@ -228,6 +228,7 @@ TEST(GameApplication, ForegroundCallsToTheSceneSixSecondsLaterOnlyIfItIsStillSho
 TEST(GameApplication, StayingSixSecondsShowsThePopupOnceOnTopOfTheScreen) {
     GameFixture game(GameFixture::seeded(true, [](engine::SettingsStore& store) {
         store.setString(keys::kAppToShowName, "Gear Garage");
+        store.setString(keys::kAppToShowUrl, "https://example.com/apps/gear-garage");
         store.setString(keys::kAppToShowImageBuffer,
                         engine::FileUtils::shared().fullPathForFilename("Logo.png"));
     }));
