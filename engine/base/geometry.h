@@ -84,21 +84,21 @@ struct AffineTransform {
         return {cs, sn, -sn, cs, 0, 0};
     }
 
-    constexpr Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    constexpr Point apply(Point p) const {
+        return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty};
+    }
     // The transform that applies `first`, then this one.
     constexpr AffineTransform after(const AffineTransform& first) const {
-        return {a * first.a + c * first.b,
-                b * first.a + d * first.b,
-                a * first.c + c * first.d,
-                b * first.c + d * first.d,
-                a * first.tx + c * first.ty + tx,
-                b * first.tx + d * first.ty + ty};
+        return {a * first.a + c * first.b,        b * first.a + d * first.b,
+                a * first.c + c * first.d,        b * first.c + d * first.d,
+                a * first.tx + c * first.ty + tx, b * first.tx + d * first.ty + ty};
     }
     AffineTransform inverted() const {
         float det = a * d - b * c;
         if (det == 0) return identity();
         float inv = 1.0f / det;
-        return {d * inv, -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv, (b * tx - a * ty) * inv};
+        return {
+            d * inv, -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv, (b * tx - a * ty) * inv};
     }
     // Axis-aligned hull of a transformed rectangle.
     Rect applyToRect(const Rect& r) const {
@@ -116,4 +116,4 @@ struct AffineTransform {
     constexpr bool operator==(const AffineTransform&) const = default;
 };
 
-}  // namespace engine
+} // namespace engine

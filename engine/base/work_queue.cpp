@@ -18,7 +18,8 @@ std::size_t MainThreadQueue::runPending() {
         std::lock_guard<std::mutex> lock(mutex_);
         batch.swap(queue_);
     }
-    for (auto& work : batch) work();
+    for (auto& work : batch)
+        work();
     return batch.size();
 }
 
@@ -32,4 +33,4 @@ void MainThreadQueue::clear() {
     queue_.clear();
 }
 
-}  // namespace engine
+} // namespace engine

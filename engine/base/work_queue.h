@@ -9,7 +9,7 @@
 namespace engine {
 
 class MainThreadQueue {
-public:
+  public:
     static MainThreadQueue& shared();
 
     // Safe from any thread.
@@ -21,9 +21,9 @@ public:
     // Drops queued work without running it (shutdown, tests).
     void clear();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> queue_;
 };
 
-}  // namespace engine
+} // namespace engine

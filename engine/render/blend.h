@@ -28,4 +28,4 @@ struct ColorMask {
 inline constexpr ColorMask kColorMaskAll{};
 inline constexpr ColorMask kColorMaskAlphaOnly{false, false, false, true};
 
-}  // namespace engine
+} // namespace engine

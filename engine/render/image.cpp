@@ -10,8 +10,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/services/files.h"
@@ -351,8 +351,8 @@ std::string Image::encodePng(bool withAlpha) const {
     png_set_write_fn(
         png, &bytes,
         [](png_structp p, png_bytep data, png_size_t size) {
-            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data),
-                                                                  size);
+            static_cast<std::string*>(png_get_io_ptr(p))
+                ->append(reinterpret_cast<char*>(data), size);
         },
         nullptr);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width_), static_cast<png_uint_32>(height_), 8,

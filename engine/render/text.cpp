@@ -28,7 +28,7 @@ std::string fontPath(const std::string& fileName) {
 // Opened fonts by (file, pixel size); a font that failed to open is kept as null so that it is
 // reported once. The fonts are closed when the process ends.
 class FontCache {
-public:
+  public:
     ~FontCache() {
         for (auto& entry : fonts_)
             if (entry.second) TTF_CloseFont(entry.second);
@@ -58,7 +58,7 @@ public:
         return font;
     }
 
-private:
+  private:
     bool started_ = false;
     bool failed_ = false;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;

@@ -13,9 +13,9 @@ namespace engine {
 enum class TextAlignment { Left, Center, Right };
 
 struct TextStyle {
-    std::string fontName;  // "bold" or "" (the default face); other names fall back to the default.
-    float fontSize = 16;   // Pixels.
-    Size box;              // Wrapping box; a zero width means one unwrapped line.
+    std::string fontName; // "bold" or "" (the default face); other names fall back to the default.
+    float fontSize = 16;  // Pixels.
+    Size box;             // Wrapping box; a zero width means one unwrapped line.
     TextAlignment alignment = TextAlignment::Left;
     std::uint8_t red = 255, green = 255, blue = 255;
 };
@@ -24,4 +24,4 @@ struct TextStyle {
 // box's bottom). An empty image when the font cannot be opened (logged once).
 Image renderText(const std::string& text, const TextStyle& style);
 
-}  // namespace engine
+} // namespace engine

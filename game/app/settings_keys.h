@@ -46,8 +46,8 @@ inline constexpr const char* kAppToShowImageUrl = "APPP_TO_SHOW_IMAGE_URL";
 inline constexpr const char* kAppToShowImageBuffer = "APPP_TO_SHOW_IMAGE_BUFFER";
 // The nine promotion strings in the order the first launch seeds them.
 inline constexpr const char* kPromotionStrings[] = {
-    kCpAppName,     kCpAppUrl,          kCpAppPromo,           kCpAppImageUrl,       kAppToShowName,
-    kAppToShowUrl,  kAppToShowPromo,    kAppToShowImageUrl,    kAppToShowImageBuffer};
+    kCpAppName,    kCpAppUrl,       kCpAppPromo,        kCpAppImageUrl,       kAppToShowName,
+    kAppToShowUrl, kAppToShowPromo, kAppToShowImageUrl, kAppToShowImageBuffer};
 
 // string, written by the host side: device details for the promotion's download report.
 inline constexpr const char* kUuid = "UUID";
@@ -56,4 +56,4 @@ inline constexpr const char* kVersionName = "VERSION_NAME";
 inline constexpr const char* kCurrentDate = "CURRENT_DATE";
 inline constexpr const char* kPackageName = "PACKAGE_NAME";
 
-}  // namespace game::keys
+} // namespace game::keys

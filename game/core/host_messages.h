@@ -31,7 +31,7 @@ inline constexpr const char* kAppUrl = "appURL";
 inline constexpr const char* kCallbackGroup = "HelloWorldSelectors";
 inline constexpr const char* kCallbackGetInformationOfDevice = "getInformationOfDevice";
 
-}  // namespace game::messages
+} // namespace game::messages
 
 namespace game::screens {
 
@@ -52,4 +52,4 @@ inline constexpr const char* kAll[] = {kMain,        kGameSelection, kRobotSelec
                                        kHammerRobot, kCleanerRobot,  kOilRobot,       kPlasRobot,
                                        kPolishRobot, kCleanRobot,    kNoseScreen,     kFinalScreen};
 
-}  // namespace game::screens
+} // namespace game::screens

@@ -11,8 +11,8 @@
 #include "host/desktop/automation.h"
 #include "host/desktop/demo_run.h"
 #include "host/desktop/demo_scene.h"
-#include "host/desktop/monkey.h"
 #include "host/desktop/desktop_shell.h"
+#include "host/desktop/monkey.h"
 #include "host/desktop/options.h"
 #include "host/desktop/promo_demo_server.h"
 

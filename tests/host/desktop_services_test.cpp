@@ -38,4 +38,4 @@ TEST(DesktopServices, StartPutsTheStoreInTheDataDirectoryAndInstallsTheDesktopHo
     fs::remove_all(root);
 }
 
-}  // namespace
+} // namespace
