@@ -307,3 +307,35 @@ def promo(i):
         s += path("M130 230 L130 180 Q150 160 170 180 L170 230 Z", "#8a5a3b", 5)
         s += poly([(150, 40), (186, 70), (150, 70)], "#e9573f", 4) + line(150, 40, 150, 96, 5)
     return s
+
+
+def photo_flash():
+    """Plain white, stretched over the window for the camera flash and behind a thumbnail."""
+    return rect(0, 0, 16, 16, 0, "#ffffff", 0)
+
+
+def photo_badge(colour, icon):
+    """A round badge on a taken picture's thumbnail: saved (a tick) or sent on (the share mark)."""
+    c, r = 48, 42
+    s = circle(c, c + 3, r, darker(colour, 0.35), 0)
+    s += circle(c, c, r, colour, 5)
+    return s + icon(c, c, r)
+
+
+def saved_icon(c, cy, r):
+    return path("M%.1f %.1f L%.1f %.1f L%.1f %.1f" % (c - r * 0.45, cy, c - r * 0.12, cy + r * 0.34,
+                                                      c + r * 0.48, cy - r * 0.32),
+                "none", 9, CREAM)
+
+
+CONFETTI = [("#f39a3a", "strip"), ("#45b2a6", "dot"), ("#a982d8", "strip"), ("#ffd45c", "star")]
+
+
+def confetti(n):
+    """One piece of the showcase's confetti, 40 x 40: a paper strip, a dot or a star."""
+    colour, shape = CONFETTI[n - 1]
+    if shape == "strip":
+        return crect(20, 20, 30, 14, 4, colour, 3, extra='transform="rotate(-25 20 20)"')
+    if shape == "dot":
+        return circle(20, 20, 12, colour, 3)
+    return poly(star(20, 20, 18, 8, 5, -90), colour, 3)

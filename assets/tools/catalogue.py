@@ -94,6 +94,12 @@ def _build():
                   lambda: U.round_button(120, U.RED, U.camera_icon))
     body, w, h = U.save_failed_sign()
     add("could-not-save", w, h, fixed(body))
+    # The answers to a taken picture and the showcase's confetti.
+    add("photo-flash", 16, 16, U.photo_flash)
+    add("photo-saved", 96, 96, lambda: U.photo_badge(U.GREEN, U.saved_icon))
+    add("photo-shared", 96, 96, lambda: U.photo_badge("#4fb3e0", U.share_icon))
+    for n in range(1, len(U.CONFETTI) + 1):
+        add("confetti-%d" % n, 40, 40, lambda n=n: U.confetti(n))
 
     # The four robots.
     for n in range(1, 5):

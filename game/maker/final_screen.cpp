@@ -16,6 +16,7 @@
 #include "game/app/settings_keys.h"
 #include "game/core/helping.h"
 #include "game/core/host_messages.h"
+#include "game/core/rewards.h"
 #include "game/core/screen_layer.h"
 #include "game/core/utils.h"
 #include "game/maker/nose_screen.h"
@@ -33,6 +34,10 @@ constexpr int kChestDialZ = 4;
 // Between the share and save buttons, above the robot, below the settings overlay.
 constexpr int kSaveFailedZ = 5;
 constexpr engine::Point kSaveFailedWindowFraction{0.5f, 0.2f};
+// The flash and the shrinking picture cover everything but the settings overlay.
+constexpr std::size_t kShareButton = 0;
+constexpr std::size_t kSaveButton = 1;
+constexpr int kPictureSignZ = 26;
 
 struct Button {
     const char* normal;
@@ -40,6 +45,7 @@ struct Button {
     void (FinalScreen::*callback)();
     engine::Point windowFraction;
 };
+// In this order: showPictureTaken names the share and save buttons by their place here.
 constexpr Button kButtons[] = {
     {"facebook.png", "facebook-hover.png", &FinalScreen::fbClick, {0.15f, 0.2f}},
     {"camra.png", "camra-hover.png", &FinalScreen::saveClick, {0.85f, 0.2f}},
@@ -91,7 +97,8 @@ bool FinalScreen::init() {
     }
 
     std::vector<engine::MenuItem*> items;
-    for (const Button& button : kButtons) {
+    for (std::size_t i = 0; i < std::size(kButtons); ++i) {
+        const Button& button = kButtons[i];
         auto callback = button.callback;
         auto* item =
             engine::MenuItemImage::create(button.normal, button.selected,
@@ -101,6 +108,7 @@ bool FinalScreen::init() {
         item->setPosition(windowSize_.width * button.windowFraction.x,
                           windowSize_.height * button.windowFraction.y);
         items.push_back(item);
+        buttonItems_[i] = item;
     }
     buttonMenu_ = engine::Menu::createWithItems(items);
     buttonMenu_->setPosition(0, 0);
@@ -115,6 +123,9 @@ bool FinalScreen::init() {
         addChild(saveFailedSign_, kSaveFailedZ);
     }
 
+    pictureSign_ = engine::Node::create();
+    addChild(pictureSign_, kPictureSignZ);
+
     startFlurry(screens::kFinalScreen);
     scheduleOnce([this](float) { callAdd(); }, 1.8f, "callAdd");
     return true;
@@ -123,6 +134,8 @@ bool FinalScreen::init() {
 template <typename SaveAndSend> void FinalScreen::takePicture(SaveAndSend saveAndSend) {
     helping::playSounds(kButtonSound);
     buttonMenu_->setVisible(false);
+    // The answer to an earlier picture is not part of this one.
+    pictureSign_->setVisible(false);
 
     HostParams params{{messages::kWidth, floatText(windowSize_.width)},
                       {messages::kHeight, floatText(windowSize_.height)}};
@@ -142,6 +155,22 @@ template <typename SaveAndSend> void FinalScreen::takePicture(SaveAndSend saveAn
     }
 
     buttonMenu_->setVisible(true);
+    pictureSign_->setVisible(true);
+}
+
+void FinalScreen::showPictureTaken(engine::RenderTexture& picture, bool handedOn) {
+    std::size_t index = handedOn ? kShareButton : kSaveButton;
+    engine::Point at(windowSize_.width * kButtons[index].windowFraction.x,
+                     windowSize_.height * kButtons[index].windowFraction.y);
+    float buttonTop = buttonItems_[index] ? buttonItems_[index]->boundingBox().size.height / 2 : 0;
+    // The thumbnail settles just above the button that took it.
+    float half = windowSize_.height * Rewards::kThumbnailScale / 2;
+    Rewards::PictureLook look;
+    look.corner = {at.x, at.y + buttonTop + half + windowSize_.height * 0.02f};
+    look.badge = handedOn ? Rewards::kSharedBadge : Rewards::kSavedBadge;
+    look.handedOn = handedOn;
+    look.handOverAt = at;
+    Rewards::showPictureTaken(pictureSign_, picture.getTexture(), look);
 }
 
 bool FinalScreen::writePicture(engine::RenderTexture& picture, const char* fileName,
@@ -179,6 +208,7 @@ void FinalScreen::saveClick() {
                                            kScreenShotPrefix, kScreenShotSuffix, kKeptScreenShots);
         params[messages::kFileName] = fileName;
         HostBridge::shared().send(messages::kSaveInPhotoGallery, params);
+        showPictureTaken(picture, false);
     });
 }
 
@@ -186,6 +216,7 @@ void FinalScreen::fbClick() {
     takePicture([this](engine::RenderTexture& picture, HostParams& params) {
         if (!writePicture(picture, kSharePicture, messages::kCallFaceBookFromGameScreen)) return;
         HostBridge::shared().send(messages::kCallFaceBookFromGameScreen, params);
+        showPictureTaken(picture, true);
     });
 }
 

@@ -8,6 +8,7 @@
 #include "engine/base/geometry.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/menu.h"
+#include "engine/scene/menu_item.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "game/core/host_bridge.h"
@@ -51,6 +52,8 @@ class FinalScreen : public engine::Layer {
 
     // The sign, hidden while no save has failed.
     engine::Sprite* saveFailedSign() const { return saveFailedSign_; }
+    // What holds the answer to a taken picture; empty once it has ended.
+    engine::Node* pictureSign() const { return pictureSign_; }
 
   private:
     // Draws the running scene without the buttons into a window-sized picture and hands it to
@@ -60,12 +63,17 @@ class FinalScreen : public engine::Layer {
     // sign and returns false.
     bool writePicture(engine::RenderTexture& picture, const char* fileName, const char* message);
     void showSaveFailedSign();
+    // Once a picture is written and handed on: the flash and the picture shrinking to just above
+    // the button that took it (save, or share when `handedOn`), sliding into it when shared.
+    void showPictureTaken(engine::RenderTexture& picture, bool handedOn);
 
     engine::Size windowSize_;
     Settings* settings_ = nullptr;
     engine::Menu* buttonMenu_ = nullptr;
+    std::array<engine::MenuItem*, 3> buttonItems_{}; // Share, save, next robot.
     engine::Sprite* ring_ = nullptr;
     engine::Sprite* saveFailedSign_ = nullptr;
+    engine::Node* pictureSign_ = nullptr;
     std::array<int, kBodyPartCount> choices_{};
     RobotParts robot_;
 };

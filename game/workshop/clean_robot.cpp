@@ -7,8 +7,10 @@
 #include "engine/services/audio_engine.h"
 #include "engine/services/settings_store.h"
 #include "game/app/settings_keys.h"
+#include "game/core/helping.h"
 #include "game/core/host_bridge.h"
 #include "game/core/host_messages.h"
+#include "game/core/rewards.h"
 #include "game/core/screen_layer.h"
 #include "game/core/utils.h"
 #include "game/maker/nose_screen.h"
@@ -25,6 +27,8 @@ constexpr const char* kChestDial = "Dial-1.png";
 constexpr const char* kNextNormal = "Next-button-1.png";
 constexpr const char* kNextSelected = "Next-button-2.png";
 constexpr float kModeSelectionSlideSeconds = 0.8f;
+// Above the robot and its dial, under the Next button.
+constexpr int kBurstZ = 20;
 
 std::string robotPicture(int robotIndex) {
     char name[64];
@@ -113,6 +117,13 @@ void CleanRobot::createGameScreen() {
                                 robotChar_->getPositionY() + 0.2f * robotBox.size.height);
     }
     if (nextButton_) nextButton_->setPosition(Utils::getWidth(614.4f), Utils::getHeight(174.08f));
+
+    // The reward for a finished repair: a cheer and confetti from the robot's chest, which end
+    // by themselves; nothing waits for them.
+    helping::playSounds(kCheerSound);
+    burst_ = engine::Node::create();
+    addChild(burst_, kBurstZ);
+    if (chestDial_) Rewards::burstConfetti(burst_, chestDial_->getPosition());
 }
 
 void CleanRobot::nextButtonScreen() {

@@ -22,6 +22,10 @@ class CleanRobot : public engine::Layer {
     void nextButtonScreen();
     void onBackKey() override;
 
+    static constexpr const char* kCheerSound = "robotCheer.mp3";
+    // What holds the confetti of the burst; empty once it has ended.
+    engine::Node* burst() const { return burst_; }
+
   private:
     template <typename T> friend T* createScreenLayer();
     CleanRobot() = default;
@@ -35,6 +39,7 @@ class CleanRobot : public engine::Layer {
     engine::Sprite* chestDial_ = nullptr;
     engine::MenuItemImage* nextButton_ = nullptr;
     engine::Menu* nextMenu_ = nullptr;
+    engine::Node* burst_ = nullptr;
 };
 
 } // namespace game

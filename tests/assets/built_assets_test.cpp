@@ -171,6 +171,11 @@ const NamePattern kContent[] = {
     {"camra-hover.png"},
     {"Next-Robot-button-1.png"},
     {"Next-Robot-button-2.png"},
+    // The answers to a taken picture and the showcase's burst.
+    {"photo-flash.png"},
+    {"photo-saved.png"},
+    {"photo-shared.png"},
+    {"confetti-%d.png", 1, 4},
     // Promotion popup and the demo server's made-up apps.
     {"cp_transparent_bg.png"},
     {"cp_popup_bg.png"},
@@ -195,6 +200,7 @@ const NamePattern kContent[] = {
     {"Polish.mp3"},
     {"oil.mp3"},
     {"screwDropSel.mp3"},
+    {"robotCheer.mp3"},
     // Fonts: the default one and the one named "bold".
     {"fonts/DejaVuSans.ttf"},
     {"fonts/DejaVuSans-Bold.ttf"},
@@ -387,7 +393,7 @@ class SoundDecoder : public ::testing::Test {
 
 TEST_F(SoundDecoder, EveryNamedSoundDecodesAsMusicAndAsAnEffectWithALength) {
     auto names = contentNames(".mp3");
-    ASSERT_EQ(names.size(), 15u);
+    ASSERT_EQ(names.size(), 16u);
     for (const auto& name : names) {
         SCOPED_TRACE(name);
         ASSERT_FALSE(pathOf(name).empty()) << "not found in the built assets";
@@ -420,6 +426,7 @@ TEST_F(SoundDecoder, EffectsAreShortLoopsLastASecondAndTheTuneTwentyToFortySecon
         {"energizedTrim.mp3", 0.3, 1.5},
         {"hammerTrim.mp3", 0.1, 1.0},
         {"screwDropSel.mp3", 0.1, 1.5},
+        {"robotCheer.mp3", 0.5, 1.5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

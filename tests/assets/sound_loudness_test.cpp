@@ -111,7 +111,7 @@ std::string freshTable(const std::vector<std::string>& names) {
 
 TEST(SoundLoudness, EverySoundMeetsItsKindsTargetUnderTheTruePeakCeiling) {
     auto names = soundNames();
-    ASSERT_EQ(names.size(), 15u);
+    ASSERT_EQ(names.size(), 16u);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const Figures* f = measured(name);

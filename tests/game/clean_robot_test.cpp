@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/core/director.h"
 #include "game/app/settings_keys.h"
 #include "game/core/host_messages.h"
+#include "game/core/rewards.h"
 #include "game/core/utils.h"
 #include "game/maker/nose_screen.h"
 #include "game/menus/game_selection.h"
@@ -75,9 +77,57 @@ TEST_P(Showcase, ShowsTheCleanRobotOnItsRingAndMarksTheRunCompleted) {
     EXPECT_EQ(game.findOne("cleaning-table.png"), nullptr);
     EXPECT_EQ(game.findOne("Emty-Butt.png"), nullptr);
 
-    // Nothing is animated and nothing sounds: only the effects are paused.
-    for (const auto& call : game.takeSounds())
-        EXPECT_NE(call.op, "playEffect") << call.op;
+    // The effects left over are paused, then the one cheer of the reward plays.
+    auto sounds = game.takeSounds();
+    ASSERT_FALSE(sounds.empty());
+    EXPECT_EQ(sounds.front().op, "pauseAllEffects");
+    EXPECT_EQ(effectFilesOf(sounds), std::vector<std::string>{CleanRobot::kCheerSound});
+}
+
+// The reward bursts from the robot's chest, ends by itself in its own time, and changes neither
+// the messages nor what Next does meanwhile.
+TEST_P(Showcase, TheRewardBurstFliesFromTheChestAndEndsByItself) {
+    GameFixture game;
+    auto* screen = openStation<CleanRobot>(game, GetParam());
+    ASSERT_NE(screen, nullptr);
+    game.takeSounds();
+    game.takeMessages();
+    Node* burst = screen->burst();
+    ASSERT_NE(burst, nullptr);
+    EXPECT_LT(burst->getLocalZOrder(),
+              need(game, "Next-button-1.png")->getParent()->getLocalZOrder());
+    ASSERT_EQ(burst->getChildren().size(), static_cast<size_t>(game::Rewards::kConfettiPieces));
+    Point chest = need(game, "Dial-1.png")->getPosition();
+    for (Node* piece : burst->getChildren())
+        EXPECT_EQ(piece->getPosition(), chest);
+
+    game.advance(game::Rewards::kBurstOutSeconds);
+    // Out in every direction: pieces left, right, above and below the chest.
+    int left = 0, right = 0, up = 0, down = 0;
+    for (Node* piece : burst->getChildren()) {
+        left += piece->getPositionX() < chest.x - 20;
+        right += piece->getPositionX() > chest.x + 20;
+        up += piece->getPositionY() > chest.y + 20;
+        down += piece->getPositionY() < chest.y - 20;
+    }
+    EXPECT_GT(std::min({left, right, up, down}), 5);
+    game.advance(game::Rewards::kBurstSeconds - game::Rewards::kBurstOutSeconds - 1.0 / 60);
+    EXPECT_FALSE(burst->getChildren().empty());
+    game.tick();
+    EXPECT_TRUE(burst->getChildren().empty());
+    EXPECT_TRUE(game.takeSounds().empty());
+    EXPECT_TRUE(game.takeMessages().empty());
+}
+
+// Next answers at once while the confetti flies.
+TEST_P(Showcase, NextDuringTheBurstLeavesAtOnce) {
+    GameFixture game;
+    game.store().setBool(game::keys::kIsFirstSelection, false);
+    openStation<CleanRobot>(game, GetParam());
+    game.advance(0.2);
+    game.tapNode(need(game, "Next-button-1.png"));
+    game.tick();
+    EXPECT_NE(game.screen<game::NoseScreen>(), nullptr);
 }
 
 TEST_P(Showcase, NextOnTheFirstRunSlidesBackToTheModeSelectionIn08Seconds) {

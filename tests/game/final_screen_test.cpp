@@ -13,6 +13,7 @@
 #include "engine/services/files.h"
 #include "game/app/settings_keys.h"
 #include "game/core/host_messages.h"
+#include "game/core/rewards.h"
 #include "game/maker/robot_assembly.h"
 #include "game/menus/hello_world.h"
 #include "game/menus/robot_selection.h"
@@ -27,7 +28,8 @@ namespace msg = game::messages;
 
 class FinalGame : public maker_play::MakerGame {
   public:
-    explicit FinalGame(bool sound = true) : MakerGame({768, 1024}, sound) {}
+    explicit FinalGame(bool sound = true, engine::Size window = {768, 1024})
+        : MakerGame(window, sound) {}
 
     // Opens the final screen at once with these six choices (head, nose, eyes, chest, hands,
     // legs).
@@ -286,6 +288,7 @@ TEST(FinalScreen, ASaveOrShareOnAFullDiskSendsNothingKeepsTheCounterAndShowsTheS
     engine::LogCapture log;
     game.tapSave();
     EXPECT_TRUE(game.takeMessages().empty());
+    EXPECT_TRUE(screen->pictureSign()->getChildren().empty()) << "no flash for a lost picture";
     EXPECT_EQ(game.store().getInt(game::keys::kScreenShotNumber), 7);
     EXPECT_TRUE(FinalGame::files(disk.dir()).empty());
     EXPECT_EQ(disk.names(), std::vector<std::string>{}) << "no temporary file is left";
@@ -361,6 +364,111 @@ TEST(FinalScreen, OnlyTheNewestFiftySavedPicturesAreKept) {
         expected.push_back("screen_shot_" + std::to_string(n) + ".png");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(game.files(), expected);
+}
+
+// The nodes of the answer to a taken picture, by what they show.
+struct PictureSign {
+    engine::Sprite* flash = nullptr;     // Stretched over the whole window.
+    engine::Sprite* thumbnail = nullptr; // The taken picture itself.
+    engine::Sprite* badge = nullptr;
+    explicit PictureSign(const game::FinalScreen* screen) {
+        for (engine::Node* node : screen->pictureSign()->getChildren()) {
+            auto* sprite = dynamic_cast<engine::Sprite*>(node);
+            if (!sprite) continue;
+            std::string name = sprite->getTextureName();
+            if (sprite->getContentSize() == engine::Director::shared().getWinSize())
+                thumbnail = sprite;
+            if (name == game::Rewards::kSavedBadge || name == game::Rewards::kSharedBadge)
+                badge = sprite;
+            if (name == game::Rewards::kFlashImage && sprite->getLocalZOrder() == 3) flash = sprite;
+        }
+    }
+};
+
+bool whitish(std::uint32_t pixel) {
+    return ((pixel >> 16) & 0xff) > 230 && ((pixel >> 8) & 0xff) > 230 && (pixel & 0xff) > 230;
+}
+
+// Saving flashes, shrinks the picture to just above the camera with a tick and lets it go;
+// sharing does the same above the share button and slides it into the button. The messages stay
+// those of the save and share alone, and the buttons answer throughout.
+TEST(FinalScreen, ATakenPictureFlashesShrinksToItsButtonAndGoesByItself) {
+    struct Case {
+        const char* button;
+        const char* badge;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"camra.png", game::Rewards::kSavedBadge, msg::kSaveInPhotoGallery},
+        {"facebook.png", game::Rewards::kSharedBadge, msg::kCallFaceBookFromGameScreen}};
+    for (engine::Size window : {engine::Size{768, 1024}, engine::Size{720, 1280}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.button) + " " + std::to_string(int(window.width)));
+            FinalGame game(true, window);
+            game::FinalScreen* screen = game.openWith({2, 3, 1, 4, 2, 1});
+            engine::Node* button = game.item(c.button);
+            game.tapNode(button);
+            EXPECT_EQ(namesOf(game.takeMessages()), std::vector<std::string>{c.message});
+            PictureSign sign(screen);
+            ASSERT_NE(sign.flash, nullptr);
+            ASSERT_NE(sign.thumbnail, nullptr);
+            ASSERT_NE(sign.badge, nullptr);
+            EXPECT_EQ(sign.badge->getTextureName(), c.badge);
+            EXPECT_EQ(sign.badge->getOpacity(), 0);
+            game.tick();
+            engine::Image flashed = game.frame();
+            EXPECT_TRUE(whitish(pixelAt(flashed, {window.width / 2, window.height / 2})));
+            EXPECT_TRUE(whitish(pixelAt(flashed, {4, 4})));
+
+            game.advance(game::Rewards::kShrinkDelay + game::Rewards::kShrinkSeconds);
+            EXPECT_TRUE(PictureSign(screen).flash == nullptr) << "the flash is over";
+            EXPECT_FLOAT_EQ(sign.thumbnail->getScale(), game::Rewards::kThumbnailScale);
+            engine::Rect shot = game.worldBox(sign.thumbnail);
+            engine::Rect taken = game.worldBox(button);
+            // Settled just above the button, fully on the window.
+            EXPECT_NEAR(shot.midX(), taken.midX(), 0.5);
+            EXPECT_GT(shot.minY(), taken.maxY());
+            EXPECT_LT(shot.minY(), taken.maxY() + 0.05f * window.height);
+            EXPECT_GE(shot.minX(), 0);
+            EXPECT_LE(shot.maxX(), window.width);
+            game.advance(0.15);
+            EXPECT_EQ(sign.badge->getOpacity(), 255);
+            EXPECT_TRUE(game.worldBox(sign.badge).intersectsRect(shot));
+
+            // A tap now still answers, and its picture holds none of the sign.
+            game.tapNode(game.item("Next-Robot-button-1.png"));
+            game.tick();
+            EXPECT_NE(game.screen<game::RobotSelection>(), nullptr);
+        }
+    }
+}
+
+TEST(FinalScreen, TheSignEndsByItselfAndIsNotInTheNextPicture) {
+    FinalGame game;
+    game::FinalScreen* screen = game.openWith({1, 2, 3, 4, 1, 2});
+    game.advance(0.5);
+    game.tapSave();
+    game.advance(game::Rewards::kPictureSignSeconds - 1.0 / 60);
+    EXPECT_FALSE(screen->pictureSign()->getChildren().empty());
+    game.tick();
+    EXPECT_TRUE(screen->pictureSign()->getChildren().empty());
+
+    // A second save while the first sign shows takes the same picture and starts a fresh sign.
+    game.tapSave();
+    game.advance(0.8);
+    game.tapSave();
+    EXPECT_EQ(PictureSign(screen).badge->getOpacity(), 0) << "the sign starts again";
+    engine::Image first = engine::Image::loadFile(game.dataDir() + "screen_shot_0.png");
+    for (const char* later : {"screen_shot_1.png", "screen_shot_2.png"}) {
+        engine::Image picture = engine::Image::loadFile(game.dataDir() + later);
+        ASSERT_EQ(picture.width(), first.width());
+        int differing = 0;
+        for (int y = 0; y < first.height(); y += 4) {
+            for (int x = 0; x < first.width(); x += 4)
+                differing += picture.pixel(x, y) != first.pixel(x, y);
+        }
+        EXPECT_EQ(differing, 0) << later;
+    }
 }
 
 } // namespace
