@@ -253,6 +253,7 @@ bool Director::mayCallBack(const char* kind, const Node* node) {
 
 void Director::reset() {
     input_.clear();
+    input_.setMinimumTouchSize(0);
     RefPtr<Scene> running = std::move(running_);
     RefPtr<Scene> pending = std::move(pending_);
     switchPending_ = false;

@@ -44,26 +44,41 @@ bool menuTakesTouches(const Menu* menu) {
 
 } // namespace
 
+MenuItem* InputDispatcher::itemForTouch(Scene* scene, Point location, Menu** owner) const {
+    std::vector<Menu*> menus;
+    for (auto& node : topmostFirst(scene)) {
+        auto* menu = dynamic_cast<Menu*>(node.get());
+        if (menu && menuTakesTouches(menu)) menus.push_back(menu);
+    }
+    for (bool grown : {false, true}) {
+        if (grown && minimumTouchSize_ <= 0) break;
+        for (Menu* menu : menus) {
+            MenuItem* hit = grown ? menu->itemNearTouch(location, minimumTouchSize_)
+                                  : menu->itemForTouch(location);
+            if (hit) {
+                if (owner) *owner = menu;
+                return hit;
+            }
+        }
+    }
+    return nullptr;
+}
+
+MenuItem* InputDispatcher::itemOfMenu(const Menu* menu, Point location) const {
+    if (MenuItem* hit = menu->itemForTouch(location)) return hit;
+    return minimumTouchSize_ > 0 ? menu->itemNearTouch(location, minimumTouchSize_) : nullptr;
+}
+
 void InputDispatcher::touchesBegan(Scene* scene,
                                    const std::vector<std::pair<int, Point>>& touches) {
-    std::vector<RefPtr<Node>> nodes = topmostFirst(scene);
     std::vector<Touch*> forLayers;
     for (const auto& [id, location] : touches) {
         if (menuTouches_.count(id) || layerTouches_.count(id)) {
             logAt(LogLevel::Warning, "touch %d began twice; the second start is ignored", id);
             continue;
         }
-        MenuItem* hit = nullptr;
         Menu* owner = nullptr;
-        for (auto& node : nodes) {
-            auto* menu = dynamic_cast<Menu*>(node.get());
-            if (!menu || !menuTakesTouches(menu)) continue;
-            if ((hit = menu->itemForTouch(location))) {
-                owner = menu;
-                break;
-            }
-        }
-        if (hit) {
+        if (MenuItem* hit = itemForTouch(scene, location, &owner)) {
             menuTouches_[id] = MenuTouch{RefPtr<Menu>(owner), RefPtr<MenuItem>(hit)};
             hit->selected();
             continue;
@@ -82,7 +97,7 @@ void InputDispatcher::touchesMoved(Scene* scene,
         if (auto it = menuTouches_.find(id); it != menuTouches_.end()) {
             MenuTouch& mt = it->second;
             MenuItem* now =
-                menuTakesTouches(mt.menu.get()) ? mt.menu->itemForTouch(location) : nullptr;
+                menuTakesTouches(mt.menu.get()) ? itemOfMenu(mt.menu.get(), location) : nullptr;
             if (now != mt.item.get()) {
                 if (mt.item) mt.item->unselected();
                 mt.item = now;
@@ -117,7 +132,7 @@ void InputDispatcher::finish(Scene* scene, const std::vector<std::pair<int, Poin
             menuTouches_.erase(it);
             if (mt.item) mt.item->unselected();
             if (phase != Phase::Ended || !menuTakesTouches(mt.menu.get())) continue;
-            RefPtr<MenuItem> item(mt.menu->itemForTouch(location));
+            RefPtr<MenuItem> item(itemOfMenu(mt.menu.get(), location));
             if (item && item.get() == mt.item.get() &&
                 Director::shared().mayCallBack("menu item", item.get())) {
                 item->activate();

@@ -26,8 +26,19 @@ class Scene;
 // layer sees such a touch. Every other touch is delivered in each phase to every touch-enabled
 // layer that is running at that moment, topmost first (reverse drawing order). A layer or menu
 // that leaves the scene during a callback gets nothing more.
+//
+// With a minimum touch size set, a touch that begins on no item's box goes to the topmost item
+// whose box, grown about its centre to that size, holds it; items keep their own boxes first, so
+// a small button's grown margin never takes a touch from its neighbour.
 class InputDispatcher {
   public:
+    // In window pixels; 0 (the default) grows nothing.
+    void setMinimumTouchSize(float pixels) { minimumTouchSize_ = pixels; }
+    float minimumTouchSize() const { return minimumTouchSize_; }
+    // The item a touch beginning at `location` belongs to, and its menu; null when it goes to
+    // the layers.
+    MenuItem* itemForTouch(Scene* scene, Point location, Menu** owner = nullptr) const;
+
     void touchesBegan(Scene* scene, const std::vector<std::pair<int, Point>>& touches);
     void touchesMoved(Scene* scene, const std::vector<std::pair<int, Point>>& touches);
     void touchesEnded(Scene* scene, const std::vector<std::pair<int, Point>>& touches);
@@ -48,6 +59,10 @@ class InputDispatcher {
     void finish(Scene* scene, const std::vector<std::pair<int, Point>>& touches, Phase phase);
     void deliverToLayers(Scene* scene, const std::vector<Touch*>& touches, Phase phase, bool began);
 
+    // The item of the menu holding a touch that is now at `location`, or null.
+    MenuItem* itemOfMenu(const Menu* menu, Point location) const;
+
+    float minimumTouchSize_ = 0;
     std::map<int, MenuTouch> menuTouches_;
     std::map<int, RefPtr<Touch>> layerTouches_;
 };

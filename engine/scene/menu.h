@@ -21,9 +21,13 @@ class Menu : public Node {
     void setEnabled(bool enabled);
     bool isEnabled() const { return enabled_; }
 
-    // The topmost enabled item, visible with all its ancestors, that contains the window point;
-    // null when none does. Only the menu's direct MenuItem children are items.
+    // The enabled item, visible with all its ancestors, that contains the window point; where
+    // several do, the one whose box's centre is nearest (the topmost of equally near ones). Null
+    // when none does. Only the menu's direct MenuItem children are items.
     MenuItem* itemForTouch(Point world) const;
+    // The same with every item's window box grown to at least `minimumSize` across, so that a
+    // small button still takes a finger that lands just beside it.
+    MenuItem* itemNearTouch(Point world, float minimumSize) const;
 
   private:
     bool enabled_ = true;

@@ -1,5 +1,7 @@
 #include "engine/scene/menu_item.h"
 
+#include <algorithm>
+
 namespace engine {
 
 MenuItem* MenuItem::create(Callback callback) {
@@ -44,6 +46,16 @@ bool MenuItem::containsWorldPoint(Point world) const {
     Point local = convertToNodeSpace(world);
     Size size = getContentSize();
     return Rect(0, 0, size.width, size.height).containsPoint(local);
+}
+
+bool MenuItem::nearWorldPoint(Point world, float minimumSize) const {
+    Size size = getContentSize();
+    Rect box = nodeToWorldTransform().applyToRect(Rect(0, 0, size.width, size.height));
+    float growX = std::max(0.0f, minimumSize - box.size.width) / 2;
+    float growY = std::max(0.0f, minimumSize - box.size.height) / 2;
+    Rect grown(box.minX() - growX, box.minY() - growY, box.size.width + 2 * growX,
+               box.size.height + 2 * growY);
+    return grown.containsPoint(world);
 }
 
 } // namespace engine

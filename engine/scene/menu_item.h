@@ -33,6 +33,9 @@ class MenuItem : public Node {
     // The item's content rectangle in its own space contains the window point (converted
     // through the item's full transform, so rotated parents work).
     bool containsWorldPoint(Point world) const;
+    // The item's window box (the hull of its content), grown about its centre to at least
+    // `minimumSize` across in each direction, holds the point.
+    bool nearWorldPoint(Point world, float minimumSize) const;
 
   private:
     Callback callback_;

@@ -6,6 +6,7 @@
 #include "engine/core/director.h"
 #include "engine/core/notification_center.h"
 #include "game/app/game_application.h"
+#include "game/core/utils.h"
 
 namespace game {
 
@@ -26,6 +27,8 @@ void rendererInit(int width, int height) {
     auto& director = engine::Director::shared();
     if (!director.hasView()) {
         director.setView(engine::Size(static_cast<float>(width), static_cast<float>(height)));
+        // Small buttons still take a finger that lands just beside them.
+        director.inputDispatcher().setMinimumTouchSize(Utils::minimumTouchSize());
         application().reset();
         application() = std::make_unique<GameApplication>();
         application()->run();

@@ -26,6 +26,11 @@ bool hasArea(const engine::Rect& box) {
 constexpr float kMaxShareOfWidthStretch = 0.975f;
 constexpr float kMaxShareOfHeightStretch = 1.03f;
 
+constexpr float kTouchTargetDp = 48;
+constexpr float kPhoneShape = 1.7f;
+constexpr float kPhoneDpAcross = 411;
+constexpr float kTabletDpAcross = 600;
+
 } // namespace
 
 float Utils::effectiveHeight() {
@@ -83,6 +88,22 @@ float Utils::playfieldScaleCap() {
     engine::Size win = windowSize();
     return std::min(kMaxShareOfWidthStretch * win.width / 728.0f,
                     kMaxShareOfHeightStretch * effectiveHeight() / 1024.0f);
+}
+
+float Utils::minimumTouchSize() {
+    engine::Size win = windowSize();
+    float shortSide = std::min(win.width, win.height);
+    float longSide = std::max(win.width, win.height);
+    float dpAcross = longSide >= kPhoneShape * shortSide ? kPhoneDpAcross : kTabletDpAcross;
+    return kTouchTargetDp * shortSide / dpAcross;
+}
+
+float Utils::fitTouchTargets(engine::Node* node, engine::Size buttonSize) {
+    float across = std::min(buttonSize.width, buttonSize.height) * (node ? node->getScaleX() : 0);
+    if (across <= 0) return 1;
+    float factor = std::max(1.0f, minimumTouchSize() / across);
+    if (factor > 1) node->setScale(node->getScaleX() * factor);
+    return factor;
 }
 
 float Utils::getDWidth(float x) {

@@ -33,6 +33,15 @@ class Utils : public engine::Node {
     // The most the proportional rule may scale a sprite on this window's shape.
     static float playfieldScaleCap();
 
+    // 48 dp in window pixels, the least a finger should have to aim at: a window whose long side
+    // is at least 1.7 times its short one is taken for a phone 411 dp across (the common 1080
+    // pixel phones), any other for a tablet 600 dp across.
+    static float minimumTouchSize();
+    // Raises the node's uniform scale, if need be, so that buttons it holds side by side, each
+    // `buttonSize` across in its own space, are at least minimumTouchSize() across; returns the
+    // factor (1 when they already are).
+    static float fitTouchTargets(engine::Node* node, engine::Size buttonSize);
+
     // The window height the height conversions use.
     static float effectiveHeight();
 };

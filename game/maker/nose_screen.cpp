@@ -1,6 +1,7 @@
 #include "game/maker/nose_screen.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/actions/actions.h"
 #include "engine/base/log.h"
@@ -164,6 +165,12 @@ bool NoseScreen::init() {
     scheduleOnce([this](float) { circleRotation(); }, 0.5f, "circleRotation");
 
     dialDisc_ = scaledSprite(kDialDiscImage);
+    // On a phone the dial grows, button and disc alike, until each part button on its rim has a
+    // finger's room.
+    if (dialDisc_) {
+        float grown = Utils::fitTouchTargets(dialDisc_, {partButtonPitch(), partButtonPitch()});
+        if (dialButton_ && grown > 1) dialButton_->setScale(dialButton_->getScaleX() * grown);
+    }
     if (dialDisc_) {
         addChild(dialDisc_, kDialDiscZ);
         dialDisc_->setPosition(design(kDialHiddenPoint));
@@ -252,6 +259,24 @@ void NoseScreen::partClicked(BodyPart part) {
     if (blade_) {
         blade_->runAction(engine::RepeatForever::create(engine::RotateBy::create(0.35f, 359)));
     }
+}
+
+float NoseScreen::partButtonPitch() const {
+    engine::Sprite* button = engine::Sprite::create(kBodyParts[0].buttonNormal);
+    if (!button || !dialDisc_) return 0;
+    engine::Size size = button->getContentSize();
+    float pitch = std::min(size.width, size.height);
+    // Neighbours closer than a button's size, along either axis, leave each other less room.
+    engine::Size disc = dialDisc_->getContentSize();
+    for (const BodyPartInfo& a : kBodyParts) {
+        for (const BodyPartInfo& b : kBodyParts) {
+            if (&a == &b) continue;
+            float dx = std::abs(a.buttonPosition.x - b.buttonPosition.x) * disc.width;
+            float dy = std::abs(a.buttonPosition.y - b.buttonPosition.y) * disc.height;
+            pitch = std::min(pitch, std::max(dx, dy));
+        }
+    }
+    return pitch;
 }
 
 engine::Sprite* NoseScreen::cutTarget(BodyPart part) const {

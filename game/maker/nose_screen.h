@@ -75,6 +75,9 @@ class NoseScreen : public engine::Layer {
     // The first part in work, in table order; false when none is.
     bool partInWork(BodyPart& part) const;
     void schedulePopup(BodyPart part);
+    // The room each part button has on the dial disc, in the disc's own space: a button's size,
+    // or less where two of them sit closer.
+    float partButtonPitch() const;
     // The sprite the blade has to meet to cut the part off.
     engine::Sprite* cutTarget(BodyPart part) const;
     // The machine's height for cutting the part: the design's row while the blade meets the

@@ -22,6 +22,7 @@ namespace game {
 namespace {
 
 constexpr int kTopZOrder = 2147483647;
+constexpr const char* kOkButton = "cp_ok_button.png";
 
 } // namespace
 
@@ -74,6 +75,9 @@ void ShowCrossPromo::createScreen() {
     addChild(backdrop_, 0);
 
     Utils::makeMultiResolution(panel_);
+    // On a phone the panel grows until its buttons are big enough for a finger.
+    if (engine::Sprite* button = engine::Sprite::create(kOkButton))
+        Utils::fitTouchTargets(panel_, button->getContentSize());
     panel_->setPosition(0.5f * win_.width, -0.6f * panel_->boundingBox().size.height);
     addChild(panel_, 0);
 
@@ -110,7 +114,7 @@ void ShowCrossPromo::createScreen() {
     promoLabel_->setPosition(0.2f * panelSize.width, 0.63f * panelSize.height);
     panel_->addChild(promoLabel_);
 
-    okItem_ = engine::MenuItemImage::create("cp_ok_button.png", "cp_ok_button_hover.png",
+    okItem_ = engine::MenuItemImage::create(kOkButton, "cp_ok_button_hover.png",
                                             [this](engine::Ref*) { okButtonClick(); });
     notNowItem_ =
         engine::MenuItemImage::create("cp_notnow_button.png", "cp_notnow_button_hover.png",

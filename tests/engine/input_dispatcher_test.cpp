@@ -205,3 +205,76 @@ TEST(InputDispatcher, TouchesOfALeftSceneAreForgotten) {
 }
 
 } // namespace
+
+// Where two items of one menu overlap, each keeps the half nearer its own middle, whichever was
+// added last; equally near, the topmost takes it.
+TEST(InputDispatcher, OverlappingItemsOfAMenuEachKeepTheHalfNearerTheirMiddle) {
+    Stage s;
+    int later = 0;
+    auto* overlapping = MenuItemImage::createWithSprites(square(40), square(40), nullptr,
+                                                         [&later](Ref*) { ++later; });
+    overlapping->setPosition(130, 100); // Covers (110, 80)–(150, 120), over the first's right.
+    s.menu->addChild(overlapping);
+    const struct {
+        float x;
+        int clicks, later;
+    } taps[] = {{112, 1, 0}, {114, 1, 0}, {116, 0, 1}, {118, 0, 1}};
+    for (const auto& tap : taps) {
+        s.clicks = later = 0;
+        s.driver.tap({tap.x, 100});
+        EXPECT_EQ(s.clicks, tap.clicks) << tap.x;
+        EXPECT_EQ(later, tap.later) << tap.x;
+    }
+    // A copy laid exactly over the first takes its touches: it is on top.
+    int copy = 0;
+    auto* same = MenuItemImage::createWithSprites(square(40), square(40), nullptr,
+                                                  [&copy](Ref*) { ++copy; });
+    same->setPosition(100, 100);
+    s.menu->addChild(same);
+    s.clicks = 0;
+    s.driver.tap({100, 100});
+    EXPECT_EQ(copy, 1);
+    EXPECT_EQ(s.clicks, 0);
+}
+
+// With a minimum touch size, a finger just beside a small item still presses it; items keep
+// their own boxes first, and a touch beyond the grown box goes to the layers as before.
+TEST(InputDispatcher, AMinimumTouchSizeGrowsSmallItemsButNeverOverTheirNeighbours) {
+    Stage s; // The 40 px item at (80, 80)–(120, 120).
+    int neighbour = 0;
+    auto* next = MenuItemImage::createWithSprites(square(40), square(40), nullptr,
+                                                  [&neighbour](Ref*) { ++neighbour; });
+    next->setPosition(100, 150); // (80, 130)–(120, 170), 10 px above the first.
+    s.menu->addChild(next);
+
+    const struct {
+        float minimum;
+        Point at;
+        int clicks, neighbour, layer;
+    } cases[] = {
+        {0, {125, 100}, 0, 0, 1},  // no growth: beside the item is the layer's
+        {60, {125, 100}, 1, 0, 0}, // grown to 60: (70, 70)–(130, 130)
+        {60, {100, 68}, 0, 0, 1},  // beyond the grown box
+        {60, {100, 124}, 1, 0, 0}, // in both grown boxes, nearer the first
+        {60, {100, 132}, 0, 1, 0}, // on the neighbour's own box
+        {60, {100, 172}, 0, 1, 0}, // above the neighbour, in its grown box
+    };
+    for (const auto& c : cases) {
+        Director::shared().inputDispatcher().setMinimumTouchSize(c.minimum);
+        s.clicks = neighbour = s.layer->began = 0;
+        s.driver.tap(c.at);
+        EXPECT_EQ(s.clicks, c.clicks) << c.minimum << " at " << c.at.x << ", " << c.at.y;
+        EXPECT_EQ(neighbour, c.neighbour) << c.minimum << " at " << c.at.x << ", " << c.at.y;
+        EXPECT_EQ(s.layer->began, c.layer) << c.minimum << " at " << c.at.x << ", " << c.at.y;
+    }
+    // A press that began in the grown box and moves within it still activates on release.
+    s.clicks = 0;
+    s.driver.touchBegan({126, 100});
+    s.driver.touchMoved({127, 101});
+    EXPECT_TRUE(s.item->isSelected());
+    s.driver.touchEnded({127, 101});
+    EXPECT_EQ(s.clicks, 1);
+    // The director's reset forgets the size.
+    Director::shared().reset();
+    EXPECT_EQ(Director::shared().inputDispatcher().minimumTouchSize(), 0);
+}
