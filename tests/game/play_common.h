@@ -12,6 +12,8 @@
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/node.h"
 #include "engine/scene/sprite.h"
+#include "engine/services/audio_engine.h"
+#include "engine/services/recording_audio_backend.h"
 #include "game/core/helping.h"
 #include "game/core/host_messages.h"
 #include "host/bridge/recording_transport.h"
@@ -52,6 +54,19 @@ inline engine::Sprite* workingEndOf(const engine::Node* tool) {
 inline engine::Rect workingEndBox(const engine::Sprite* end) {
     auto onWindow = game::helping::workingEndOnWindow(end);
     return onWindow ? onWindow->box : engine::Rect();
+}
+
+// How many effects of `file` that this process started are still playing (not paused, not
+// stopped): a loop left behind by a touch shows here.
+inline int effectsStillPlaying(const std::vector<engine::AudioCall>& calls,
+                               const std::string& file) {
+    int playing = 0;
+    for (const engine::AudioCall& call : calls) {
+        if (call.op != "playEffect" || call.file != file || !call.id) continue;
+        playing +=
+            engine::AudioEngine::shared().effectState(*call.id) == engine::EffectState::Playing;
+    }
+    return playing;
 }
 
 // The picture a sprite shows; "" for a node that is no sprite.

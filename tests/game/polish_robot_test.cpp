@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -252,6 +253,61 @@ TEST_P(PolishStation, TheEraserWipesTheDirtAlongThePathAndTheRestStays) {
         }
     }
     EXPECT_GT(differing, 50) << "the dirt picture must show over most of the robot";
+}
+
+TEST_P(PolishStation, AStrokeWipesTheDirtUnderTheDiscAndNowhereElse) {
+    GameFixture game;
+    PolishBench bench(game, GetParam());
+    const engine::Image& dirt = bench.station->dirtOverlay()->firstRenderTexture()->image();
+    auto alphaAt = [&](int x, int y) {
+        return engine::alphaOf(dirt.pixel(x, dirt.height() - 1 - y));
+    };
+    engine::Image before = dirt;
+    auto alphaBefore = [&](int x, int y) {
+        return engine::alphaOf(before.pixel(x, before.height() - 1 - y));
+    };
+    Node* robotImage = need(game, "Character-clean-" + std::to_string(GetParam()) + ".png");
+    engine::Rect robot = game.worldBox(robotImage);
+
+    // A stroke across the chest, the disc's middle moving a quarter of its radius per move.
+    game.touchBegan(game.worldCenter(bench.polisher));
+    auto* disc = dynamic_cast<Sprite*>(bench.disc);
+    float radius = game::helping::workingEndOnWindow(disc)->radius;
+    Point from(robot.minX() + 0.25f * robot.size.width, robot.minY() + 0.6f * robot.size.height);
+    Point to(robot.minX() + 0.75f * robot.size.width, from.y);
+    std::vector<Point> middles;
+    int moves = static_cast<int>((to.x - from.x) / (0.25f * radius)) + 1;
+    for (int i = 0; i <= moves; ++i) {
+        Point middle = from + (to - from) * (static_cast<float>(i) / static_cast<float>(moves));
+        game.touchMoved(middle - bench.discOffset());
+        middles.push_back(game::helping::workingEndOnWindow(disc)->centre);
+    }
+    game.touchEnded(to);
+
+    // Distance of a pixel's centre from the path of the disc's middle.
+    auto fromPath = [&](Point p) {
+        float best = 1e9f;
+        for (Point m : middles)
+            best = std::min(best, std::hypot(p.x - m.x, p.y - m.y));
+        return best;
+    };
+    int wiped = 0, kept = 0;
+    for (int y = 0; y < dirt.height(); y += 3) {
+        for (int x = 0; x < dirt.width(); x += 3) {
+            float d = fromPath({x + 0.5f, y + 0.5f});
+            if (d <= 0.75f * radius) {
+                // Under the disc's face the dirt is gone.
+                EXPECT_EQ(alphaAt(x, y), 0) << "at " << x << "," << y;
+                wiped += alphaBefore(x, y) > 0;
+            } else if (d > radius + 1.5f) {
+                // Beyond the disc's outline nothing changed.
+                EXPECT_EQ(alphaAt(x, y), alphaBefore(x, y)) << "at " << x << "," << y;
+                kept += alphaBefore(x, y) > 0;
+            }
+        }
+    }
+    EXPECT_GT(wiped, 100) << "the stroke went over dirt";
+    EXPECT_GT(kept, 1000) << "dirt remains beyond it";
 }
 
 TEST_P(PolishStation, SoundAndSpinRunOnlyWhileATouchThatBeganOnThePolisherLasts) {

@@ -1,0 +1,264 @@
+// Every tool acts where it is drawn: the drawn working end laid on the drawn target acts in the
+// same move, just touching it acts, and one working-end size away it does not; at three window
+// shapes, with the finger on the virtual clock. And the loop and spin a touch starts on a rotary
+// tool end with that touch, however many fingers come and go.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/scene/sprite.h"
+#include "game/core/helping.h"
+#include "game/workshop/cleaner_robot.h"
+#include "game/workshop/hammer_robot.h"
+#include "game/workshop/oil_robot.h"
+#include "game/workshop/plas_robot.h"
+#include "game/workshop/polish_robot.h"
+#include "tests/game/station_play.h"
+#include "tests/support/param_names.h"
+
+namespace {
+
+using engine::Node;
+using engine::Point;
+using engine::Rect;
+using game::StationTool;
+using station_play::StationGame;
+
+struct ToolCase {
+    StationTool tool;
+    const char* toolPicture;
+    // The sprite whose picture carries the working end: the tool or its turning part.
+    const char* endPicture;
+    // The target, found in the station once the tool is out.
+    std::function<Node*(StationGame&)> target;
+    // Whether the station acted on the target since the tool was grabbed.
+    std::function<bool(StationGame&, Node*)> acted;
+    // Polishing completes the region under the disc's middle, so only a laid-on disc counts;
+    // the other tools act as soon as their end touches.
+    bool actsOnTouch;
+};
+
+void PrintTo(const ToolCase& c, std::ostream* out) {
+    *out << station_play::toolName(c.tool);
+}
+
+void openStation(StationGame& game, StationTool tool) {
+    switch (tool) {
+    case StationTool::Hammer:
+        game.open<game::HammerRobot>();
+        break;
+    case StationTool::Cleaner:
+        game.open<game::CleanerRobot>();
+        break;
+    case StationTool::Oil:
+        game.open<game::OilRobot>();
+        break;
+    case StationTool::Pliers:
+        game.open<game::PlasRobot>();
+        break;
+    case StationTool::Polish:
+        game.open<game::PolishRobot>();
+        break;
+    default:
+        FAIL() << "no working end to test";
+    }
+}
+
+// The first of the polish station's hit zones that lies right of the robot's middle: the left
+// lower arm, with nothing further right.
+Node* leftLowerArmZone(StationGame& game) {
+    std::vector<Node*> zones = game.find("black_mask.png");
+    return zones.size() == 11 ? zones[5] : nullptr;
+}
+
+const ToolCase kTools[] = {
+    {StationTool::Hammer, "Hammer.png", "Hammer.png",
+     [](StationGame& g) { return g.node("dent1.png"); },
+     [](StationGame& g, Node* dent) {
+         return dent->getScale() < 1.0f && g.effectCountSinceMark("hammerTrim.mp3") == 1;
+     },
+     true},
+    {StationTool::Cleaner, "Cleaning-tool-1.png", "Cleaning-tool-2.png",
+     [](StationGame& g) { return g.node("blackDirt5.png"); },
+     [](StationGame&, Node* stain) { return stain->getOpacity() < 255; }, true},
+    {StationTool::Oil, "OilClose.png", "OilClose.png",
+     [](StationGame& g) { return g.node("Dial-1.png"); },
+     [](StationGame& g, Node*) { return g.effectCountSinceMark("oil.mp3") == 1; }, true},
+    {StationTool::Pliers, "Pelass.png", "Pelass.png",
+     [](StationGame& g) { return g.node("screw7.png"); },
+     [](StationGame& g, Node* screw) { return g.worldCenter(screw).x < 0; }, true},
+    {StationTool::Polish, "Polish-tool-1.png", "Polish-disc-2.png", leftLowerArmZone,
+     [](StationGame& g, Node* zone) { return g.worldCenter(zone).x < 0; }, false},
+};
+
+// Where the drawn end goes, relative to the target's drawn picture: laid on its middle, just
+// touching its right edge, or one end's width beyond that edge.
+enum class Placement { OnTarget, JustTouching, OneSizeAway };
+
+struct Outcome {
+    bool acted = false;
+    Rect end;
+    Rect target;
+};
+
+Outcome play(const ToolCase& c, engine::Size window, Placement placement) {
+    StationGame game(1, window);
+    openStation(game, c.tool);
+    game.tapTool(c.tool);
+    game.tick();
+    Node* tool = game.node(c.toolPicture);
+    auto* end = dynamic_cast<engine::Sprite*>(game.node(c.endPicture));
+    Node* target = c.target(game);
+    EXPECT_TRUE(tool && end && target);
+    if (!tool || !end || !target) return {};
+
+    // Taken at its centre, the tool keeps that offset: it sits where the finger is.
+    Point grab = game.worldCenter(tool);
+    game.mark();
+    game.touchBegan(grab);
+    Rect endBox = station_play::workingEndBox(end);
+    Rect drawn = game::helping::drawnOnWindow(target);
+    Point endOffset = play_common::centre(endBox) - tool->getPosition();
+    float halfEnd = endBox.size.width / 2;
+    float endX = drawn.midX();
+    if (placement == Placement::JustTouching) endX = drawn.maxX() + halfEnd - 1;
+    if (placement == Placement::OneSizeAway) endX = drawn.maxX() + halfEnd + endBox.size.width;
+    Point finger = Point(endX, drawn.midY()) - endOffset;
+    // One move, no tick: whatever the station does, it does in this event.
+    game.touchMoved(finger);
+    Outcome outcome;
+    outcome.acted = c.acted(game, target);
+    outcome.end = station_play::workingEndBox(end);
+    outcome.target = drawn;
+    game.touchEnded(finger);
+    return outcome;
+}
+
+class WorkingEnd : public testing::TestWithParam<std::tuple<ToolCase, engine::Size>> {};
+
+TEST_P(WorkingEnd, LaidOnTheTargetActsAtOnceAndOneSizeAwayDoesNot) {
+    const auto& [c, window] = GetParam();
+    Outcome on = play(c, window, Placement::OnTarget);
+    EXPECT_TRUE(on.acted) << "the drawn end on the drawn target did nothing";
+
+    if (c.actsOnTouch) {
+        Outcome touching = play(c, window, Placement::JustTouching);
+        EXPECT_TRUE(touching.acted) << "the drawn end overlapping the target by a pixel";
+    }
+
+    Outcome away = play(c, window, Placement::OneSizeAway);
+    EXPECT_FALSE(away.acted) << "one working-end size away, the tool still acted";
+    // It really was a whole size clear of the target's picture.
+    EXPECT_GE(away.end.minX() - away.target.maxX(), away.end.size.width - 1);
+}
+
+std::string caseName(const testing::TestParamInfo<std::tuple<ToolCase, engine::Size>>& info) {
+    return std::string(station_play::toolName(std::get<0>(info.param).tool)) + "_" +
+           param_names::window(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryToolAtThreeShapes, WorkingEnd,
+                         testing::Combine(testing::ValuesIn(kTools),
+                                          testing::Values(engine::Size{768, 1024},
+                                                          engine::Size{720, 1280},
+                                                          engine::Size{1080, 2400})),
+                         caseName);
+
+// What fingers do to a rotary tool, and what must be left once they are all gone: no loop of
+// its sound and no spin, and never two loops at once on the way.
+struct Step {
+    enum Phase { Began, Moved, Ended, Cancelled } phase;
+    int finger;
+};
+
+struct TouchCase {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+void PrintTo(const TouchCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+struct RotaryTool {
+    StationTool tool;
+    const char* toolPicture;
+    const char* spinningPicture;
+    const char* loop;
+};
+
+void PrintTo(const RotaryTool& t, std::ostream* out) {
+    *out << station_play::toolName(t.tool);
+}
+
+const RotaryTool kRotaryTools[] = {
+    {StationTool::Cleaner, "Cleaning-tool-1.png", "Cleaning-tool-2.png", "cleaner1Selected.mp3"},
+    {StationTool::Polish, "Polish-tool-1.png", "Polish-disc-2.png", "Polish.mp3"},
+};
+
+const TouchCase kTouchCases[] = {
+    {"OneFingerEnds", {{Step::Began, 0}, {Step::Moved, 0}, {Step::Ended, 0}}},
+    {"OneFingerCancelled", {{Step::Began, 0}, {Step::Moved, 0}, {Step::Cancelled, 0}}},
+    {"TwoFingersSecondEndsFirst",
+     {{Step::Began, 0}, {Step::Began, 1}, {Step::Moved, 1}, {Step::Ended, 1}, {Step::Ended, 0}}},
+    {"TwoFingersFirstEndsFirst",
+     {{Step::Began, 0}, {Step::Began, 1}, {Step::Ended, 0}, {Step::Moved, 1}, {Step::Ended, 1}}},
+    {"SecondGrabThenCancel",
+     {{Step::Began, 0}, {Step::Ended, 0}, {Step::Began, 1}, {Step::Cancelled, 1}}},
+    {"TwoFingersBothCancelled",
+     {{Step::Began, 0}, {Step::Began, 1}, {Step::Cancelled, 0}, {Step::Cancelled, 1}}},
+};
+
+class ToolTouches : public testing::TestWithParam<std::tuple<RotaryTool, TouchCase>> {};
+
+TEST_P(ToolTouches, EveryLoopAndSpinATouchStartedEndsWhenThatTouchEndsOrIsCancelled) {
+    const auto& [t, c] = GetParam();
+    StationGame game(1);
+    openStation(game, t.tool);
+    game.tapTool(t.tool);
+    game.tick();
+    Node* tool = game.node(t.toolPicture);
+    Node* spinning = game.node(t.spinningPicture);
+    ASSERT_TRUE(tool && spinning);
+    // Off the robot, so nothing is rubbed and no station moves on.
+    Point start = game.worldCenter(tool);
+    for (const Step& step : c.steps) {
+        Point at = game.worldCenter(tool);
+        switch (step.phase) {
+        case Step::Began:
+            game.touchBegan(at, step.finger);
+            break;
+        case Step::Moved:
+            game.touchMoved(start + Point(4, 0), step.finger);
+            break;
+        case Step::Ended:
+            game.touchEnded(at, step.finger);
+            break;
+        case Step::Cancelled:
+            game.touchCancelled(at, step.finger);
+            break;
+        }
+        game.tick();
+        EXPECT_LE(play_common::effectsStillPlaying(game.sounds(), t.loop), 1)
+            << "two loops at once";
+    }
+    EXPECT_EQ(play_common::effectsStillPlaying(game.sounds(), t.loop), 0);
+    float rest = spinning->getRotation();
+    game.advance(0.5);
+    EXPECT_EQ(spinning->getRotation(), rest) << "a spin outlived its touch";
+    EXPECT_EQ(play_common::effectsStillPlaying(game.sounds(), t.loop), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(RotaryTools, ToolTouches,
+                         testing::Combine(testing::ValuesIn(kRotaryTools),
+                                          testing::ValuesIn(kTouchCases)),
+                         [](const testing::TestParamInfo<std::tuple<RotaryTool, TouchCase>>& info) {
+                             return std::string(
+                                        station_play::toolName(std::get<0>(info.param).tool)) +
+                                    "_" + std::get<1>(info.param).name;
+                         });
+
+} // namespace
