@@ -14,7 +14,7 @@ WOOD = "#c98a4b"
 # catalogue hands these to the game, which tests them against what a tool touches, and the
 # drawings below are made from the same numbers.
 HAMMER_HEAD = (4, 8, 104, 50)
-SPOUT_TIP = (154, 6, 20, 20)
+SPOUT_TIP = (150, 4, 20, 20)
 BRUSH_R = 57.5
 POLISH_DISC_R = 62.5
 PLIERS_JAWS = (64, 10, 36, 36)
@@ -267,3 +267,22 @@ def collide():
     b += circle(s / 2, s / 2, 1.6, "#e9302b", 0)
     b += rect(0.5, 0.5, s - 1, s - 1, 0, "none", 1, INK)
     return b
+
+
+# The hint's pointing hand: the fingertip at the top, a little left of the middle.
+HAND_W, HAND_H = 100, 136
+HAND_TIP = (20, 2, 26, 14)
+
+
+def pointing_hand():
+    """A friendly hand pointing up; the hint lays its fingertip on what to touch."""
+    skin, shade = "#ffd9b8", "#f0b98f"
+    s = rect(56, 112, 40, 22, 8, "#4fb3e0", 5)                # cuff
+    s += rect(18, 52, 74, 68, 24, skin, 5)                    # palm
+    for cx, cy in ((50, 58), (66, 62), (82, 68)):
+        s += circle(cx, cy, 12, skin, 5)                      # folded fingers
+    s += path("M20 78 Q2 74 6 92 Q12 108 28 106 Z", skin, 5)  # thumb
+    s += rect(20, 2, 26, 72, 13, skin, 5)                     # pointing finger
+    s += rect(25, 8, 8, 20, 4, lighter(skin, 0.5), 0)         # its shine
+    s += path("M24 20 Q33 14 42 20", "none", 3, shade)        # the nail's line
+    return s

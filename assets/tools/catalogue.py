@@ -149,6 +149,8 @@ def _build():
     add("Polish-disc-2", 130, 130, T.polish_disc, disc)
     # The eraser is the disc's own round, so a stroke wipes exactly what the disc covers.
     add("Polish-tool-2", 130, 130, T.eraser, disc)
+    # The hand of the hints that show a waiting child what to touch; it points with its tip.
+    add("hint-hand", T.HAND_W, T.HAND_H, T.pointing_hand, ("rect", T.HAND_TIP))
     for name, (art, target) in T.HINTS.items():
         add(name, 180, 150, lambda art=art, target=target: T.hint(art(), target))
     for name in U.REGIONS:

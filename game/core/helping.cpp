@@ -77,6 +77,12 @@ engine::Point helping::getPositionInParent(engine::Node* node, engine::Node* chi
     return node->convertToWorldSpace(child->getPosition());
 }
 
+std::optional<engine::Rect> helping::workingEndFractions(const std::string& picture) {
+    const art::WorkingEnd* end = workingEndOf(picture);
+    if (!end) return std::nullopt;
+    return end->fractions;
+}
+
 std::optional<helping::WorkingEnd> helping::workingEndOnWindow(const engine::Sprite* tool) {
     if (!tool) return std::nullopt;
     const art::WorkingEnd* end = workingEndOf(tool->getTextureName());

@@ -53,6 +53,8 @@ class helping : public engine::Node {
         engine::Point centre;
         float radius = 0;
     };
+    // The working end of a picture as fractions of its size (origin lower left), if it has one.
+    static std::optional<engine::Rect> workingEndFractions(const std::string& picture);
     // Nothing for a sprite whose picture has no working end.
     static std::optional<WorkingEnd> workingEndOnWindow(const engine::Sprite* tool);
     // What a node draws, on the window: its content rectangle's hull.

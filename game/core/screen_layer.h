@@ -12,6 +12,8 @@ class Settings;
 
 // The settings overlay stays above every other part of a screen.
 inline constexpr int kSettingsOverlayZ = 27;
+// A screen's hint hand shows above everything but the settings overlay.
+inline constexpr int kHintZ = kSettingsOverlayZ - 1;
 
 // Allocates, initialises and autoreleases a screen layer; null when its init() fails.
 template <typename T> [[nodiscard]] T* createScreenLayer() {

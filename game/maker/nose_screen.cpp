@@ -181,7 +181,32 @@ bool NoseScreen::init() {
 
     scheduleOnce([this](float) { inmobiDelay(); }, 10.0f, "inmobiDelay");
     scheduleOnce([this](float) { callAdd(); }, 0.8f, "callAdd");
+
+    hint_ = Hint::create([this] { return hintPath(); });
+    if (hint_) addChild(hint_, kHintZ);
     return true;
+}
+
+std::vector<Point> NoseScreen::hintPath() const {
+    // While a variant is being chosen the popup speaks for itself.
+    if (partPopup_ && partPopup_->isVisible()) return {};
+    BodyPart part;
+    if (partInWork(part) && machine_) {
+        // Sideways until the saw is over the part.
+        engine::Sprite* target = cutTarget(part);
+        if (!target || !target->getParent()) return {};
+        Point from = Hint::centreOf(machine_);
+        Point saw = blade_ ? helping::getPositionInParent(machine_, blade_) : from;
+        return {from, {Hint::centreOf(target).x + (from.x - saw.x), from.y}};
+    }
+    if (machineBusy_) return {};
+    bool discOpen = dialDisc_ && !dialBusy_ &&
+                    std::fabs(std::remainder(dialDisc_->getRotation(), 360.0f)) < 1.0f;
+    if (discOpen && partButtonMenu_ && !partButtonMenu_->getChildren().empty()) {
+        return {Hint::centreOf(partButtonMenu_->getChildren().front())};
+    }
+    if (dialButton_) return {Hint::centreOf(dialButton_)};
+    return {};
 }
 
 void NoseScreen::circleRotation() {
@@ -195,6 +220,7 @@ void NoseScreen::menuClicked() {
     if (dialBusy_) return;
     helping::playSounds(kButtonSound);
     dialBusy_ = true;
+    if (hint_) hint_->progress();
     if (!dialDisc_) return;
 
     dialDisc_->setAnchorPoint({0, 0.5f});
@@ -228,6 +254,7 @@ void NoseScreen::partClicked(BodyPart part) {
     if (machineBusy_) return;
     helping::playSounds(kButtonSound);
     machineBusy_ = true;
+    if (hint_) hint_->progress();
     inWork_[bodyPartIndex(part)] = true;
 
     const BodyPartInfo& info = bodyPartInfo(part);
@@ -322,6 +349,7 @@ void NoseScreen::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
 
     // The machine keeps to its row and follows the finger sideways only.
     machine_->setPosition(location.x, machine_->getPositionY());
+    if (hint_) hint_->progress();
 
     engine::Sprite* target = cutTarget(part);
     if (!blade_ || !target || !target->getParent()) return;
@@ -419,11 +447,13 @@ void NoseScreen::partSelection(BodyPart part, engine::Ref* sender) {
         if (part == BodyPart::Chest) sprite->setOpacity(255);
     }
     machineBusy_ = false;
+    if (hint_) hint_->progress();
 }
 
 void NoseScreen::nextScene() {
     helping::playSounds(kButtonSound);
     unscheduleAllCallbacks();
+    if (hint_) hint_->stop();
     finishFlurry(screens::kNoseScreen);
     HostBridge::shared().send(messages::kHideAdmob);
     engine::Director::shared().replaceScene(

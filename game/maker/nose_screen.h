@@ -11,6 +11,7 @@
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
+#include "game/core/hint.h"
 #include "game/core/settings.h"
 #include "game/maker/body_parts.h"
 #include "game/maker/robot_assembly.h"
@@ -68,6 +69,8 @@ class NoseScreen : public engine::Layer {
     static constexpr float kChestReplaceFactor = 1.292f;
 
   private:
+    // What the hint shows now: the dial button, a part button, or the machine's way to the part.
+    std::vector<engine::Point> hintPath() const;
     // The flows every part shares; the named handlers above enter them.
     void partClicked(BodyPart part);
     void partPopup(BodyPart part);
@@ -98,6 +101,7 @@ class NoseScreen : public engine::Layer {
     engine::Sprite* blade_ = nullptr;
     engine::Sprite* partPopup_ = nullptr;
     engine::Menu* popupMenu_ = nullptr;
+    Hint* hint_ = nullptr;
     bool dialBusy_ = false;
     bool machineBusy_ = false;
     std::array<bool, kBodyPartCount> inWork_{};

@@ -90,6 +90,14 @@ void RobotSelection::createGameScreen() {
     }
     addChild(menu, 26);
 
+    hint_ = Hint::create([this]() -> std::vector<engine::Point> {
+        for (engine::MenuItemImage* robot : robots_) {
+            if (robot && robot->isVisible()) return {Hint::centreOf(robot)};
+        }
+        return {};
+    });
+    if (hint_) addChild(hint_, kHintZ);
+
     scheduleOnce([this](float) { callAdd(); }, 1.8f, "callAdd");
 }
 
@@ -99,6 +107,7 @@ void RobotSelection::callAdd() {
 
 void RobotSelection::showRobotAfter(int step) {
     helping::playSounds("changeRobot.mp3");
+    if (hint_) hint_->progress();
     for (int i = 0; i < kRobotCount; ++i) {
         if (!robots_[i] || !robots_[i]->isVisible()) continue;
         robots_[i]->setVisible(false);

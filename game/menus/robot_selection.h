@@ -9,6 +9,7 @@
 #include "engine/scene/layer.h"
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/scene.h"
+#include "game/core/hint.h"
 
 namespace game {
 
@@ -35,6 +36,8 @@ class RobotSelection : public engine::Layer {
     engine::Size win_;
     // Robot N sits at index N - 1 and carries tag N.
     std::array<engine::MenuItemImage*, kRobotCount> robots_{};
+    // Points at the robot shown, for a child who does not know that it is chosen by a tap.
+    Hint* hint_ = nullptr;
 };
 
 } // namespace game

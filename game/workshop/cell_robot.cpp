@@ -112,10 +112,28 @@ void CellRobot::cellClicked() {
     cellTaken_ = true;
 }
 
+engine::Node* CellRobot::hintTool() const {
+    return cellTaken_ && !cellFitted_ ? batteryCell_ : nullptr;
+}
+
+engine::Node* CellRobot::strayTap(engine::Point at) const {
+    if (cellFitted_) return nullptr;
+    // A touch on the cell itself is the right one; the station takes it.
+    if (batteryCell_ && batteryCell_->isVisible() &&
+        helping::drawnOnWindow(batteryCell_).containsPoint(at))
+        return nullptr;
+    for (engine::Node* poked :
+         {static_cast<engine::Node*>(compartmentLid_), static_cast<engine::Node*>(robotImage_)}) {
+        if (poked && helping::drawnOnWindow(poked).containsPoint(at)) return poked;
+    }
+    return nullptr;
+}
+
 void CellRobot::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
     if (touches.empty()) return;
     engine::Point location = touches.front()->getLocation();
     if (!helping::ifContainPoint(batteryCell_, location)) return;
+    hintProgress();
     compartmentLid_->runAction(engine::MoveTo::create(kLidSeconds, lidOpenPosition()));
     helping::playSounds(kLidSound);
     draggedSprite_ = batteryCell_;
@@ -125,6 +143,7 @@ void CellRobot::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
     if (touches.empty()) return;
     engine::Point location = touches.front()->getLocation();
     if (draggedSprite_ != batteryCell_ || cellFitted_) return;
+    hintProgress();
     batteryCell_->setPosition(location);
     if (helping::ifContainPoint(batteryCell_, compartment_->getPosition())) cellToPostion();
 }
@@ -134,6 +153,7 @@ void CellRobot::onTouchesEnded(const std::vector<engine::Touch*>&) {}
 void CellRobot::cellToPostion() {
     helping::playSounds(kFitSound);
     setTouchEnabled(false);
+    hintStop();
     batteryCell_->setPosition(lidClosedPosition());
     cellFitted_ = true;
     scheduleOnce([this](float) { slotBackToPosition(); }, 0.5f, "slotBackToPosition");

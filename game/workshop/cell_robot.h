@@ -32,6 +32,11 @@ class CellRobot : public Station {
 
   protected:
     void toolHandler() override { cellClicked(); }
+    engine::Node* hintTool() const override;
+    engine::Node* hintTarget() const override { return compartment_; }
+    // Taps on the robot or the lid, before they can do anything, answer with a bounce and the
+    // hint.
+    engine::Node* strayTap(engine::Point at) const override;
     void createTrayElements() override;
     void createStationElements() override;
     void positionStationElements() override;

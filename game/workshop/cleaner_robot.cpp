@@ -115,10 +115,16 @@ void CleanerRobot::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
     if (!helping::ifContainPoint(cleaner_, touches.front()->getLocation())) return;
     draggedSprite_ = cleaner_;
     grab_.grab(*touches.front(), cleaner_, brush_);
+    hintProgress();
+}
+
+engine::Node* CleanerRobot::hintTarget() const {
+    return stains_.empty() ? nullptr : stains_.front().get();
 }
 
 void CleanerRobot::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
     if (touches.empty() || !cleaner_ || draggedSprite_ != cleaner_) return;
+    hintProgress();
     // The cleaner keeps the offset from the finger at which it was taken, so it does not jump.
     cleaner_->setPosition(grab_.follow(grab_.dragging(touches)->getLocation()));
 
@@ -161,6 +167,7 @@ void CleanerRobot::progress() {
 void CleanerRobot::cleanCheck() {
     if (cleanCount_ != kStainCount) return;
     setTouchEnabled(false);
+    hintStop();
     scheduleOnce([this](float) { cleanerMoveOut(); }, 0.2f, "cleanerMoveOut");
     scheduleOnce([this](float) { replace(); }, 0.7f, "replace");
     engine::log("clean Count = %d", cleanCount_);

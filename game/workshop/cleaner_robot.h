@@ -45,6 +45,9 @@ class CleanerRobot : public Station {
 
   protected:
     void toolHandler() override { cleanerClicked(); }
+    engine::Node* hintTool() const override { return cleaner_; }
+    engine::Sprite* hintWorkingEnd() const override { return brush_; }
+    engine::Node* hintTarget() const override;
     void createStationElements() override;
 
   private:

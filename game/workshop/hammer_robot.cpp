@@ -74,13 +74,24 @@ void HammerRobot::hammerClicked() {
     headMarker_->setPosition(-0.03f * size.width, 0.95f * size.height);
 }
 
+engine::Node* HammerRobot::hintTarget() const {
+    // A removed dent lies off the robot, at negative coordinates.
+    for (engine::Sprite* dent : dents_) {
+        if (dent->getPositionX() >= 0) return dent;
+    }
+    return nullptr;
+}
+
 void HammerRobot::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
     if (touches.empty()) return;
-    if (helping::ifContainPoint(hammer_, touches.front()->getLocation())) draggedSprite_ = hammer_;
+    if (!helping::ifContainPoint(hammer_, touches.front()->getLocation())) return;
+    draggedSprite_ = hammer_;
+    hintProgress();
 }
 
 void HammerRobot::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
     if (touches.empty() || !hammer_ || draggedSprite_ != hammer_) return;
+    hintProgress();
     hammer_->setPosition(touches.front()->getLocation());
     for (engine::Sprite* dent : dents_) {
         // The drawn head against the drawn dent, so a strike comes where the child aims it.
@@ -129,6 +140,7 @@ void HammerRobot::hammerStroke(engine::Node*) {
 
 void HammerRobot::hammerMoveOut() {
     setTouchEnabled(false);
+    hintStop();
     hammer_->runAction(engine::MoveTo::create(
         0.5f, engine::Point(-hammer_->getPositionX(), hammer_->getPositionY())));
     scheduleOnce([this](float) { replace(); }, 0.51f, "replace");

@@ -33,6 +33,8 @@ class HammerRobot : public Station {
 
   protected:
     void toolHandler() override { hammerClicked(); }
+    engine::Node* hintTool() const override { return hammer_; }
+    engine::Node* hintTarget() const override;
 
   private:
     int dentCount_ = 0;

@@ -81,11 +81,14 @@ void OilRobot::oilClicked() {
 
 void OilRobot::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
     if (touches.empty()) return;
-    if (helping::ifContainPoint(oilCan_, touches.front()->getLocation())) draggedSprite_ = oilCan_;
+    if (!helping::ifContainPoint(oilCan_, touches.front()->getLocation())) return;
+    draggedSprite_ = oilCan_;
+    hintProgress();
 }
 
 void OilRobot::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
     if (touches.empty() || !oilCan_ || draggedSprite_ != oilCan_) return;
+    hintProgress();
     oilCan_->setPosition(touches.front()->getLocation());
     // It pours once the drawn spout tip touches the drawn dial, wherever on the dial.
     if (helping::workingEndTouches(oilCan_, chestDial_)) {
@@ -97,6 +100,7 @@ void OilRobot::onTouchesEnded(const std::vector<engine::Touch*>&) {}
 
 void OilRobot::oilMoveInPosition() {
     setTouchEnabled(false);
+    hintStop();
     engine::Point dial = helping::getPositionInParent(robotImage_, chestDial_);
     engine::Size can = oilCan_->boundingBox().size;
     oilCan_->setPosition(dial.x - 0.5f * can.width + Utils::getWidth(20),

@@ -31,6 +31,8 @@ class OilRobot : public Station {
 
   protected:
     void toolHandler() override { oilClicked(); }
+    engine::Node* hintTool() const override { return oilCan_; }
+    engine::Node* hintTarget() const override { return chestDial_; }
 
   private:
     engine::Sprite* oilCan_ = nullptr;

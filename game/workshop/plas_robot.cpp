@@ -112,12 +112,25 @@ void PlasRobot::plasClicked() {
 
 void PlasRobot::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
     if (touches.empty() || !pliers_) return;
-    if (helping::ifContainPoint(pliers_, touches.front()->getLocation())) draggedSprite_ = pliers_;
+    if (!helping::ifContainPoint(pliers_, touches.front()->getLocation())) return;
+    draggedSprite_ = pliers_;
+    hintProgress();
+}
+
+engine::Node* PlasRobot::hintTarget() const {
+    // A pulled screw lies far outside the screen.
+    for (engine::Sprite* screw : screws_) {
+        if (screw->getPositionX() >= 0) return screw;
+    }
+    return nullptr;
 }
 
 void PlasRobot::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
     if (touches.empty() || !pliers_) return;
-    if (draggedSprite_ == pliers_) pliers_->setPosition(touches.front()->getLocation());
+    if (draggedSprite_ == pliers_) {
+        pliers_->setPosition(touches.front()->getLocation());
+        hintProgress();
+    }
     // Every screw is tested in the same event, each against where the pliers are by then, so
     // one move can pull two screws that lie close together. The drawn jaws must touch the
     // drawn screw.
@@ -180,6 +193,7 @@ void PlasRobot::touchProperty() {
 
 void PlasRobot::plasMoveOut() {
     setTouchEnabled(false);
+    hintStop();
     // When the last two screws came out in one move, the cool-down of the first would switch
     // touches on again while the pliers leave; the station is finished, so it is dropped.
     unschedule(kTouchPropertyKey);

@@ -37,6 +37,8 @@ class PlasRobot : public Station {
 
   protected:
     void toolHandler() override { plasClicked(); }
+    engine::Node* hintTool() const override { return pliers_; }
+    engine::Node* hintTarget() const override;
     void createStationElements() override;
 
   private:

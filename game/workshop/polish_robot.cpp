@@ -234,10 +234,20 @@ void PolishRobot::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
     draggedSprite_ = polisher_;
     // A second grab ends what the first one started, so no loop or spin is left behind.
     grab_.grab(*touches.front(), polisher_, polishingDisc_);
+    hintProgress();
+}
+
+engine::Node* PolishRobot::hintTarget() const {
+    // A completed zone lies far outside the screen.
+    for (engine::Sprite* zone : hitZones_) {
+        if (zone && zone->getPositionX() >= 0) return zone;
+    }
+    return nullptr;
 }
 
 void PolishRobot::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
     if (touches.empty() || draggedSprite_ != polisher_ || !polisher_) return;
+    hintProgress();
     // The polisher keeps the offset from the finger at which it was taken; the eraser wipes
     // exactly under the drawn disc (it is the disc's own round) and the region under the
     // disc's middle is the one completed.
@@ -275,6 +285,7 @@ void PolishRobot::contHit() {
 
 void PolishRobot::polishMoveOut() {
     grab_.stop();
+    hintStop();
     setTouchEnabled(false);
     engine::Point at = polisher_->getPosition();
     polisher_->runAction(engine::MoveTo::create(kMoveOutSeconds, {-at.x, at.y}));

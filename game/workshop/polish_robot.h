@@ -53,6 +53,9 @@ class PolishRobot : public Station {
 
   protected:
     void toolHandler() override { polishClicked(); }
+    engine::Node* hintTool() const override { return polisher_; }
+    engine::Sprite* hintWorkingEnd() const override { return polishingDisc_; }
+    engine::Node* hintTarget() const override;
     void createStationElements() override;
     void positionStationElements() override;
     void afterDialOpen() override;

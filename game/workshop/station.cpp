@@ -1,5 +1,6 @@
 #include "game/workshop/station.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "engine/actions/actions.h"
@@ -186,6 +187,32 @@ void Station::createGameScreen() {
         description_.adTiming == AdTiming::PopupAfterBuild) {
         scheduleAdTimer();
     }
+
+    hint_ = Hint::create([this] { return hintPath(); });
+    if (hint_) {
+        addChild(hint_, kHintZ);
+        hint_->answerTaps([this](engine::Point at) { return strayTap(at); });
+    }
+}
+
+std::vector<engine::Point> Station::hintPath() const {
+    if (engine::Node* tool = hintTool()) {
+        return Hint::dragPath(tool, hintWorkingEnd(), hintTarget());
+    }
+    // The tool waits on the dial: point at it when the disc is open, else at the dial button.
+    bool discOpen = dialDisc_ && !dialBusy_ &&
+                    std::fabs(std::remainder(dialDisc_->getRotation(), 360.0f)) < 1.0f;
+    if (toolItem_ && discOpen) return {Hint::centreOf(toolItem_)};
+    if (dialButton_) return {Hint::centreOf(dialButton_)};
+    return {};
+}
+
+void Station::hintProgress() {
+    if (hint_) hint_->progress();
+}
+
+void Station::hintStop() {
+    if (hint_) hint_->stop();
 }
 
 void Station::addDamageOverlays() {
@@ -264,7 +291,10 @@ void Station::createTools() {
     const auto& slots = toolSlots();
     const int own = static_cast<int>(description_.tool);
     toolItem_ = engine::MenuItemImage::create(slots[own].normalImage, slots[own].selectedImage,
-                                              [this](engine::Ref*) { toolHandler(); });
+                                              [this](engine::Ref*) {
+                                                  hintProgress();
+                                                  toolHandler();
+                                              });
     toolMenu_ = engine::Menu::create();
     toolMenu_->setPosition(0, 0);
     if (toolItem_) {
@@ -287,6 +317,7 @@ void Station::createTools() {
 void Station::menuClicked() {
     if (dialBusy_) return;
     dialBusy_ = true;
+    hintProgress();
     helping::playSounds(kDialSound);
     dialDisc_->setAnchorPoint({0.0f, 0.5f});
     dialDisc_->setPosition(designPoint(kDialHinge));

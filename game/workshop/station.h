@@ -13,6 +13,7 @@
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
+#include "game/core/hint.h"
 #include "game/core/settings.h"
 
 namespace game {
@@ -136,6 +137,21 @@ class Station : public engine::Layer {
     // The tray has started sliding out.
     virtual void onTrayMovedOut() {}
 
+    // What the hint shows once the tool is out: the dragged tool (null before it is taken), the
+    // sprite carrying its working end, and what it should be brought to next (null: nothing).
+    virtual engine::Node* hintTool() const { return nullptr; }
+    virtual engine::Sprite* hintWorkingEnd() const {
+        return dynamic_cast<engine::Sprite*>(hintTool());
+    }
+    virtual engine::Node* hintTarget() const { return nullptr; }
+    // A tap that began here (window space) on something that does nothing yet: the node that
+    // should answer it, or null.
+    virtual engine::Node* strayTap(engine::Point) const { return nullptr; }
+    // The player did something right (took or moved the tool): the hint goes and waits again.
+    void hintProgress();
+    // The station's work is done: no more hints.
+    void hintStop();
+
     // The picture of a file, or an empty sprite (logged) when it is missing, so that a station
     // with incomplete art still builds.
     static engine::Sprite* makeSprite(const std::string& file);
@@ -168,12 +184,16 @@ class Station : public engine::Layer {
     engine::Sprite* tray_ = nullptr;
     bool trayIn_ = false;
 
+    Hint* hint_ = nullptr;
+
   private:
     // Puts the live tool item and the five dimmed icons on the disc, once per station.
     void createTools();
     void createDialButton();
     void addDamageOverlays();
     void sendAdMessage();
+    // The hint's points: the dial button or the tool on the disc, then the drag to the target.
+    std::vector<engine::Point> hintPath() const;
     void scheduleAdTimer();
     // Set once the station has asked to leave, so that it never asks twice.
     bool leaving_ = false;

@@ -18,6 +18,7 @@
 
 #include "engine/render/image.h"
 #include "engine/services/files.h"
+#include "game/art/working_ends.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ const NamePattern kContent[] = {
     {"Polish-disc-2.png"},
     {"Polish-tool-2.png"},
     {"polish-help.png"},
+    {"hint-hand.png"},
     {"face.png"},
     {"faceR.png"},
     {"chest.png"},
@@ -569,6 +571,39 @@ TEST(BuiltAssets, BackgroundsAreDrawnAtTheWindowSize) {
         SCOPED_TRACE(name);
         EXPECT_EQ(picture(name).width(), 768);
         EXPECT_EQ(picture(name).height(), 1024);
+    }
+}
+
+// Where a tool does its work is described beside its picture; the description must lie on what
+// is drawn there, so the game tests the tool where the child sees it.
+TEST(BuiltAssets, EveryWorkingEndLiesOnItsDrawing) {
+    for (const game::art::WorkingEnd& end : game::art::kWorkingEnds) {
+        SCOPED_TRACE(end.picture);
+        const engine::Image& image = picture(end.picture);
+        ASSERT_GT(image.width(), 0);
+        const engine::Rect& f = end.fractions;
+        EXPECT_GE(f.minX(), 0.0f);
+        EXPECT_GE(f.minY(), 0.0f);
+        EXPECT_LE(f.maxX(), 1.0f);
+        EXPECT_LE(f.maxY(), 1.0f);
+        int inside = 0, drawn = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                float fx = (x + 0.5f) / image.width();
+                float fy = 1.0f - (y + 0.5f) / image.height();
+                if (!f.containsPoint({fx, fy})) continue;
+                if (end.round) {
+                    float dx = (fx - f.midX()) / (f.size.width / 2);
+                    float dy = (fy - f.midY()) / (f.size.height / 2);
+                    if (dx * dx + dy * dy > 1) continue;
+                }
+                ++inside;
+                drawn += engine::alphaOf(image.pixel(x, y)) > 128;
+            }
+        }
+        ASSERT_GT(inside, 0);
+        // Round ends are the discs themselves; a head, a tip or jaws fill much of their box.
+        EXPECT_GE(static_cast<double>(drawn) / inside, end.round ? 0.8 : 0.3);
     }
 }
 
