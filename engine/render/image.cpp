@@ -3,9 +3,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <png.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -18,6 +22,14 @@
 
 namespace engine {
 namespace {
+
+#if defined(__GLIBC__)
+// Pictures are megabytes each and come and go with the screens. glibc raises its mmap threshold to
+// the largest block freed, so after the first screen it serves pictures from its heap, where the
+// memory stays once they are gone (the run's peak grew by 40 MB so). A fixed threshold gives every
+// picture its own mapping, returned when the picture goes, as the phone's allocator does anyway.
+const bool kPicturesMapped = mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1;
+#endif
 
 std::uint32_t be32(const unsigned char* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
@@ -111,6 +123,79 @@ void gifLargestFrame(const unsigned char* b, size_t n, std::int64_t& w, std::int
             ++at; // The decoder passes over stray bytes between blocks, and so must the check.
         }
     }
+}
+
+// Decodes a PNG straight into `image` (already of the header's size) as premultiplied ARGB32,
+// with the same expansions as SDL_image (palette, grey, 16 bits and tRNS to 8-bit RGBA, no gamma).
+// The pixels are written once, where SDL_image's surface and its conversion held two more copies
+// of a picture that can be 12 MB at a tablet's resolution. False (and `error` set) on a
+// broken file.
+bool decodePng(const void* bytes, size_t size, Image& image, std::string& error) {
+    struct Reader {
+        const unsigned char* at;
+        size_t left;
+    } reader{static_cast<const unsigned char*>(bytes), size};
+    png_structp png = png_create_read_struct(
+        PNG_LIBPNG_VER_STRING, &error,
+        [](png_structp p, png_const_charp message) {
+            *static_cast<std::string*>(png_get_error_ptr(p)) = message;
+            png_longjmp(p, 1);
+        },
+        [](png_structp, png_const_charp) {});
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        error = "out of memory";
+        return false;
+    }
+    std::vector<png_bytep> rows(static_cast<size_t>(image.height()));
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &reader, [](png_structp p, png_bytep data, png_size_t length) {
+        auto* r = static_cast<Reader*>(png_get_io_ptr(p));
+        if (length > r->left) png_error(p, "the file ends early");
+        std::memcpy(data, r->at, length);
+        r->at += length;
+        r->left -= length;
+    });
+    png_read_info(png, info);
+    if (static_cast<int>(png_get_image_width(png, info)) != image.width() ||
+        static_cast<int>(png_get_image_height(png, info)) != image.height())
+        png_error(png, "its size changed under the reader");
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    // ARGB32 words: B, G, R, A in memory on a little-endian machine, A, R, G, B on a big one.
+    if constexpr (std::endian::native == std::endian::little) {
+        png_set_bgr(png);
+    } else {
+        png_set_swap_alpha(png);
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    std::uint32_t* pixels = image.data();
+    for (int y = 0; y < image.height(); ++y)
+        rows[static_cast<size_t>(y)] =
+            reinterpret_cast<png_bytep>(pixels + static_cast<size_t>(y) * image.width());
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    for (size_t i = 0, n = static_cast<size_t>(image.width()) * image.height(); i < n; ++i) {
+        std::uint32_t p = pixels[i];
+        unsigned a = p >> 24;
+        if (a == 255) continue;
+        if (a == 0) {
+            pixels[i] = 0;
+            continue;
+        }
+        auto mul = [a](unsigned c) { return static_cast<std::uint8_t>((c * a + 127) / 255); };
+        pixels[i] =
+            argb(static_cast<std::uint8_t>(a), mul(redOf(p)), mul(greenOf(p)), mul(blueOf(p)));
+    }
+    return true;
 }
 
 } // namespace
@@ -267,13 +352,19 @@ Image Image::decode(const void* bytes, size_t size, const std::string& what,
             static_cast<long long>(h));
         return {};
     }
+    if (static_cast<const unsigned char*>(bytes)[0] == 0x89) {
+        Image image(static_cast<int>(w), static_cast<int>(h));
+        std::string error;
+        if (decodePng(bytes, size, image, error)) return image;
+        log("Image: cannot decode %s: %s", what.c_str(), error.c_str());
+        return {};
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(std::min<size_t>(size, INT32_MAX)));
     // The decoder of the format whose header was checked, never one the library's own sniffing
     // picks: "GIF8" followed by "<svg" would otherwise go to the SVG reader, which takes its size
     // from the text and allocates before any cap.
     SDL_Surface* (*load)(SDL_RWops*) = IMG_LoadBMP_RW;
     const auto* b = static_cast<const unsigned char*>(bytes);
-    if (b[0] == 0x89) load = IMG_LoadPNG_RW;
     if (b[0] == 0xFF) load = IMG_LoadJPG_RW;
     if (b[0] == 'R') load = IMG_LoadWEBP_RW;
     if (b[0] == 'G') load = IMG_LoadGIF_RW;

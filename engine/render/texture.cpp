@@ -111,6 +111,14 @@ void TextureCache::removeUnusedTextures() {
                   [](const auto& entry) { return entry.second.texture->referenceCount() == 1; });
 }
 
+std::size_t TextureCache::pixelBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [name, entry] : impl_->entries)
+        bytes += static_cast<std::size_t>(entry.texture->image().strideBytes()) *
+                 static_cast<std::size_t>(entry.texture->height());
+    return bytes;
+}
+
 std::size_t TextureCache::count() const {
     return impl_->entries.size();
 }

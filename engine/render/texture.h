@@ -87,6 +87,8 @@ class TextureCache {
     // they are decoded again if a later screen asks for them.
     void removeUnusedTextures();
     std::size_t count() const;
+    // The decoded pixels of every cached texture, in bytes.
+    std::size_t pixelBytes() const;
 
   private:
     TextureCache();

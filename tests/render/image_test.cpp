@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/base/log.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
 namespace engine {
 namespace {
@@ -126,6 +128,87 @@ TEST(Image, CapAppliesToTheGivenLimit) {
     Image ok = Image::decode(bytes.data(), bytes.size(), "small", 64);
     ASSERT_EQ(ok.width(), 8);
     EXPECT_EQ(ok.pixel(7, 7), argb(255, 1, 2, 3));
+}
+
+// A PNG of 5 x 3 pixels in `format` (libpng's simplified formats), every pixel different, with
+// transparent and half-transparent ones.
+std::string pngOfKind(png_uint_32 format) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 5;
+    image.height = 3;
+    image.format = format;
+    bool linear = (format & PNG_FORMAT_FLAG_LINEAR) != 0;
+    std::size_t channels = PNG_IMAGE_SAMPLE_CHANNELS(format);
+    std::vector<png_uint_16> wide(5 * 3 * channels);
+    std::vector<png_byte> narrow(wide.size());
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        bool alpha = (format & PNG_FORMAT_FLAG_ALPHA) && i % channels == channels - 1;
+        unsigned v = alpha ? (i / channels % 3 == 0 ? 0u : (i / channels % 3 == 1 ? 128u : 255u))
+                           : static_cast<unsigned>(i * 37 % 256);
+        narrow[i] = static_cast<png_byte>(v);
+        wide[i] = static_cast<png_uint_16>(v * 257);
+    }
+    png_color colours[256] = {};
+    png_alloc_size_t size = 0;
+    const void* pixels = linear ? static_cast<const void*>(wide.data()) : narrow.data();
+    if (!png_image_write_get_memory_size(image, size, 0, pixels, 0, colours)) return {};
+    std::string bytes(size, '\0');
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels, 0, colours)) return {};
+    bytes.resize(size);
+    return bytes;
+}
+
+TEST(Image, EveryKindOfPngDecodesAsSdlImageDecodesIt) {
+    const struct {
+        const char* what;
+        png_uint_32 format;
+    } kinds[] = {
+        {"grey", PNG_FORMAT_GRAY},
+        {"grey and alpha", PNG_FORMAT_GA},
+        {"RGB", PNG_FORMAT_RGB},
+        {"RGBA", PNG_FORMAT_RGBA},
+        {"16-bit RGBA", PNG_FORMAT_LINEAR_RGB_ALPHA},
+        {"16-bit grey", PNG_FORMAT_LINEAR_Y},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        std::string bytes = pngOfKind(kind.format);
+        ASSERT_FALSE(bytes.empty());
+        Image mine = Image::decode(bytes.data(), bytes.size(), kind.what);
+        ASSERT_EQ(mine.width(), 5);
+        ASSERT_EQ(mine.height(), 3);
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        SDL_Surface* loaded = IMG_LoadPNG_RW(rw);
+        SDL_RWclose(rw);
+        ASSERT_NE(loaded, nullptr) << IMG_GetError();
+        SDL_Surface* argbSurface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(argbSurface, nullptr);
+        int transparent = 0, partly = 0;
+        for (int y = 0; y < 3; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(
+                static_cast<const unsigned char*>(argbSurface->pixels) + y * argbSurface->pitch);
+            for (int x = 0; x < 5; ++x) {
+                std::uint32_t p = row[x];
+                unsigned a = alphaOf(p);
+                auto mul = [a](unsigned c) {
+                    return static_cast<std::uint8_t>((c * a + 127) / 255);
+                };
+                std::uint32_t expected = a == 0 ? 0u
+                                                : argb(static_cast<std::uint8_t>(a), mul(redOf(p)),
+                                                       mul(greenOf(p)), mul(blueOf(p)));
+                EXPECT_EQ(mine.pixel(x, y), expected) << x << "," << y;
+                transparent += a == 0;
+                partly += a > 0 && a < 255;
+            }
+        }
+        SDL_FreeSurface(argbSurface);
+        if (std::string(kind.what).find("alpha") != std::string::npos) {
+            EXPECT_GT(transparent, 0);
+            EXPECT_GT(partly, 0);
+        }
+    }
 }
 
 TEST(Image, GarbageAndTruncatedDataDecodeToEmpty) {
