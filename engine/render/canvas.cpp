@@ -745,7 +745,7 @@ void Canvas::drawImage(const Image& image, const AffineTransform& toTarget, std:
         impl_->run(target_, colorMask_, draw);
         return;
     }
-    if (!copy && mode != Mode::Source && !image.colorKeptUnderAlpha()) {
+    if (!copy && keepsDrawings_ && mode != Mode::Source && !image.colorKeptUnderAlpha()) {
         // Drawn from the picture as it was resampled for this very transform.
         bool pad = map.isAxisAligned();
         PixelRect covered = pad ? map.pixelsCovered(sw, sh) : map.hull(sw, sh);

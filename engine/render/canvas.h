@@ -54,11 +54,15 @@ class Canvas {
     // Every canvas lets go of the scaled and turned drawings it keeps (see drawImage), at its
     // next draw: the screen that showed them is gone. Called by the director at a scene switch.
     static void dropKeptDrawings();
+    // Whether this canvas keeps drawings at all (default on). A render texture's canvas does not:
+    // what is drawn into it stays in its pixels, so a kept copy would only be memory.
+    void setKeepsDrawings(bool keep) { keepsDrawings_ = keep; }
 
   private:
     struct Impl;
     Image& target_;
     ColorMask colorMask_;
+    bool keepsDrawings_ = true;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -18,6 +18,7 @@ bool RenderTexture::initWithSize(int width, int height) {
     }
     texture_ = Texture::fromImage(Image(width, height), "render texture");
     canvas_ = std::make_unique<Canvas>(texture_->mutableImage());
+    canvas_->setKeepsDrawings(false);
     sprite_ = Sprite::createWithTexture(texture_.get());
     if (!sprite_) return false;
     addChild(sprite_);
