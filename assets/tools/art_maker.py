@@ -61,7 +61,15 @@ def head(n):
         s += line(125, 40, 125, 14, 6) + circle(125, 14, 10, p["accent"], 4)
         s += ellipse(125, 98, 117, 64, p["body"], 6)
     s += rect(40, 52, 170, 104, 30, FACE, 5)
-    s += rect(22, 20 if n != 4 else 50, 40, 10, 5, lighter(p["body"], 0.45), 0)
+    # The shine follows each outline and stays inside it: the cat ears' head has a flat brow
+    # between its ears, the round head a curve along its left side.
+    shine = lighter(p["body"], 0.45)
+    if n == 3:
+        s += rect(84, 39, 44, 8, 4, shine, 0)
+    elif n == 4:
+        s += path("M27.4 84.7 A101 50 0 0 0 27.4 111.3", "none", 8, shine)
+    else:
+        s += rect(22, 20, 40, 10, 5, shine, 0)
     s += path("M100 138 Q125 154 150 138", "none", 5)
     s += ellipse(62, 130, 12, 7, "#f6a29a", 0) + ellipse(188, 130, 12, 7, "#f6a29a", 0)
     return s

@@ -38,7 +38,19 @@ def grimy(pal):
     return {k: mix(v, GRIME, 0.42) for k, v in pal.items()}
 
 
-def robot_shapes(pal, metal, face):
+def hatch(pal, charged):
+    """The battery hatch, closed: the station's lid with its window, over the fitted cell once
+    the robot is charged (every station after the battery's), over the dark space before."""
+    import art_tools as T  # The lid is a station prop; only the hatch needs it here.
+    w, h = L.LID_W - 4, L.LID_H - 4
+    hx, hy = P(*L.COMPARTMENT)
+    inside = T.fitted_cell(w, h) if charged else rect((w - T.LID_WINDOW_W) / 2,
+                                                      (h - T.LID_WINDOW_H) / 2, T.LID_WINDOW_W,
+                                                      T.LID_WINDOW_H, 0, "#1d1712", 0)
+    return group(inside + T.lid_frame(pal, w, h), "translate(%.1f %.1f)" % (hx - w / 2, hy - h / 2))
+
+
+def robot_shapes(pal, metal, face, charged=True):
     """The robot's body, back to front, as (svg, silhouette) pairs."""
     out = []
 
@@ -90,10 +102,7 @@ def robot_shapes(pal, metal, face):
     add(rect(150, 154, 50, 12, 6, lighter(body, 0.4), 0))
     dx, dy = P(*L.CHEST_DIAL)
     add(circle(dx, dy, 44, darker(body, 0.18), 4))
-    hx, hy = P(*L.COMPARTMENT)
-    add(crect(hx, hy, L.LID_W - 4, L.LID_H - 4, 14, darker(body, 0.1), 4))
-    add(crect(hx, hy, 40, 22, 5, accent, 3))
-    add(crect(hx + 23, hy, 6, 10, 2, accent, 3))
+    add(hatch(pal, charged))
     add(rect(146, 300, 209, 16, 8, accent, 3))
     # Neck, ears, head and face.
     add(rect(222, 124, 56, 26, 8, metal))
@@ -172,7 +181,8 @@ def robot(idx, state):
     pal = grimy(base) if dirty else base
     metal = mix(METAL, GRIME, 0.42) if dirty else METAL
     face = mix(FACE, GRIME, 0.35) if dirty else FACE
-    shapes = robot_shapes(pal, metal, face)
+    # Robots arrive without power (robot selection); the stations after the battery's show it.
+    shapes = robot_shapes(pal, metal, face, charged=state != "select")
     body = "".join(shapes) + face_details(idx, pal, dirty)
     body += screw_sockets(pal, clean=not dirty)
     defs = ""

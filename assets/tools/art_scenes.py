@@ -238,3 +238,8 @@ def spark():
     s = poly(star(35, 35, 33, 12, 8, -90), "#ffe066", 4)
     s += poly(star(35, 35, 16, 7, 4, -45), "#ffffff", 0)
     return s
+
+
+def window_icon():
+    """The desktop window's icon: the mascot's face, filling a 128 square."""
+    return group(mascot_head(), "translate(8.25 0.75) scale(0.5)")

@@ -118,16 +118,42 @@ def compartment():
     return s
 
 
-def lid(idx):
-    pal = R.PALETTES[idx]
-    w, h = L.LID_W, L.LID_H
-    s = rect(3, 3, w - 6, h - 6, 14, darker(pal["body"], 0.1), 5)
-    s += crect(w / 2, h / 2, 44, 26, 6, pal["accent"], 4)
-    s += crect(w / 2 + 25, h / 2, 7, 12, 2, pal["accent"], 3)
+# The lid's window onto the compartment: the black space shows through it before the cell is
+# fitted, the cell's charge and bolt after. Shared with the robots' own closed hatch.
+LID_WINDOW_W, LID_WINDOW_H = 50, 30
+
+
+def lid_frame(pal, w, h):
+    """The lid's plate with the window cut out of it (the window itself is left clear)."""
+    x0, y0, ww, wh = (w - LID_WINDOW_W) / 2, (h - LID_WINDOW_H) / 2, LID_WINDOW_W, LID_WINDOW_H
+    plate = ("M17 3 L%.1f 3 Q%.1f 3 %.1f 17 L%.1f %.1f Q%.1f %.1f %.1f %.1f L17 %.1f Q3 %.1f 3 "
+             "%.1f L3 17 Q3 3 17 3 Z" % (w - 17, w - 3, w - 3, w - 3, h - 17, w - 3, h - 3,
+                                          w - 17, h - 3, h - 3, h - 3, h - 17))
+    window = ("M%.1f %.1f L%.1f %.1f L%.1f %.1f L%.1f %.1f Z"
+              % (x0, y0, x0, y0 + wh, x0 + ww, y0 + wh, x0 + ww, y0))
+    s = path(plate + " " + window, darker(pal["body"], 0.1), 5, extra='fill-rule="evenodd"')
     for x, y in ((12, 12), (w - 12, 12), (12, h - 12), (w - 12, h - 12)):
         s += circle(x, y, 4, darker(pal["body"], 0.4), 0)
     s += rect(16, 8, 30, 6, 3, lighter(pal["body"], 0.4), 0)
+    # A glint on the glass, thin enough to see through.
+    s += line(x0 + 8, y0 + wh - 6, x0 + 20, y0 + 6, 3, "#ffffff", extra='opacity="0.55"')
     return s
+
+
+def fitted_cell(w, h):
+    """What the window shows of a fitted cell (the middle of the Cell picture): charge and bolt."""
+    x0, y0 = (w - LID_WINDOW_W) / 2, (h - LID_WINDOW_H) / 2
+    s = rect(x0, y0, LID_WINDOW_W, LID_WINDOW_H, 0, "#8cc152", 0)
+    s += rect(x0, y0, 12, LID_WINDOW_H, 0, "#ffd45c", 0)
+    cx, cy = w / 2 + 4, h / 2
+    s += path("M%.1f %.1f L%.1f %.1f L%.1f %.1f L%.1f %.1f L%.1f %.1f L%.1f %.1f L%.1f %.1f Z"
+              % (cx + 2, cy - 12, cx - 6, cy + 2, cx + 1, cy + 2, cx - 3, cy + 13, cx + 8, cy - 3,
+                 cx + 1, cy - 3, cx + 5, cy - 12), "#ffffff", 2.5)
+    return s
+
+
+def lid(idx):
+    return lid_frame(R.PALETTES[idx], L.LID_W, L.LID_H)
 
 
 def current():
@@ -260,12 +286,17 @@ def black_square(size):
 
 
 def collide():
-    """A small opaque plate with a target on it: the cutter's aim on each part."""
+    """Where the cutter bites each part: a small steel plate held by one bolt, like the bolts the
+    robots are built with. Opaque to its edges, so the cut rectangle is all of it."""
     s = L.COLLIDE
-    b = rect(0, 0, s, s, 0, "#fff6e0", 0)
-    b += circle(s / 2, s / 2, s / 2 - 1.2, "none", 1.6, "#e9302b")
-    b += circle(s / 2, s / 2, 1.6, "#e9302b", 0)
-    b += rect(0.5, 0.5, s - 1, s - 1, 0, "none", 1, INK)
+    c = s / 2
+    b = rect(0, 0, s, s, 0, "#b9b2a8", 0)
+    b += rect(0.8, 0.8, s - 1.6, s - 1.6, 0, "none", 1.2, darker("#b9b2a8", 0.35))
+    b += rect(1.8, 1.8, s - 5, 1.2, 0, lighter("#b9b2a8", 0.5), 0)
+    hexagon = [(c + 4.6 * math.cos(math.radians(30 + 60 * k)),
+                c + 4.6 * math.sin(math.radians(30 + 60 * k))) for k in range(6)]
+    b += poly(hexagon, "#dcd6cc", 1, darker("#b9b2a8", 0.45))
+    b += line(c - 2.4, c - 2.4, c + 2.4, c + 2.4, 1.3, darker("#b9b2a8", 0.5))
     return b
 
 

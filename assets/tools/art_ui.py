@@ -135,15 +135,18 @@ def logo():
 
 
 def select_banner():
+    """A title ribbon over robot selection, read as a heading: words on one flat band with its
+    folded ends behind it, and nothing on it that looks like something to press."""
     s = path("M20 40 L60 34 L60 100 L20 106 L34 72 Z", darker(TEAL, 0.2), 5)
     s += path("M500 40 L460 34 L460 100 L500 106 L486 72 Z", darker(TEAL, 0.2), 5)
     s += path("M50 24 Q260 4 470 24 L470 96 Q260 78 50 96 Z", TEAL, 6)
-    cols = ["#f39a3a", "#45b2a6", "#a982d8", "#8cc152"]
-    for i, col in enumerate(cols):
-        cx = 140 + i * 80
-        s += crect(cx, 56, 52, 42, 12, lighter(col, 0.1) if i != 1 else "#7fd3c9", 4)
-        s += crect(cx, 58, 36, 24, 7, CREAM, 3)
-        s += circle(cx - 8, 56, 4, INK, 0) + circle(cx + 8, 56, 4, INK, 0)
+    s += path("M70 34 Q260 16 450 34", "none", 5, lighter(TEAL, 0.4))
+    text = ('<text x="260" y="{y}" text-anchor="middle" font-family="DejaVu Sans" '
+            'font-weight="bold" font-size="44" {st}>Pick a robot</text>')
+    s += text.format(y=72, st='fill="none" stroke="%s" stroke-width="10" '
+                              'stroke-linejoin="round"' % INK)
+    s += text.format(y=72, st='fill="%s"' % CREAM)
+    s += sparkle(92, 60, 9) + sparkle(428, 58, 9)
     return s
 
 
@@ -286,7 +289,9 @@ PROMOS = [
 
 def promo(i):
     col, kind = PROMOS[i]
-    s = rect(6, 6, 288, 288, 60, col, 6)
+    # Opaque to the corners, on the popup's own cream: a copy saved without alpha stays clean.
+    s = rect(0, 0, 300, 300, 0, "#fff8e8", 0)
+    s += rect(6, 6, 288, 288, 60, col, 6)
     s += circle(150, 150, 104, lighter(col, 0.3), 0)
     if kind == "fish":
         s += ellipse(140, 150, 70, 44, "#ffd45c", 6)

@@ -57,6 +57,7 @@ def _build():
     add("Head", L.MASCOT_HEAD_W, L.MASCOT_HEAD_H, S.mascot_head)
     add("Hand", L.MASCOT_HAND_W, L.MASCOT_HAND_H, S.mascot_hand)
     add("Spark", 70, 70, S.spark)
+    add("window-icon", 128, 128, S.window_icon)
     body, w, h = U.logo()
     add("Logo", w, h, fixed(body))
     add_pressable("Play-Butt-1", "Play-Butt-2", 240, 120,

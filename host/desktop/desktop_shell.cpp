@@ -1,6 +1,7 @@
 #include "host/desktop/desktop_shell.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "engine/base/work_queue.h"
 #include "engine/core/director.h"
 #include "engine/render/canvas.h"
+#include "engine/services/files.h"
 #include "host/desktop/tick_clock.h"
 
 namespace host {
@@ -179,6 +181,11 @@ bool DesktopShell::openWindow() {
         engine::log("Shell: cannot open a window: %s", SDL_GetError());
         return false;
     }
+    // Without its picture the window keeps the system's icon; nothing else depends on it.
+    if (SDL_Surface* icon = loadWindowIcon()) {
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    }
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
@@ -194,6 +201,17 @@ bool DesktopShell::openWindow() {
     }
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     return true;
+}
+
+SDL_Surface* DesktopShell::loadWindowIcon() {
+    std::string path = engine::FileUtils::shared().fullPathForFilename(kWindowIcon);
+    if (path.empty()) {
+        engine::log("Shell: no %s; the window keeps the system's icon", kWindowIcon);
+        return nullptr;
+    }
+    SDL_Surface* icon = IMG_Load(path.c_str());
+    if (!icon) engine::log("Shell: cannot read %s: %s", path.c_str(), IMG_GetError());
+    return icon;
 }
 
 void DesktopShell::closeWindow() {

@@ -18,6 +18,7 @@ union SDL_Event;
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 
 namespace engine {
 class Canvas;
@@ -56,6 +57,11 @@ class DesktopShell {
     // Feeds one SDL event to the engine as the loop does (tests feed events without a window).
     void handleEvent(const SDL_Event& event);
     bool inBackground() const { return inBackground_; }
+
+    // The window's icon, the robot's face, from the built pictures; null (and a log line) when
+    // it cannot be read. The caller frees it.
+    static SDL_Surface* loadWindowIcon();
+    static constexpr const char* kWindowIcon = "window-icon.png";
 
   private:
     using Clock = std::chrono::steady_clock;

@@ -42,6 +42,8 @@ const NamePattern kContent[] = {
     {"Head.png"},
     {"Hand.png"},
     {"Spark.png"},
+    // The desktop window's icon.
+    {"window-icon.png"},
     {"Doors-BG.png"},
     {"Cleaning-Door-1.png"},
     {"Cleaning-Door-2.png"},
@@ -854,6 +856,85 @@ TEST(ToolDial, SlotsOnTheDiscRimHoldIconsThatDoNotOverlap) {
     }
     // Rotated half a turn about the left edge, the disc and its icons leave the screen.
     EXPECT_LE(1.04 * disc.width() + icon / 2, 300);
+}
+
+// A pixel of a picture at (x, y) pixels from its top left.
+std::uint32_t pixelFromTop(const engine::Image& image, double x, double y) {
+    return image.pixel(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+}
+
+// The battery hatch shows what it holds through the lid's window: the dark space on the robots
+// that arrive (selection), the fitted cell's charge on every station after the battery's; the
+// station's own lid leaves the window clear, so the compartment or the cell shows through.
+TEST(WorkshopRobot, TheHatchWindowShowsTheFittedCellOnceTheRobotIsCharged) {
+    // The compartment's centre: x = 0.5 - 0.068 * lid width / robot width, y = 0.588 from below.
+    const double fx = 0.5 - 0.068 * 100.0 / 516.0;
+    const double fy = 0.588;
+    for (int n = 1; n <= 4; ++n) {
+        const struct {
+            const char* prefix;
+            bool charged;
+        } pictures[] = {
+            {"Character-dirty-", true}, {"Character-clean-", true}, {"Char-select-", false}};
+        for (const auto& kind : pictures) {
+            std::string name = kind.prefix + std::to_string(n) + ".png";
+            SCOPED_TRACE(name);
+            const auto& robot = picture(name);
+            ASSERT_GT(robot.width(), 0);
+            // In the window, left of the bolt and right of the cell's cap.
+            std::uint32_t seen =
+                pixelFromTop(robot, fx * robot.width() - 8, (1 - fy) * robot.height() + 9);
+            bool charged = engine::greenOf(seen) > 150 && engine::redOf(seen) < 170 &&
+                           engine::blueOf(seen) < 120;
+            bool dark = engine::redOf(seen) < 60 && engine::greenOf(seen) < 60;
+            EXPECT_TRUE(kind.charged ? charged : dark) << std::hex << seen;
+        }
+        const auto& lid = picture("cell" + std::to_string(n) + ".png");
+        EXPECT_EQ(engine::alphaOf(pixelFromTop(lid, lid.width() / 2.0 + 12, lid.height() / 2.0)), 0)
+            << "the lid's window is clear";
+    }
+}
+
+// The shine on heads 3 and 4 sat outside their outlines; now nothing is drawn there.
+TEST(MakerRobot, TheHeadsShineStaysInsideTheirOutlines) {
+    const struct {
+        const char* name;
+        double x, y; // Where the stripe stuck out, pixels from the top left.
+    } cases[] = {{"Character-3-Head.png", 24, 25},
+                 {"Character-3-Head.png", 26, 22},
+                 {"Character-4-Head.png", 24, 54},
+                 {"Character-4-Head.png", 32, 52}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(engine::alphaOf(pixelFromTop(picture(c.name), c.x, c.y)), 0) << c.name;
+    }
+}
+
+// Copies of the sample apps' pictures saved without alpha keep clean corners.
+TEST(BuiltAssets, PromotionSamplesAreOpaqueToTheirCorners) {
+    for (int n = 1; n <= 3; ++n) {
+        std::string name = "promo-sample-" + std::to_string(n) + ".png";
+        const auto& image = picture(name);
+        ASSERT_GT(image.width(), 0) << name;
+        int clear = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                clear += engine::alphaOf(image.pixel(x, y)) < 255;
+        }
+        EXPECT_EQ(clear, 0) << name;
+    }
+}
+
+// The cutter's mark on each part is a steel plate with a bolt, not a red target.
+TEST(MakerRobot, TheCuttersMarkIsSteelNotARedTarget) {
+    const auto& mark = picture("collide.png");
+    int red = 0;
+    for (int y = 0; y < mark.height(); ++y) {
+        for (int x = 0; x < mark.width(); ++x) {
+            std::uint32_t p = mark.pixel(x, y);
+            red += engine::redOf(p) > 180 && engine::greenOf(p) < 110;
+        }
+    }
+    EXPECT_EQ(red, 0);
 }
 
 } // namespace

@@ -149,6 +149,28 @@ TEST(DesktopShell, FingersBecomeTouchesOfTheirOwn) {
     EXPECT_EQ(stage.layer->moved, 1);
 }
 
+// The window wears the robot's face: the built icon reads as a square picture with the face's
+// cream in its middle and clear corners.
+TEST(DesktopShell, TheWindowIconIsTheRobotsFace) {
+    SDL_Surface* icon = DesktopShell::loadWindowIcon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->w, 128);
+    EXPECT_EQ(icon->h, 128);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(icon, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(icon);
+    ASSERT_NE(rgba, nullptr);
+    auto at = [rgba](int x, int y) {
+        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch;
+        return std::array<int, 4>{row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]};
+    };
+    std::array<int, 4> face = at(64, 45); // The forehead, above the eyes.
+    EXPECT_GT(face[0], 230);
+    EXPECT_GT(face[1], 220);
+    EXPECT_EQ(face[3], 255);
+    EXPECT_EQ(at(0, 127)[3], 0);
+    SDL_FreeSurface(rgba);
+}
+
 TEST(DesktopShell, EscapeBackspaceAndTheBackKeyCodeAreTheBackKey) {
     ShellStage stage;
     const std::array<std::pair<SDL_Keycode, bool>, 6> keys = {{{SDLK_ESCAPE, true},
