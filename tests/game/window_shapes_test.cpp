@@ -304,12 +304,10 @@ TEST_P(EveryScreenOnEveryShape, WhatThePlayerSeesAndTouchesIsInsideAndPlayable) 
         game.expectShownInside(seen);
         game.expectButtonsPlayable(screen.buttonsOf ? game.findOne(screen.buttonsOf) : nullptr);
     }
-}
 
-// The maker: each part's popup of variants, and each part's machine where the finger holds it.
-TEST_P(EveryScreenOnEveryShape, EveryMakerPopupAndMachineIsInsideAndPlayable) {
-    ShapeGame game(GetParam());
-    auto* screen = game.open();
+    // The maker once more: each part's machine where the finger holds it, each part's popup of
+    // variants. (One test per shape: each process start costs more than the checks.)
+    game.open();
     game.openDial();
     float m = edgeMargin(game.windowSize());
     for (const game::BodyPartInfo& info : game::kBodyParts) {
@@ -327,7 +325,6 @@ TEST_P(EveryScreenOnEveryShape, EveryMakerPopupAndMachineIsInsideAndPlayable) {
         game.tapNode(game.variantItem(info.part, 2));
         EXPECT_EQ(game.store().getInt(info.key), 2);
     }
-    (void)screen;
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, EveryScreenOnEveryShape,
