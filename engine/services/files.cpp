@@ -29,6 +29,12 @@ std::string executableDir() {
     return exe.parent_path().string();
 }
 
+// A 32-bit stat() fails with EOVERFLOW on a file system with 64-bit inode numbers, and the file
+// would look missing: 32-bit builds need 64-bit file fields (_FILE_OFFSET_BITS=64, or the phone's
+// own 64-bit struct stat).
+static_assert(sizeof(decltype(stat::st_ino)) == 8 && sizeof(decltype(stat::st_size)) == 8,
+              "32-bit builds need -D_FILE_OFFSET_BITS=64");
+
 bool isRegularFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -27,6 +27,18 @@ void RandomSource::setGenerator(std::function<std::uint32_t()> generator) {
     generator_ = std::move(generator);
 }
 
+void RandomSource::seed(std::uint64_t seed) {
+    // splitmix64: a 64-bit state stepped by a constant and mixed on the way out.
+    std::uint64_t state = seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull;
+    generator_ = [state]() mutable {
+        state += 0x9E3779B97F4A7C15ull;
+        std::uint64_t z = state;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return static_cast<std::uint32_t>((z ^ (z >> 31)) >> 32);
+    };
+}
+
 void RandomSource::reset() {
     generator_ = nullptr;
 }

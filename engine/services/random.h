@@ -17,6 +17,9 @@ class RandomSource {
 
     // Replaces the generator (tests); an empty function or reset() restores arc4random.
     void setGenerator(std::function<std::uint32_t()> generator);
+    // Replaces the generator with the fixed sequence of `seed` (splitmix64), the same on every
+    // processor: a seeded run (the monkey, the demo) replays exactly, here and on the phone.
+    void seed(std::uint64_t seed);
     void reset();
 
   private:

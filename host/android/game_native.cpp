@@ -1,6 +1,6 @@
 // The library's exported surface: JNI_OnLoad and the static natives of
 // com.boltwick.robotworkshop.GameNative. Each one only converts Java values and hands over to
-// NativeHost.
+// NativeHost, inside guardedEntry so that nothing thrown reaches the VM.
 #include <jni.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 
 #include "engine/base/log.h"
 #include "host/android/java_env.h"
+#include "host/android/jni_guard.h"
 #include "host/android/native_host.h"
 
 namespace {
@@ -48,90 +49,111 @@ host::NativeHost::ViewTouches touchArrays(JNIEnv* env, jintArray ids, jfloatArra
 extern "C" {
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
-    return host::NativeHost::shared().onLoad(vm);
+    // JNI_ERR makes System.loadLibrary fail loudly instead of running half set up.
+    return host::guardedEntry("JNI_OnLoad", jint{JNI_ERR},
+                              [&] { return host::NativeHost::shared().onLoad(vm); });
 }
 
 JNIEXPORT jint JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeJniVersion(JNIEnv*,
                                                                                    jclass) {
-    return host::NativeHost::shared().loadedVersion();
+    return host::guardedEntry("nativeJniVersion", jint{0},
+                              [] { return host::NativeHost::shared().loadedVersion(); });
 }
 
 JNIEXPORT void JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeSetPaths(
     JNIEnv* env, jclass, jstring assetsDir, jstring writableDir) {
-    host::NativeHost::shared().setPaths(host::JavaEnv::toUtf8(env, assetsDir),
-                                        host::JavaEnv::toUtf8(env, writableDir));
+    host::guardedEntry("nativeSetPaths", [&] {
+        host::NativeHost::shared().setPaths(host::JavaEnv::toUtf8(env, assetsDir),
+                                            host::JavaEnv::toUtf8(env, writableDir));
+    });
 }
 
 JNIEXPORT void JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeSetPromotionServer(
     JNIEnv* env, jclass, jstring server) {
-    host::NativeHost::shared().setPromotionServer(host::JavaEnv::toUtf8(env, server));
+    host::guardedEntry("nativeSetPromotionServer", [&] {
+        host::NativeHost::shared().setPromotionServer(host::JavaEnv::toUtf8(env, server));
+    });
 }
 
 JNIEXPORT void JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeInit(JNIEnv* env, jclass,
                                                                              jint width,
                                                                              jint height) {
-    host::NativeHost::shared().surfaceCreated(env, width, height);
+    host::guardedEntry("nativeInit",
+                       [&] { host::NativeHost::shared().surfaceCreated(env, width, height); });
 }
 
 JNIEXPORT void JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeRender(JNIEnv*, jclass) {
-    host::NativeHost::shared().render();
+    host::guardedEntry("nativeRender", [] { host::NativeHost::shared().render(); });
 }
 
 JNIEXPORT void JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeOnPause(JNIEnv*, jclass) {
-    host::NativeHost::shared().pause();
+    host::guardedEntry("nativeOnPause", [] { host::NativeHost::shared().pause(); });
 }
 
 JNIEXPORT void JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeOnResume(JNIEnv*, jclass) {
-    host::NativeHost::shared().resume();
+    host::guardedEntry("nativeOnResume", [] { host::NativeHost::shared().resume(); });
 }
 
 JNIEXPORT void JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeTouchesBegin(
     JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
-    host::NativeHost::shared().touchesBegan(oneTouch(id, x, y));
+    host::guardedEntry("nativeTouchesBegin",
+                       [&] { host::NativeHost::shared().touchesBegan(oneTouch(id, x, y)); });
 }
 
 JNIEXPORT void JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeTouchesMove(
     JNIEnv* env, jclass, jintArray ids, jfloatArray xs, jfloatArray ys) {
-    host::NativeHost::shared().touchesMoved(touchArrays(env, ids, xs, ys));
+    host::guardedEntry("nativeTouchesMove", [&] {
+        host::NativeHost::shared().touchesMoved(touchArrays(env, ids, xs, ys));
+    });
 }
 
 JNIEXPORT void JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeTouchesEnd(JNIEnv*, jclass,
                                                                                    jint id,
                                                                                    jfloat x,
                                                                                    jfloat y) {
-    host::NativeHost::shared().touchesEnded(oneTouch(id, x, y));
+    host::guardedEntry("nativeTouchesEnd",
+                       [&] { host::NativeHost::shared().touchesEnded(oneTouch(id, x, y)); });
 }
 
 JNIEXPORT void JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeTouchesCancel(
     JNIEnv* env, jclass, jintArray ids, jfloatArray xs, jfloatArray ys) {
-    host::NativeHost::shared().touchesCancelled(touchArrays(env, ids, xs, ys));
+    host::guardedEntry("nativeTouchesCancel", [&] {
+        host::NativeHost::shared().touchesCancelled(touchArrays(env, ids, xs, ys));
+    });
 }
 
 JNIEXPORT jboolean JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeKeyDown(JNIEnv*, jclass,
                                                                                     jint keyCode) {
-    return host::NativeHost::shared().keyDown(keyCode) ? JNI_TRUE : JNI_FALSE;
+    return host::guardedEntry("nativeKeyDown", jboolean{JNI_FALSE}, [&]() -> jboolean {
+        return host::NativeHost::shared().keyDown(keyCode) ? JNI_TRUE : JNI_FALSE;
+    });
 }
 
 JNIEXPORT void JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeCallback(JNIEnv* env,
                                                                                  jclass,
                                                                                  jstring name,
                                                                                  jstring jsonData) {
-    host::NativeHost::shared().callback(host::JavaEnv::toUtf8(env, name),
-                                        host::JavaEnv::toUtf8(env, jsonData));
+    host::guardedEntry("nativeCallback", [&] {
+        host::NativeHost::shared().callback(host::JavaEnv::toUtf8(env, name),
+                                            host::JavaEnv::toUtf8(env, jsonData));
+    });
 }
 
 JNIEXPORT jint JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeCopyFrame(JNIEnv* env,
                                                                                   jclass,
                                                                                   jobject rgba) {
-    void* address = rgba ? env->GetDirectBufferAddress(rgba) : nullptr;
-    jlong capacity = rgba ? env->GetDirectBufferCapacity(rgba) : -1;
-    if (!address || capacity < 0) {
-        engine::log("JNI: nativeCopyFrame needs a direct ByteBuffer");
-        return -1;
-    }
-    std::int64_t copied = host::NativeHost::shared().copyFrame(static_cast<std::uint8_t*>(address),
-                                                               static_cast<std::size_t>(capacity));
-    return static_cast<jint>(copied);
+    // A failed copy reads as "no frame yet": the view keeps what it shows.
+    return host::guardedEntry("nativeCopyFrame", jint{0}, [&]() -> jint {
+        void* address = rgba ? env->GetDirectBufferAddress(rgba) : nullptr;
+        jlong capacity = rgba ? env->GetDirectBufferCapacity(rgba) : -1;
+        if (!address || capacity < 0) {
+            engine::log("JNI: nativeCopyFrame needs a direct ByteBuffer");
+            return -1;
+        }
+        std::int64_t copied = host::NativeHost::shared().copyFrame(
+            static_cast<std::uint8_t*>(address), static_cast<std::size_t>(capacity));
+        return static_cast<jint>(copied);
+    });
 }
 
 JNIEXPORT jint JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeCopyFrameRect(
@@ -158,7 +180,9 @@ JNIEXPORT jint JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeCopyFram
 
 JNIEXPORT jboolean JNICALL Java_com_boltwick_robotworkshop_GameNative_nativeHasEnded(JNIEnv*,
                                                                                      jclass) {
-    return host::NativeHost::shared().hasEnded() ? JNI_TRUE : JNI_FALSE;
+    return host::guardedEntry("nativeHasEnded", jboolean{JNI_FALSE}, []() -> jboolean {
+        return host::NativeHost::shared().hasEnded() ? JNI_TRUE : JNI_FALSE;
+    });
 }
 
 } // extern "C"

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
 #include "engine/base/log.h"
+#include "engine/services/random.h"
 #include "game/app/settings_keys.h"
 #include "host/desktop/automation.h"
 
@@ -19,6 +21,9 @@ using engine::Point;
 using engine::Rect;
 
 constexpr double kTick = 1.0 / 60.0;
+// The demo's random choices (the cleaner's progress among them) follow one fixed sequence, so
+// its pictures are the same on every run and every processor.
+constexpr std::uint64_t kDemoSeed = 1;
 
 Json command(const char* name) {
     Json c = Json::object();
@@ -516,6 +521,7 @@ int DemoRun::runMain(engine::Size window, const std::string& dir) {
     bool played = false;
     std::string failure;
     std::vector<std::string> pictures;
+    engine::RandomSource::shared().seed(kDemoSeed);
     {
         Automation::Options automationOptions;
         automationOptions.window = window;
@@ -531,6 +537,7 @@ int DemoRun::runMain(engine::Size window, const std::string& dir) {
         failure = run.failure();
         pictures = run.pictures();
     }
+    engine::RandomSource::shared().reset();
 
     // The final screen's saved picture, as the player's gallery would get it.
     std::string saved = pictureDir + "/16-saved-picture.png";

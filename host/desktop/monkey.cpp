@@ -131,15 +131,7 @@ const std::vector<std::string>& Monkey::screenNames() {
 }
 
 Monkey::Monkey(const Options& options) : options_(options) {
-    // splitmix64 seeding keeps nearby seeds apart.
-    generator_ = options_.seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull;
-    engine::RandomSource::shared().setGenerator([this] {
-        generator_ += 0x9E3779B97F4A7C15ull;
-        std::uint64_t z = generator_;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return static_cast<std::uint32_t>((z ^ (z >> 31)) >> 32);
-    });
+    engine::RandomSource::shared().seed(options_.seed);
     if (options_.dataDir.empty()) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "boltwick-monkey-XXXXXX").string();

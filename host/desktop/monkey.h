@@ -124,7 +124,6 @@ class Monkey {
     bool ownDataDir_ = false;
     std::unique_ptr<Automation> automation_;
     engine::Size window_;
-    std::uint64_t generator_ = 0;
     std::ostream* out_ = nullptr;
 
     // Per launch: open analytics sessions by screen name and the messages already read.

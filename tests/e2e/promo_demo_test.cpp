@@ -18,7 +18,7 @@ using host::Json;
 
 // Runs the script and returns one parsed reply per line.
 std::vector<Json> runScript(const std::vector<std::string>& args, const std::string& script) {
-    std::string command = test_support::boltwickBinary();
+    std::string command = test_support::boltwickCommand();
     for (const auto& a : args)
         command += " '" + a + "'";
     command += " --script '" + script + "'";

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -195,6 +197,32 @@ TEST_F(TypicalRun, WithSoundOffTheWholeRunPlaysNoEffect) {
     }
     EXPECT_TRUE(started.empty()) << started.size() << " effects, the first " << started.front();
     send(game, command("quit"));
+}
+
+// The pictures of `--demo` are the reference a build on another processor is compared with, so
+// two runs must write the same files byte for byte (the cleaner's progress is random).
+TEST_F(TypicalRun, TheDemoWritesTheSamePicturesOnEveryRun) {
+    std::vector<std::string> dirs = {dataDir_ + "first", dataDir_ + "second"};
+    for (const auto& dir : dirs) {
+        std::string out;
+        ASSERT_EQ(test_support::runCommand(test_support::boltwickCommand() +
+                                               " --headless --window 384x512 --demo " + dir,
+                                           out),
+                  0)
+            << out;
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dirs[0]))
+        names.push_back(entry.path().filename().string());
+    ASSERT_GE(names.size(), 16u);
+    for (const auto& name : names) {
+        std::ifstream a(dirs[0] + "/" + name, std::ios::binary);
+        std::ifstream b(dirs[1] + "/" + name, std::ios::binary);
+        std::string first((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+        std::string second((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(first.empty()) << name;
+        EXPECT_TRUE(first == second) << name << " differs between two runs";
+    }
 }
 
 } // namespace

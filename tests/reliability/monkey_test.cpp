@@ -135,7 +135,7 @@ TEST_F(MonkeyDataDir, KeepsTheStoreOfItsDataDirectoryAcrossRelaunches) {
 TEST(MonkeyBinary, PrintsTheScreensVisitedAndExitsZero) {
     std::string out;
     int status = test_support::runCommand(
-        test_support::boltwickBinary() + " --headless --monkey 200 --seed 3 --quiet", out);
+        test_support::boltwickCommand() + " --headless --monkey 200 --seed 3 --quiet", out);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("monkey: seed 3, 200 events"), std::string::npos) << out;
     EXPECT_NE(out.find("monkey: screens visited HelloWorld "), std::string::npos) << out;
@@ -144,7 +144,7 @@ TEST(MonkeyBinary, PrintsTheScreensVisitedAndExitsZero) {
 
 TEST(MonkeyBinary, RefusesToRunWithAWindow) {
     std::string out;
-    int status = test_support::runCommand(test_support::boltwickBinary() + " --monkey 10", out,
+    int status = test_support::runCommand(test_support::boltwickCommand() + " --monkey 10", out,
                                           /*withErrors=*/true);
     EXPECT_EQ(status, 2) << out;
     EXPECT_NE(out.find("--monkey runs only with --headless"), std::string::npos) << out;

@@ -211,7 +211,7 @@ using test_support::runCommand;
 class ShellBinary : public ::testing::Test {
   protected:
     void SetUp() override {
-        exe_ = test_support::boltwickBinary();
+        exe_ = test_support::boltwickCommand();
         ASSERT_FALSE(exe_.empty()) << "build the boltwick target first (or set BOLTWICK_BINARY)";
         dir_ =
             std::filesystem::temp_directory_path() / ("boltwick_shell_" + std::to_string(getpid()));
@@ -307,15 +307,17 @@ TEST_F(ShellBinary, ADeviceLargerThanTheScreenIsScaledDownToFit) {
 
 TEST_F(ShellBinary, IdleSceneDrawsNoFrameForAFullSecond) {
     std::string out;
+    // The run leaves a full idle second even when the first frame comes late (a loaded machine,
+    // a processor emulated by qemu-user).
     ASSERT_EQ(
-        runCommand(windowed("--engine-demo still --window 240x320 --count-frames --quit-after 1.6"),
+        runCommand(windowed("--engine-demo still --window 240x320 --count-frames --quit-after 2.6"),
                    out),
         0);
     EXPECT_NE(out.find("frames drawn: 1, in the last second: 0"), std::string::npos) << out;
     // The moving demo, run the same way, does draw: the count above is not blind.
     ASSERT_EQ(
         runCommand(
-            windowed("--engine-demo moving --window 240x320 --count-frames --quit-after 1.6"), out),
+            windowed("--engine-demo moving --window 240x320 --count-frames --quit-after 2.6"), out),
         0);
     EXPECT_EQ(out.find("in the last second: 0\n"), std::string::npos) << out;
     EXPECT_NE(out.find("frames drawn: "), std::string::npos) << out;

@@ -20,6 +20,21 @@ TEST(RandomSource, AReplacedGeneratorIsUsedUntilReset) {
     EXPECT_GT(seen.size(), 8u) << "the system generator repeats itself";
 }
 
+TEST(RandomSource, ASeedGivesTheSameSequenceOnEveryProcessor) {
+    // Worked out by hand from splitmix64 in 64-bit arithmetic: a 32-bit processor must give the
+    // same values, or a monkey seed or the demo would replay differently on the phone.
+    auto& random = engine::RandomSource::shared();
+    random.seed(1);
+    EXPECT_EQ(random.next32(), 2299186573u);
+    EXPECT_EQ(random.next32(), 3012074890u);
+    EXPECT_EQ(random.next32(), 1778620645u);
+    random.seed(0);
+    EXPECT_EQ(random.next32(), 3235998486u);
+    random.seed(1);
+    EXPECT_EQ(random.next32(), 2299186573u) << "seeding again starts the sequence over";
+    random.reset();
+}
+
 TEST(RandomSource, UniformStaysBelowItsBoundAndSkipsBiasedValues) {
     auto& random = engine::RandomSource::shared();
     // 0 lies below the rejection threshold for bound 3 (2^32 mod 3 == 1), so it is skipped.

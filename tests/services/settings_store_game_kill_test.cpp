@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/services/settings_store.h"
+#include "tests/support/emulator.h"
 
 namespace {
 
@@ -149,9 +150,10 @@ Child startChild(const std::string& path, std::uint64_t first) {
     std::string asan = std::string("ASAN_OPTIONS=") +
                        (std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "");
     char* env[] = {writerVar.data(), firstVar.data(), asan.data(), nullptr};
-    char* argv[] = {const_cast<char*>("/proc/self/exe"), nullptr};
+    std::vector<std::string> words = test_support::commandFor(test_support::selfExecutable());
+    std::vector<char*> argv = test_support::argvOf(words);
     Child child;
-    if (::posix_spawn(&child.pid, "/proc/self/exe", &actions, nullptr, argv, env) != 0)
+    if (::posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), env) != 0)
         child.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);

@@ -12,8 +12,10 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/base/log.h"
+#include "tests/support/emulator.h"
 #include "tests/support/small_disk.h"
 
 extern char** environ;
@@ -346,9 +348,10 @@ WriterRun startWriter(const std::string& path, int first) {
     std::string writerVar = std::string(kWriterEnv) + "=" + path;
     std::string firstVar = "BOLTWICK_STORE_FIRST=" + std::to_string(first);
     char* env[] = {writerVar.data(), firstVar.data(), nullptr};
-    char* argv[] = {const_cast<char*>("/proc/self/exe"), nullptr};
+    std::vector<std::string> words = test_support::commandFor(test_support::selfExecutable());
+    std::vector<char*> argv = test_support::argvOf(words);
     WriterRun run;
-    if (::posix_spawn(&run.pid, "/proc/self/exe", &actions, nullptr, argv, env) != 0) run.pid = -1;
+    if (::posix_spawn(&run.pid, argv[0], &actions, nullptr, argv.data(), env) != 0) run.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     run.out = fds[0];

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/emulator.h"
+
 extern char** environ;
 
 namespace test_support {
@@ -24,6 +26,15 @@ std::string boltwickBinary() {
          dir = dir.parent_path())
         if (std::filesystem::exists(dir / "boltwick")) return (dir / "boltwick").string();
     return {};
+}
+
+std::string boltwickCommand() {
+    std::string binary = boltwickBinary();
+    if (binary.empty()) return {};
+    std::string command;
+    for (const auto& word : commandFor(binary))
+        command += (command.empty() ? "" : " ") + word;
+    return command;
 }
 
 int runCommand(const std::string& command, std::string& output, bool withErrors) {
@@ -44,12 +55,8 @@ GameProcess::GameProcess(const std::vector<std::string>& args) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    std::vector<std::string> words = {boltwickBinary()};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
+    std::vector<std::string> words = commandFor(boltwickBinary(), args);
+    std::vector<char*> argv = argvOf(words);
     if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);

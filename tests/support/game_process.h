@@ -13,6 +13,9 @@ namespace test_support {
 // the test executable's folder (the suites are built in <build>/tests, the game in <build>);
 // empty when there is none.
 std::string boltwickBinary();
+// The same binary as the start of a shell command: after the build's emulator in a cross build
+// (tests/support/emulator.h); empty when there is none.
+std::string boltwickCommand();
 
 // Runs a shell command and returns its exit status (-1 when it did not exit normally) with its
 // standard output; its standard error is added when `withErrors`, else dropped.
