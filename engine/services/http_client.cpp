@@ -22,6 +22,7 @@ struct HttpResult {
     long code = 0;
     std::vector<char> data;
     std::string error;
+    std::shared_ptr<const void> workerResult;
 };
 
 struct HttpClient::Job {
@@ -31,6 +32,7 @@ struct HttpClient::Job {
     std::vector<std::string> headers;
     std::string body;
     HttpLimits limits;
+    HttpRequest::WorkerStep workerStep;
 };
 
 struct HttpClient::Shared {
@@ -203,6 +205,7 @@ void HttpClient::send(HttpRequest* request) {
     job.url = request->getUrl();
     job.headers = request->getHeaders();
     job.body = request->getBody();
+    job.workerStep = request->getWorkerStep();
     pending_[job.id] = request;
 
     std::lock_guard<std::mutex> lock(shared_->mutex);
@@ -226,11 +229,19 @@ void HttpClient::send(HttpRequest* request) {
                 HttpResult result = perform(next.limits, next.method, next.url, next.headers,
                                             next.body, state->stopping);
                 if (state->stopping) return;
+                if (result.succeed && next.workerStep) {
+                    result.workerResult = next.workerStep(result.data);
+                    next.workerStep = nullptr;
+                    // The result stands in for the body: megabytes need not cross again.
+                    if (result.workerResult) result.data = {};
+                }
+                if (state->stopping) return;
                 std::uint64_t id = next.id;
                 // The handler runs on the main thread; the client may be gone by then.
-                MainThreadQueue::shared().post([this, weak, id, result = std::move(result)] {
-                    if (auto alive = weak.lock()) deliver(id, result);
-                });
+                MainThreadQueue::shared().post(
+                    [this, weak, id, result = std::move(result)]() mutable {
+                        if (auto alive = weak.lock()) deliver(id, std::move(result));
+                    });
                 {
                     std::lock_guard<std::mutex> lock(state->mutex);
                     --state->inFlight;
@@ -243,7 +254,7 @@ void HttpClient::send(HttpRequest* request) {
     }
 }
 
-void HttpClient::deliver(std::uint64_t id, const HttpResult& result) {
+void HttpClient::deliver(std::uint64_t id, HttpResult&& result) {
     auto it = pending_.find(id);
     if (it == pending_.end()) return;
     RefPtr<HttpRequest> request = std::move(it->second);
@@ -251,8 +262,9 @@ void HttpClient::deliver(std::uint64_t id, const HttpResult& result) {
     auto response = owned(new HttpResponse(request.get()));
     response->setSucceed(result.succeed);
     response->setResponseCode(result.code);
-    response->setResponseData(result.data);
-    response->setErrorBuffer(result.error);
+    response->setResponseData(std::move(result.data));
+    response->setErrorBuffer(std::move(result.error));
+    response->setWorkerResult(std::move(result.workerResult));
     if (const auto& callback = request->getResponseCallback()) callback(this, response.get());
 }
 

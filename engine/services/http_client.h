@@ -53,7 +53,7 @@ class HttpClient {
     struct Shared;
     struct Job;
 
-    void deliver(std::uint64_t id, const HttpResult& result);
+    void deliver(std::uint64_t id, HttpResult&& result);
 
     std::shared_ptr<Shared> shared_;
     std::map<std::uint64_t, RefPtr<HttpRequest>> pending_; // Touched on the main thread only.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ enum class HttpMethod { Get, Post, Put, Delete };
 class HttpRequest : public Ref {
   public:
     using ResponseCallback = std::function<void(HttpClient*, HttpResponse*)>;
+    // Work on the body of a successful response that is too slow for the main thread (parsing
+    // megabytes), run on the client's worker before the handler is queued. It must use plain
+    // data only (nothing reference counted, no engine state); a result it returns reaches the
+    // handler as HttpResponse::getWorkerResult in place of the body.
+    using WorkerStep = std::function<std::shared_ptr<const void>(const std::vector<char>& body)>;
 
     // A new request with its one reference handed to the autorelease pool.
     static HttpRequest* create();
@@ -36,6 +42,8 @@ class HttpRequest : public Ref {
 
     void setResponseCallback(ResponseCallback callback) { callback_ = std::move(callback); }
     const ResponseCallback& getResponseCallback() const { return callback_; }
+    void setWorkerStep(WorkerStep step) { workerStep_ = std::move(step); }
+    const WorkerStep& getWorkerStep() const { return workerStep_; }
     // The object the handler works on; it is retained until the handler has run.
     void setTarget(Ref* target) { target_ = target; }
     Ref* getTarget() const { return target_.get(); }
@@ -47,6 +55,7 @@ class HttpRequest : public Ref {
     std::string body_;
     std::string tag_;
     ResponseCallback callback_;
+    WorkerStep workerStep_;
     RefPtr<Ref> target_;
 };
 

@@ -2,6 +2,7 @@
 // code, body bytes, the error text of a failure, and the request it answers.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,16 @@ class HttpResponse : public Ref {
     std::string getResponseDataString() const { return {data_.begin(), data_.end()}; }
     const std::string& getErrorBuffer() const { return error_; }
     HttpRequest* getHttpRequest() const { return request_.get(); }
+    // What the request's worker step made of the body; null without a step or on failure.
+    template <typename T> std::shared_ptr<const T> getWorkerResult() const {
+        return std::static_pointer_cast<const T>(workerResult_);
+    }
 
     void setSucceed(bool succeed) { succeed_ = succeed; }
     void setResponseCode(long code) { code_ = code; }
     void setResponseData(std::vector<char> data) { data_ = std::move(data); }
     void setErrorBuffer(std::string error) { error_ = std::move(error); }
+    void setWorkerResult(std::shared_ptr<const void> result) { workerResult_ = std::move(result); }
 
   private:
     RefPtr<HttpRequest> request_;
@@ -33,6 +39,7 @@ class HttpResponse : public Ref {
     long code_ = 0;
     std::vector<char> data_;
     std::string error_;
+    std::shared_ptr<const void> workerResult_;
 };
 
 } // namespace engine

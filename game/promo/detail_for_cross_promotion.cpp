@@ -100,6 +100,10 @@ void DetailForCrossPromotion::downloadFile(const std::string& url) {
     request->setUrl(url);
     request->setMethod(engine::HttpMethod::Get);
     request->setTag(kCatalogueTag);
+    // Parsing megabytes would stall a frame; the worker reads the lists, the handler stores them.
+    request->setWorkerStep([](const std::vector<char>& body) -> std::shared_ptr<const void> {
+        return std::make_shared<const ParsedCatalogue>(parseCatalogue(body.data(), body.size()));
+    });
     request->setTarget(this);
     request->setResponseCallback(
         [this](engine::HttpClient* client, engine::HttpResponse* response) {
@@ -113,7 +117,11 @@ void DetailForCrossPromotion::onHttpRequestCompleted(engine::HttpClient*,
     if (!response) return;
     engine::log("response code: %ld", response->getResponseCode());
     if (response->isSucceed()) {
-        mainParsing(response->getResponseData());
+        if (auto parsed = response->getWorkerResult<ParsedCatalogue>()) {
+            storeCatalogue(*parsed);
+        } else {
+            mainParsing(response->getResponseData());
+        }
     } else {
         engine::log("response failed");
         engine::log("error buffer: %s", response->getErrorBuffer().c_str());
@@ -121,35 +129,57 @@ void DetailForCrossPromotion::onHttpRequestCompleted(engine::HttpClient*,
 }
 
 int DetailForCrossPromotion::mainParsing(const std::vector<char>& bytes) {
-    std::string text(bytes.begin(), bytes.end());
+    return storeCatalogue(parseCatalogue(bytes.data(), bytes.size()));
+}
+
+DetailForCrossPromotion::ParsedCatalogue DetailForCrossPromotion::parseCatalogue(const char* data,
+                                                                                 std::size_t size) {
+    ParsedCatalogue parsed;
     pugi::xml_document document;
-    pugi::xml_parse_result result = document.load_buffer(text.data(), text.size());
+    pugi::xml_parse_result result = document.load_buffer(data, size);
     if (!result) {
-        engine::log("Promotion: the catalogue is not readable XML (%s)", result.description());
-        return 0;
+        parsed.error = result.description();
+        return parsed;
     }
+    parsed.readable = true;
     pugi::xml_node list = document.child("xml").first_child();
-    std::string name, url, promo, image;
-    int games = 0;
+    auto& [name, url, promo, image] = parsed.lists;
     for (pugi::xml_node game = list.child("game"); game; game = game.next_sibling("game")) {
-        const char* separator = games == 0 ? "" : "$";
+        if (parsed.games == kMaxGames) {
+            ++parsed.ignored;
+            continue;
+        }
+        const char* separator = parsed.games == 0 ? "" : "$";
         name += separator + storedValue(game.child("name").text().get());
         url += separator + storedValue(game.child("url").text().get());
         promo += separator + storedValue(game.child("promotext").text().get());
         image += separator + storedValue(game.child("image").text().get());
-        ++games;
+        ++parsed.games;
     }
-    if (games == 0) {
+    return parsed;
+}
+
+int DetailForCrossPromotion::storeCatalogue(const ParsedCatalogue& catalogue) {
+    if (!catalogue.readable) {
+        engine::log("Promotion: the catalogue is not readable XML (%s)", catalogue.error.c_str());
+        return 0;
+    }
+    if (catalogue.games == 0) {
         engine::log("Promotion: the catalogue names no game; the stored one is kept");
         return 0;
     }
+    if (catalogue.ignored > 0) {
+        engine::log(
+            "Promotion: the catalogue lists %d games; the %d after the first %d are ignored",
+            catalogue.games + catalogue.ignored, catalogue.ignored, kMaxGames);
+    }
     auto& store = engine::SettingsStore::shared();
-    store.setString(keys::kCpAppName, name);
-    store.setString(keys::kCpAppUrl, url);
-    store.setString(keys::kCpAppPromo, promo);
-    store.setString(keys::kCpAppImageUrl, image);
+    store.setString(keys::kCpAppName, catalogue.lists[0]);
+    store.setString(keys::kCpAppUrl, catalogue.lists[1]);
+    store.setString(keys::kCpAppPromo, catalogue.lists[2]);
+    store.setString(keys::kCpAppImageUrl, catalogue.lists[3]);
     setNextItemtoShow();
-    return games;
+    return catalogue.games;
 }
 
 void DetailForCrossPromotion::setNextItemtoShow() {
@@ -160,10 +190,11 @@ void DetailForCrossPromotion::setNextItemtoShow() {
     std::string imageList = store.getString(keys::kCpAppImageUrl);
     if (nameList.size() <= 4) return;
 
-    std::vector<std::string> names = splitstring::androidSpliteString(nameList);
-    std::vector<std::string> urls = splitstring::androidSpliteString(urlList);
-    std::vector<std::string> promos = splitstring::androidSpliteString(promoList);
-    std::vector<std::string> images = splitstring::androidSpliteString(imageList);
+    // Lists stored before the cap may hold more; only the first games are offered.
+    std::vector<std::string> names = splitstring::androidSpliteString(nameList, kMaxGames);
+    std::vector<std::string> urls = splitstring::androidSpliteString(urlList, kMaxGames);
+    std::vector<std::string> promos = splitstring::androidSpliteString(promoList, kMaxGames);
+    std::vector<std::string> images = splitstring::androidSpliteString(imageList, kMaxGames);
 
     std::vector<std::string> shuffled = names;
     helping::randomArray(shuffled);

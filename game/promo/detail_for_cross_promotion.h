@@ -2,6 +2,7 @@
 // store as four "$"-joined lists, one promoted app picked from it and that app's image downloaded.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,20 @@ class DetailForCrossPromotion : public engine::Node {
     void getInformationOfDevice(engine::Ref* sender, const std::string& data);
     void downloadFile(const std::string& url);
     void onHttpRequestCompleted(engine::HttpClient* client, engine::HttpResponse* response);
-    // Stores the catalogue's lists when it names at least one game; returns how many it named.
+    // Stores the catalogue's lists when it names at least one game; returns how many it stored.
     int mainParsing(const std::vector<char>& bytes);
+
+    // A catalogue read into its four lists, without touching the store (safe on any thread).
+    struct ParsedCatalogue {
+        bool readable = false;
+        std::string error;
+        int games = 0;                    // Kept, at most kMaxGames.
+        int ignored = 0;                  // Listed after the first kMaxGames.
+        std::array<std::string, 4> lists; // Names, links, promotion texts, image addresses.
+    };
+    static ParsedCatalogue parseCatalogue(const char* data, std::size_t size);
+    // Logs what the parse found and stores it when it holds a game; returns the games stored.
+    int storeCatalogue(const ParsedCatalogue& catalogue);
     void setNextItemtoShow();
     void downLoadImage(const std::string& url);
     void onImageDownLoaded(engine::HttpClient* client, engine::HttpResponse* response);
@@ -36,6 +49,9 @@ class DetailForCrossPromotion : public engine::Node {
     // Longer values are cut (at a character boundary), so one hostile entry cannot make the
     // store or the popup's text rendering carry megabytes.
     static constexpr std::size_t kMaxValueBytes = 4096;
+    // A catalogue offers at most this many games; later ones are ignored, so neither parsing
+    // nor the lists kept in the store grow with what a server sends.
+    static constexpr int kMaxGames = 500;
 };
 
 } // namespace game

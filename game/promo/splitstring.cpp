@@ -2,13 +2,18 @@
 
 namespace game {
 
-std::vector<std::string> splitstring::androidSpliteString(std::string text) {
+std::vector<std::string> splitstring::androidSpliteString(std::string_view text,
+                                                          std::size_t maxParts) {
     std::vector<std::string> parts;
-    for (auto at = text.find(kSeparator); at != std::string::npos; at = text.find(kSeparator)) {
-        parts.push_back(text.substr(0, at));
-        text.erase(0, at + 1);
+    if (maxParts == 0) return parts;
+    std::size_t start = 0;
+    for (std::size_t at = text.find(kSeparator); at != std::string_view::npos;
+         at = text.find(kSeparator, start)) {
+        parts.emplace_back(text.substr(start, at - start));
+        start = at + 1;
+        if (parts.size() == maxParts) return parts;
     }
-    parts.push_back(text);
+    parts.emplace_back(text.substr(start));
     return parts;
 }
 

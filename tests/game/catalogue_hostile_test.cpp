@@ -134,10 +134,10 @@ std::vector<HostileCase> hostileCases() {
                        (std::vector<std::string>{"GearGarden$Kite", "ab$u", "$p", "i$i"}));
          }},
         {"NulByteInAName", listOf(gameXml(std::string("Ze\0ro", 5))), std::nullopt},
+        // Only the first 500 games are kept; the rest are logged as ignored.
         {"ThreeThousandGames", listOf(manyGames), std::nullopt,
          [] {
-             EXPECT_EQ(splitstring::androidSpliteString(PromoWorld::storedLists()[0]).size(),
-                       3000u);
+             EXPECT_EQ(splitstring::androidSpliteString(PromoWorld::storedLists()[0]).size(), 500u);
          }},
         {"EmptyGame", listOf("<game/>"), "",
          [] {

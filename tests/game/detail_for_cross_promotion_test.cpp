@@ -214,6 +214,48 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"EmptyBody", 200, ""}),
     [](const auto& info) { return std::string(info.param.what); });
 
+TEST(DetailForCrossPromotion, ALongCatalogueKeepsItsFirstFiveHundredGamesAndLogsTheRest) {
+    PromoWorld world;
+    // A constant source cannot shuffle many apps; the real one can.
+    engine::RandomSource::shared().reset();
+    std::vector<PromoGame> games;
+    for (int i = 0; i < 1200; ++i) {
+        games.push_back({"App" + std::to_string(i), "https://example.com/" + std::to_string(i),
+                         "Promo " + std::to_string(i), world.server.url("/images/one")});
+    }
+    world.server.setCatalogue({200, catalogueXml(games)});
+    world.server.setImage({200, pngBytes(), "image/png"});
+    GameFixture game;
+    PromoWorld::answerDeviceInformation();
+    ASSERT_TRUE(settleHttp(game));
+    EXPECT_TRUE(game.log().contains(
+        "Promotion: the catalogue lists 1200 games; the 700 after the first 500 are ignored"));
+    auto lists = PromoWorld::storedLists();
+    for (const auto& list : lists)
+        EXPECT_EQ(game::splitstring::androidSpliteString(list).size(), 500u);
+    EXPECT_EQ(game::splitstring::androidSpliteString(lists[0]).back(), "App499");
+    EXPECT_EQ(game::splitstring::androidSpliteString(lists[1]).back(), "https://example.com/499");
+    EXPECT_EQ(PromoWorld::storedNext()[0].rfind("App", 0), 0u);
+}
+
+TEST(DetailForCrossPromotion, AStoredListLongerThanTheCapIsPickedFromItsFirstGames) {
+    GameFixture game;
+    std::string names, urls;
+    for (int i = 0; i < 800; ++i) {
+        names += (i ? "$App" : "App") + std::to_string(i);
+        urls += (i ? "$u" : "u") + std::to_string(i);
+    }
+    game.store().setString(keys::kCpAppName, names);
+    game.store().setString(keys::kCpAppUrl, urls);
+    for (int pick = 0; pick < 50; ++pick) {
+        game::DetailForCrossPromotion::create()->setNextItemtoShow();
+        int picked = std::stoi(PromoWorld::storedNext()[0].substr(3));
+        EXPECT_LT(picked, 500);
+        EXPECT_EQ(PromoWorld::storedNext()[1], "u" + std::to_string(picked));
+    }
+    engine::HttpClient::shared().shutdown();
+}
+
 TEST(DetailForCrossPromotion, ASecondMainMenuInTheSameLaunchStartsNoSecondFetch) {
     PromoWorld world;
     world.server.setCatalogue({200, catalogueXml(kThreeGames)});

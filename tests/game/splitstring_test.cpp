@@ -35,4 +35,21 @@ INSTANTIATE_TEST_SUITE_P(
         return param_names::escaped(info.param.text);
     });
 
+TEST(SplitString, StopsAfterTheFirstPartsAskedFor) {
+    using game::splitstring;
+    EXPECT_EQ(splitstring::androidSpliteString("a$b$c", 2), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(splitstring::androidSpliteString("a$b$c", 3),
+              (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(splitstring::androidSpliteString("a$b", 5), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(splitstring::androidSpliteString("a$b", 1), std::vector<std::string>{"a"});
+    EXPECT_TRUE(splitstring::androidSpliteString("a$b", 0).empty());
+    std::string list;
+    for (int i = 0; i < 20'000; ++i)
+        list += (i ? "$" : "") + std::to_string(i);
+    auto parts = splitstring::androidSpliteString(list);
+    ASSERT_EQ(parts.size(), 20'000u);
+    EXPECT_EQ(parts[12'345], "12345");
+    EXPECT_EQ(parts.back(), "19999");
+}
+
 } // namespace
