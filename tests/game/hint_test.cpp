@@ -68,6 +68,18 @@ template <typename T> ScreenCase stationCase(const char* name, StationTool tool)
             [tool](StationGame& g) { g.tapTool(tool); }};
 }
 
+// A screen outside the workshop: the hand first shows `first`; tapping `right` is a right move.
+template <typename T>
+ScreenCase menuScreenCase(const char* name, const char* first, const char* right) {
+    return {name,
+            [](StationGame& g) {
+                g.mark();
+                g.runScene(T::scene());
+            },
+            [first](StationGame& g) { return g.node(first); },
+            [right](StationGame& g) { g.tapNode(g.node(right)); }};
+}
+
 const ScreenCase kScreens[] = {
     // The battery cell station's dial is closed: the hand shows the dial button first.
     {"Battery", [](StationGame& g) { g.open<game::CellRobot>(); },
@@ -78,20 +90,9 @@ const ScreenCase kScreens[] = {
     stationCase<game::OilRobot>("Oil", StationTool::Oil),
     stationCase<game::PlasRobot>("Pliers", StationTool::Pliers),
     stationCase<game::PolishRobot>("Polish", StationTool::Polish),
-    {"Maker",
-     [](StationGame& g) {
-         g.mark();
-         g.runScene(game::NoseScreen::scene());
-     },
-     [](StationGame& g) { return g.node("Emty-Butt.png"); },
-     [](StationGame& g) { g.tapNode(g.node("Emty-Butt.png")); }},
-    {"RobotSelection",
-     [](StationGame& g) {
-         g.mark();
-         g.runScene(game::RobotSelection::scene());
-     },
-     [](StationGame& g) { return g.node("Char-select-1.png"); },
-     [](StationGame& g) { g.tapNode(g.node("Next-button-1.png")); }},
+    menuScreenCase<game::NoseScreen>("Maker", "Emty-Butt.png", "Emty-Butt.png"),
+    menuScreenCase<game::RobotSelection>("RobotSelection", "Char-select-1.png",
+                                         "Next-button-1.png"),
 };
 
 class ScreenHint : public testing::TestWithParam<ScreenCase> {};

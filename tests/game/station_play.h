@@ -19,6 +19,12 @@
 #include "game/app/settings_keys.h"
 #include "game/core/helping.h"
 #include "game/core/utils.h"
+#include "game/workshop/cell_robot.h"
+#include "game/workshop/cleaner_robot.h"
+#include "game/workshop/hammer_robot.h"
+#include "game/workshop/oil_robot.h"
+#include "game/workshop/plas_robot.h"
+#include "game/workshop/polish_robot.h"
 #include "game/workshop/station.h"
 #include "tests/game/play_common.h"
 #include "tests/support/game_fixture.h"
@@ -84,6 +90,30 @@ class StationGame : public GameFixture {
         mark();
         runScene(T::scene());
         return screen<T>();
+    }
+
+    // Opens the repair station of that tool.
+    void openByTool(game::StationTool tool) {
+        switch (tool) {
+        case game::StationTool::Battery:
+            open<game::CellRobot>();
+            break;
+        case game::StationTool::Hammer:
+            open<game::HammerRobot>();
+            break;
+        case game::StationTool::Cleaner:
+            open<game::CleanerRobot>();
+            break;
+        case game::StationTool::Oil:
+            open<game::OilRobot>();
+            break;
+        case game::StationTool::Pliers:
+            open<game::PlasRobot>();
+            break;
+        case game::StationTool::Polish:
+            open<game::PolishRobot>();
+            break;
+        }
     }
 
     // Remembers how many messages and sounds there are, for the "since" readers below.

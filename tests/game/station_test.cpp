@@ -29,26 +29,6 @@ using station_play::StationGame;
 using station_play::ticksNow;
 using station_play::workingEndOf;
 
-// Opens one of the four stations of this helper by its tool.
-void openStation(StationGame& game, StationTool tool) {
-    switch (tool) {
-    case StationTool::Battery:
-        game.open<game::CellRobot>();
-        break;
-    case StationTool::Hammer:
-        game.open<game::HammerRobot>();
-        break;
-    case StationTool::Cleaner:
-        game.open<game::CleanerRobot>();
-        break;
-    case StationTool::Oil:
-        game.open<game::OilRobot>();
-        break;
-    default:
-        FAIL() << "not a station of this suite";
-    }
-}
-
 const char* screenNameOf(StationTool tool) {
     switch (tool) {
     case StationTool::Battery:
@@ -136,7 +116,7 @@ struct LeaveCase {
 };
 
 void reach(StationGame& game, const LeaveCase& c) {
-    openStation(game, c.tool);
+    game.openByTool(c.tool);
     if (c.moment == Moment::ToolTaken) {
         if (c.tool == StationTool::Battery) {
             game.advance(2.6);
@@ -244,7 +224,7 @@ class StationSilence : public testing::TestWithParam<StationTool> {};
 TEST_P(StationSilence, PlaysNothingWithSoundOffAndStillHandsOver) {
     StationGame game(2);
     game.store().setBool(game::keys::kSound, false);
-    openStation(game, GetParam());
+    game.openByTool(GetParam());
     playToFinishing(game, GetParam());
     game.advance(3.0);
     EXPECT_TRUE(game.effectsSinceMark().empty());
@@ -265,7 +245,7 @@ TEST(StationLayers, UnknownRobotIndexStillBuildsEveryStation) {
     StationGame game(9);
     for (StationTool tool :
          {StationTool::Battery, StationTool::Hammer, StationTool::Cleaner, StationTool::Oil}) {
-        openStation(game, tool);
+        game.openByTool(tool);
         EXPECT_NE(game.node("cleaning-bg.png"), nullptr);
         EXPECT_NE(game.node("Emty-Butt.png"), nullptr);
         game.advance(0.5);
@@ -290,7 +270,7 @@ class StationAds : public testing::TestWithParam<AdCase> {};
 
 TEST_P(StationAds, SendsItsHostMessageAtItsMomentAndOnlyOnce) {
     StationGame game(1);
-    openStation(game, GetParam().tool);
+    game.openByTool(GetParam().tool);
     std::uint64_t opened = ticksNow();
     auto adsSent = [&] {
         int n = 0;
@@ -342,7 +322,7 @@ class StationToolTaking : public testing::TestWithParam<ToolCase> {};
 
 TEST_P(StationToolTaking, SecondTapChangesNothingAndOnlyAGrabbedToolFollowsADrag) {
     StationGame game(1);
-    openStation(game, GetParam().tool);
+    game.openByTool(GetParam().tool);
     game.tapTool(GetParam().tool);
     game.tick();
     game.tapTool(GetParam().tool);
@@ -375,7 +355,7 @@ class OpenDialStation : public testing::TestWithParam<StationTool> {};
 
 TEST_P(OpenDialStation, OpensWithTheDialOpenAndOnlyItsOwnToolLive) {
     StationGame game(1);
-    openStation(game, GetParam());
+    game.openByTool(GetParam());
     Node* disc = game.node("Emty-Butt2.png");
     ASSERT_NE(disc, nullptr);
     EXPECT_FLOAT_EQ(disc->getRotation(), 0.0f);
@@ -501,7 +481,7 @@ class StationDamage : public testing::TestWithParam<DamageCase> {};
 
 TEST_P(StationDamage, ShowsOnlyTheDamageTheEarlierStationsLeft) {
     StationGame game(3);
-    openStation(game, GetParam().tool);
+    game.openByTool(GetParam().tool);
     Node* robot = game.node("Character-dirty-3.png");
     ASSERT_NE(robot, nullptr);
     auto expectSet = [&](const char* prefix, int first, int last, bool shown, int z) {

@@ -45,28 +45,6 @@ void PrintTo(const ToolCase& c, std::ostream* out) {
     *out << station_play::toolName(c.tool);
 }
 
-void openStation(StationGame& game, StationTool tool) {
-    switch (tool) {
-    case StationTool::Hammer:
-        game.open<game::HammerRobot>();
-        break;
-    case StationTool::Cleaner:
-        game.open<game::CleanerRobot>();
-        break;
-    case StationTool::Oil:
-        game.open<game::OilRobot>();
-        break;
-    case StationTool::Pliers:
-        game.open<game::PlasRobot>();
-        break;
-    case StationTool::Polish:
-        game.open<game::PolishRobot>();
-        break;
-    default:
-        FAIL() << "no working end to test";
-    }
-}
-
 // The first of the polish station's hit zones that lies right of the robot's middle: the left
 // lower arm, with nothing further right.
 Node* leftLowerArmZone(StationGame& game) {
@@ -106,7 +84,7 @@ struct Outcome {
 
 Outcome play(const ToolCase& c, engine::Size window, Placement placement) {
     StationGame game(1, window);
-    openStation(game, c.tool);
+    game.openByTool(c.tool);
     game.tapTool(c.tool);
     game.tick();
     Node* tool = game.node(c.toolPicture);
@@ -217,7 +195,7 @@ class ToolTouches : public testing::TestWithParam<std::tuple<RotaryTool, TouchCa
 TEST_P(ToolTouches, EveryLoopAndSpinATouchStartedEndsWhenThatTouchEndsOrIsCancelled) {
     const auto& [t, c] = GetParam();
     StationGame game(1);
-    openStation(game, t.tool);
+    game.openByTool(t.tool);
     game.tapTool(t.tool);
     game.tick();
     Node* tool = game.node(t.toolPicture);
