@@ -116,6 +116,14 @@ def cross_icon(c, cy):
                                                                    cy - 16, 10, CREAM)
 
 
+def title_text(x, y, size, words, fill, outline):
+    """Bold words centred on x, filled over a thick ink outline, as the titles are lettered."""
+    text = ('<text x="%s" y="%s" text-anchor="middle" font-family="DejaVu Sans" '
+            'font-weight="bold" font-size="%s" {st}>%s</text>' % (x, y, size, words))
+    return (text.format(st='fill="none" stroke="%s" stroke-width="%d" stroke-linejoin="round"'
+                        % (INK, outline)) + text.format(st='fill="%s"' % fill))
+
+
 def logo():
     """The title banner, one of the few pictures with words in it."""
     w, h = 580, 190
@@ -125,11 +133,7 @@ def logo():
     s += path("M80 56 Q290 26 500 56", "none", 6, lighter(RED, 0.4))
     for x in (96, 484):
         s += path(gear_path(x, 92, 22, 16, 8), YELLOW, 4) + circle(x, 92, 6, INK, 0)
-    text = ('<text x="290" y="{y}" text-anchor="middle" font-family="DejaVu Sans" '
-            'font-weight="bold" font-size="76" {st}>Boltwick</text>')
-    s += text.format(y=114, st='fill="none" stroke="%s" stroke-width="14" '
-                               'stroke-linejoin="round"' % INK)
-    s += text.format(y=114, st='fill="%s"' % YELLOW)
+    s += title_text(290, 114, 76, "Boltwick", YELLOW, 14)
     s += sparkle(190, 40, 12) + sparkle(410, 150, 10)
     return s, w, h
 
@@ -141,11 +145,7 @@ def select_banner():
     s += path("M500 40 L460 34 L460 100 L500 106 L486 72 Z", darker(TEAL, 0.2), 5)
     s += path("M50 24 Q260 4 470 24 L470 96 Q260 78 50 96 Z", TEAL, 6)
     s += path("M70 34 Q260 16 450 34", "none", 5, lighter(TEAL, 0.4))
-    text = ('<text x="260" y="{y}" text-anchor="middle" font-family="DejaVu Sans" '
-            'font-weight="bold" font-size="44" {st}>Pick a robot</text>')
-    s += text.format(y=72, st='fill="none" stroke="%s" stroke-width="10" '
-                              'stroke-linejoin="round"' % INK)
-    s += text.format(y=72, st='fill="%s"' % CREAM)
+    s += title_text(260, 72, 44, "Pick a robot", CREAM, 10)
     s += sparkle(92, 60, 9) + sparkle(428, 58, 9)
     return s
 
