@@ -333,7 +333,16 @@ bool NoseScreen::partInWork(BodyPart& part) const {
     return false;
 }
 
-void NoseScreen::onTouchesBegan(const std::vector<engine::Touch*>&) {}
+void NoseScreen::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
+    // Nothing moves yet, but a finger on the machine or its saw is a right move for the hint.
+    BodyPart part;
+    if (touches.empty() || !machine_ || !hint_ || !partInWork(part)) return;
+    Point location = touches.front()->getLocation();
+    if (helping::ifContainPoint(machine_, convertToNodeSpace(location)) ||
+        helping::workingEndContains(blade_, location)) {
+        hint_->progress();
+    }
+}
 
 void NoseScreen::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
     if (touches.empty()) return;

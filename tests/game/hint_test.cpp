@@ -229,3 +229,39 @@ INSTANTIATE_TEST_SUITE_P(RobotAndLid, BatteryPoke, testing::Values("robot", "cel
                          });
 
 } // namespace
+
+namespace {
+
+TEST(MakerHint, WithTheMachineInTheHandDragsItSidewaysToThePartAndFollowingItCuts) {
+    StationGame game(1);
+    game.runScene(game::NoseScreen::scene());
+    game.advance(1.0);
+    game.tapNode(game.node("Emty-Butt.png"));
+    game.advance(0.6);
+    game.tapNode(game.node("Head-1.png"));
+    game.advance(0.3);
+    Node* machine = game.node("Cutter-1.png");
+    ASSERT_NE(machine, nullptr);
+    game.advance(Hint::kIdleSeconds);
+    ASSERT_TRUE(handShows(game));
+    Point from = fingertip(game);
+    EXPECT_NEAR(from.x, game.worldCenter(machine).x, 1.0f);
+    EXPECT_NEAR(from.y, game.worldCenter(machine).y, 1.0f);
+    game.advance(1.5);
+    Point to = fingertip(game);
+    EXPECT_NEAR(to.y, from.y, 0.01f) << "the machine only goes sideways";
+    EXPECT_LT(to.x, from.x);
+
+    auto* screen = game.screen<game::NoseScreen>();
+    game.touchBegan(from);
+    EXPECT_FALSE(handShows(game)) << "holding the machine is a right move";
+    bool cut = false;
+    for (int i = 1; i <= 60 && !cut; ++i) {
+        game.touchMoved(from + (to - from) * (static_cast<float>(i) / 60));
+        cut = !screen->isTouchEnabled();
+        game.tick();
+    }
+    EXPECT_TRUE(cut) << "the hand's way did not reach the head";
+}
+
+} // namespace
