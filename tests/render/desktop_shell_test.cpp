@@ -12,6 +12,7 @@
 #include "engine/core/director.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
+#include "tests/support/emulator.h"
 #include "tests/support/game_driver.h"
 #include "tests/support/game_process.h"
 
@@ -307,18 +308,16 @@ TEST_F(ShellBinary, ADeviceLargerThanTheScreenIsScaledDownToFit) {
 
 TEST_F(ShellBinary, IdleSceneDrawsNoFrameForAFullSecond) {
     std::string out;
-    // The run leaves a full idle second even when the first frame comes late (a loaded machine,
-    // a processor emulated by qemu-user).
+    // Under qemu-user the first frame alone can take two seconds (the drawing code is translated
+    // on first use), so the run there is long enough to leave a full idle second after it.
+    const std::string run =
+        test_support::emulatorWords().empty() ? " --quit-after 1.6" : " --quit-after 6";
     ASSERT_EQ(
-        runCommand(windowed("--engine-demo still --window 240x320 --count-frames --quit-after 2.6"),
-                   out),
-        0);
+        runCommand(windowed("--engine-demo still --window 240x320 --count-frames" + run), out), 0);
     EXPECT_NE(out.find("frames drawn: 1, in the last second: 0"), std::string::npos) << out;
     // The moving demo, run the same way, does draw: the count above is not blind.
     ASSERT_EQ(
-        runCommand(
-            windowed("--engine-demo moving --window 240x320 --count-frames --quit-after 2.6"), out),
-        0);
+        runCommand(windowed("--engine-demo moving --window 240x320 --count-frames" + run), out), 0);
     EXPECT_EQ(out.find("in the last second: 0\n"), std::string::npos) << out;
     EXPECT_NE(out.find("frames drawn: "), std::string::npos) << out;
 }
