@@ -334,24 +334,30 @@ bool Image::readSize(const void* bytes, size_t size, std::int64_t& width, std::i
     return false;
 }
 
-Image Image::decode(const void* bytes, size_t size, const std::string& what,
-                    std::int64_t maxPixels) {
-    std::int64_t w = 0, h = 0;
+bool Image::checkHeader(const void* bytes, size_t size, const std::string& what,
+                        std::int64_t maxPixels, std::int64_t& w, std::int64_t& h) {
     if (!readSize(bytes, size, w, h)) {
         log("Image: %s is not a picture in a known format", what.c_str());
-        return {};
+        return false;
     }
     if (w <= 0 || h <= 0) {
         log("Image: %s has no pixels", what.c_str());
-        return {};
+        return false;
     }
     if (std::memcmp(bytes, "GIF8", 4) == 0)
         gifLargestFrame(static_cast<const unsigned char*>(bytes), size, w, h);
     if (w > 65535 || h > 65535 || w * h > maxPixels) {
         log("Image: %s is too large (%lldx%lld)", what.c_str(), static_cast<long long>(w),
             static_cast<long long>(h));
-        return {};
+        return false;
     }
+    return true;
+}
+
+Image Image::decode(const void* bytes, size_t size, const std::string& what,
+                    std::int64_t maxPixels) {
+    std::int64_t w = 0, h = 0;
+    if (!checkHeader(bytes, size, what, maxPixels, w, h)) return {};
     if (static_cast<const unsigned char*>(bytes)[0] == 0x89) {
         Image image(static_cast<int>(w), static_cast<int>(h));
         std::string error;

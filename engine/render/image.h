@@ -62,6 +62,10 @@ class Image {
     // refused before their pixels are allocated.
     static Image decode(const void* bytes, size_t size, const std::string& what,
                         std::int64_t maxPixels = 4096LL * 4096LL);
+    // The checks decode() makes before it decodes: a known format, a size within `maxPixels`.
+    // False (with decode()'s log line) when decode() would refuse the data; else the size.
+    static bool checkHeader(const void* bytes, size_t size, const std::string& what,
+                            std::int64_t maxPixels, std::int64_t& width, std::int64_t& height);
     // Width and height from the header of a PNG, JPEG, WebP, GIF or BMP file, without decoding.
     // False for other data.
     static bool readSize(const void* bytes, size_t size, std::int64_t& width, std::int64_t& height);

@@ -9,6 +9,19 @@
 
 namespace engine {
 
+namespace {
+
+// As Image::loadFile: larger pictures are refused before their pixels are allocated.
+constexpr std::int64_t kMaxPicturePixels = 4096LL * 4096LL;
+
+} // namespace
+
+void Texture::decodeNow() const {
+    std::unique_ptr<Encoded> encoded = std::move(encoded_);
+    // Logs its own line when the file does not decode; the texture then stays empty.
+    image_ = Image::decode(encoded->bytes.data(), encoded->bytes.size(), name_, kMaxPicturePixels);
+}
+
 RefPtr<Texture> Texture::fromImage(Image image, std::string name, int factor) {
     return owned(new Texture(std::move(image), std::move(name), std::max(1, factor)));
 }
@@ -21,17 +34,44 @@ struct TextureCache::Impl {
     std::map<std::string, Entry> entries;
     int factor = 1;
 
-    // Decodes `entry`'s picture again from `source`; false (pixels kept) when it cannot.
+    // The file at `path` read and its header checked (the lines decoding would log, logged);
+    // null when it is no usable picture.
+    static std::unique_ptr<Texture::Encoded> read(const std::string& path) {
+        auto encoded = std::make_unique<Texture::Encoded>();
+        if (!FileUtils::readFile(path, encoded->bytes)) {
+            log("Image: cannot open %s", path.c_str());
+            return nullptr;
+        }
+        std::int64_t w = 0, h = 0;
+        if (!Image::checkHeader(encoded->bytes.data(), encoded->bytes.size(), path,
+                                kMaxPicturePixels, w, h))
+            return nullptr;
+        encoded->width = static_cast<int>(w);
+        encoded->height = static_cast<int>(h);
+        return encoded;
+    }
+
+    // Reads `entry`'s picture again from `source`: decoded at once when it was decoded, else
+    // left for its first use. False (pixels kept) when the file is no usable picture.
     static bool reload(const std::string& name, Entry& entry, const Source& source) {
-        Image image = source.path.empty() ? Image() : Image::loadFile(source.path);
-        if (image.empty()) {
+        std::unique_ptr<Texture::Encoded> encoded =
+            source.path.empty() ? nullptr : read(source.path);
+        Texture& texture = *entry.texture;
+        Image image;
+        if (encoded && texture.isDecoded())
+            image = Image::decode(encoded->bytes.data(), encoded->bytes.size(), source.path);
+        if (!encoded || (texture.isDecoded() && image.empty())) {
             log("TextureCache: %s could not be reloaded, keeping its old pixels", name.c_str());
             return false;
         }
         entry.path = source.path;
-        entry.texture->mutableImage() = std::move(image);
-        entry.texture->factor_ = source.factor;
-        entry.texture->markChanged();
+        if (texture.isDecoded()) {
+            texture.image_ = std::move(image);
+        } else {
+            texture.encoded_ = std::move(encoded);
+        }
+        texture.factor_ = source.factor;
+        texture.markChanged();
         return true;
     }
 };
@@ -89,9 +129,10 @@ Texture* TextureCache::textureForFile(const std::string& fileName) {
         log("TextureCache: %s not found", fileName.c_str());
         return nullptr;
     }
-    Image image = Image::loadFile(source.path); // Logs its own line when the file is unusable.
-    if (image.empty()) return nullptr;
-    RefPtr<Texture> texture = Texture::fromImage(std::move(image), fileName, source.factor);
+    std::unique_ptr<Texture::Encoded> encoded = Impl::read(source.path);
+    if (!encoded) return nullptr;
+    RefPtr<Texture> texture = Texture::fromImage(Image(), fileName, source.factor);
+    texture->encoded_ = std::move(encoded);
     Texture* raw = texture.get();
     impl_->entries[fileName] = Impl::Entry{source.path, std::move(texture)};
     return raw;
@@ -114,8 +155,9 @@ void TextureCache::removeUnusedTextures() {
 std::size_t TextureCache::pixelBytes() const {
     std::size_t bytes = 0;
     for (const auto& [name, entry] : impl_->entries)
-        bytes += static_cast<std::size_t>(entry.texture->image().strideBytes()) *
-                 static_cast<std::size_t>(entry.texture->height());
+        if (entry.texture->isDecoded())
+            bytes += static_cast<std::size_t>(entry.texture->width()) *
+                     static_cast<std::size_t>(entry.texture->height()) * 4;
     return bytes;
 }
 

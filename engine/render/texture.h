@@ -18,13 +18,23 @@ class Texture : public Ref {
     static RefPtr<Texture> fromImage(Image image, std::string name = {}, int factor = 1);
 
     const std::string& name() const { return name_; }
-    const Image& image() const { return image_; }
-    Image& mutableImage() { return image_; }
+    // A texture from the cache is decoded when its pixels are first asked for (a sprite's first
+    // drawing): a picture that is never shown, such as a held button's or a hidden robot's,
+    // never costs its pixels. A file that does not decode then gives an empty picture.
+    const Image& image() const {
+        decode();
+        return image_;
+    }
+    Image& mutableImage() {
+        decode();
+        return image_;
+    }
+    bool isDecoded() const { return !encoded_; }
     // The size every node sees, in the units of the 1x picture: the pixels divided by factor(),
     // so a sprite, its bounding box and its hit tests are the same whichever set was loaded.
     Size size() const {
-        return {static_cast<float>(image_.width()) / static_cast<float>(factor_),
-                static_cast<float>(image_.height()) / static_cast<float>(factor_)};
+        return {static_cast<float>(width()) / static_cast<float>(factor_),
+                static_cast<float>(height()) / static_cast<float>(factor_)};
     }
     // Pixels per unit of size(): 1 for the 1x pictures, 2 or 3 for the sharper sets.
     int factor() const { return factor_; }
@@ -34,9 +44,9 @@ class Texture : public Ref {
         return {units.origin.x * f, units.origin.y * f, units.size.width * f,
                 units.size.height * f};
     }
-    // The picture's pixels (factor() × size()).
-    int width() const { return image_.width(); }
-    int height() const { return image_.height(); }
+    // The picture's pixels (factor() × size()), known from the file's header before decoding.
+    int width() const { return encoded_ ? encoded_->width : image_.width(); }
+    int height() const { return encoded_ ? encoded_->height : image_.height(); }
     // Bumped whenever the pixels change, so caches built from them know to rebuild.
     std::uint64_t version() const { return version_; }
     void markChanged() { ++version_; }
@@ -45,8 +55,18 @@ class Texture : public Ref {
     friend class TextureCache;
     Texture(Image image, std::string name, int factor)
         : name_(std::move(name)), image_(std::move(image)), factor_(factor) {}
+    // The file's bytes while the pixels are not decoded yet.
+    struct Encoded {
+        std::string bytes;
+        int width = 0, height = 0;
+    };
+    void decode() const {
+        if (encoded_) decodeNow();
+    }
+    void decodeNow() const;
     std::string name_;
-    Image image_;
+    mutable Image image_;
+    mutable std::unique_ptr<Encoded> encoded_;
     int factor_ = 1;
     std::uint64_t version_ = 1;
 };

@@ -73,6 +73,39 @@ TEST_F(TextureCacheTest, ReloadAllDecodesTheFilesAgain) {
     EXPECT_GT(texture->version(), version);
 }
 
+TEST_F(TextureCacheTest, APictureIsDecodedOnlyWhenItsPixelsAreFirstNeeded) {
+    std::string path = writePicture("lazy.png", argb(255, 10, 20, 30));
+    Texture* texture = TextureCache::shared().textureForFile(path);
+    ASSERT_NE(texture, nullptr);
+    // Its size is known from the header; a hidden sprite of it costs no pixels.
+    EXPECT_FALSE(texture->isDecoded());
+    EXPECT_EQ(texture->size(), Size(3, 2));
+    Sprite* hidden = Sprite::createWithTexture(texture);
+    hidden->setVisible(false);
+    Image target(8, 8);
+    Canvas canvas(target);
+    hidden->visit(canvas, AffineTransform::identity());
+    EXPECT_FALSE(texture->isDecoded());
+    EXPECT_EQ(TextureCache::shared().pixelBytes(), 0u);
+    EXPECT_EQ(texture->image().pixel(1, 1), argb(255, 10, 20, 30));
+    EXPECT_TRUE(texture->isDecoded());
+    EXPECT_EQ(TextureCache::shared().pixelBytes(), 3u * 2u * 4u);
+
+    // A file whose header is sound but whose data is not: one line when it is first drawn, and
+    // an empty picture that draws nothing.
+    std::string bytes;
+    ASSERT_TRUE(FileUtils::readFile(writePicture("cut.png", 0xFFFFFFFFu), bytes));
+    std::string cut = (dir_ / "cut.png").string();
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, 40);
+    Texture* broken = TextureCache::shared().textureForFile(cut);
+    ASSERT_NE(broken, nullptr);
+    LogCapture capture;
+    EXPECT_TRUE(broken->image().empty());
+    EXPECT_TRUE(broken->image().empty());
+    EXPECT_EQ(capture.lines().size(), 1u);
+    AutoreleasePool::shared().drain();
+}
+
 TEST(TextureCache, TakesTheSmallestSetAtLeastAsLargeAsTheWindowOverTheDesign) {
     const struct {
         Size window;
