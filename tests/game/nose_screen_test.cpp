@@ -233,8 +233,12 @@ TEST_P(MachineRowsOnEveryShape, EveryVariantOfEveryPartIsCutWithTheBladeLevelWit
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowSizes, MachineRowsOnEveryShape,
-                         ::testing::ValuesIn(window_shapes::kPortrait), param_names::ByWindow());
+INSTANTIATE_TEST_SUITE_P(WindowShapes, MachineRowsOnEveryShape,
+                         ::testing::ValuesIn(window_shapes::kPortraitSample),
+                         param_names::ByWindow());
+INSTANTIATE_TEST_SUITE_P(MoreWindowShapes, MachineRowsOnEveryShape,
+                         ::testing::ValuesIn(window_shapes::kPortraitMore),
+                         param_names::ByWindow());
 
 TEST(NoseScreen, HeadAndEyesMachinesStartAt819AndSettleAt821OnTheDesignWindow) {
     for (BodyPart part : {BodyPart::Head, BodyPart::Eyes}) {

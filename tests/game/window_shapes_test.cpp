@@ -327,8 +327,12 @@ TEST_P(EveryScreenOnEveryShape, WhatThePlayerSeesAndTouchesIsInsideAndPlayable) 
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowSizes, EveryScreenOnEveryShape,
-                         ::testing::ValuesIn(window_shapes::kPortrait), param_names::ByWindow());
+INSTANTIATE_TEST_SUITE_P(WindowShapes, EveryScreenOnEveryShape,
+                         ::testing::ValuesIn(window_shapes::kPortraitSample),
+                         param_names::ByWindow());
+INSTANTIATE_TEST_SUITE_P(MoreWindowShapes, EveryScreenOnEveryShape,
+                         ::testing::ValuesIn(window_shapes::kPortraitMore),
+                         param_names::ByWindow());
 
 class LandscapeWindows : public ::testing::TestWithParam<Size> {};
 
@@ -343,7 +347,11 @@ TEST_P(LandscapeWindows, EveryScreenBuildsAndRuns) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowSizes, LandscapeWindows,
-                         ::testing::ValuesIn(window_shapes::kLandscape), param_names::ByWindow());
+INSTANTIATE_TEST_SUITE_P(WindowShapes, LandscapeWindows,
+                         ::testing::ValuesIn(window_shapes::kLandscapeSample),
+                         param_names::ByWindow());
+INSTANTIATE_TEST_SUITE_P(MoreWindowShapes, LandscapeWindows,
+                         ::testing::ValuesIn(window_shapes::kLandscapeMore),
+                         param_names::ByWindow());
 
 } // namespace
