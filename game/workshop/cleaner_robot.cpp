@@ -159,6 +159,11 @@ void CleanerRobot::onTouchesCancelled(const std::vector<engine::Touch*>& touches
     grab_.release(touches);
 }
 
+void CleanerRobot::onExit() {
+    grab_.stop();
+    Station::onExit();
+}
+
 void CleanerRobot::progress() {
     progressBar_->runAction(engine::ProgressTo::create(
         kProgressSeconds, progressBar_->getPercentage() + kProgressStep));

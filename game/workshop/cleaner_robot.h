@@ -34,6 +34,9 @@ class CleanerRobot : public Station {
     void onTouchesMoved(const std::vector<engine::Touch*>& touches) override;
     void onTouchesEnded(const std::vector<engine::Touch*>& touches) override;
     void onTouchesCancelled(const std::vector<engine::Touch*>& touches) override;
+    // Leaving with a finger still on the tool (back key, home) delivers no touch end: the loop
+    // and spin that finger started end here.
+    void onExit() override;
 
     static const StationDescription kDescription;
     static constexpr int kStainCount = 14;

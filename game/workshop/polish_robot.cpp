@@ -273,6 +273,11 @@ void PolishRobot::onTouchesCancelled(const std::vector<engine::Touch*>& touches)
     grab_.release(touches);
 }
 
+void PolishRobot::onExit() {
+    grab_.stop();
+    Station::onExit();
+}
+
 void PolishRobot::contHit() {
     for (int i = 0; i < kRegionCount; ++i) {
         if (!helping::ifContainPoint(hitZones_[i], hitPoint_)) continue;

@@ -44,6 +44,9 @@ class PolishRobot : public Station {
     void onTouchesMoved(const std::vector<engine::Touch*>& touches) override;
     void onTouchesEnded(const std::vector<engine::Touch*>& touches) override;
     void onTouchesCancelled(const std::vector<engine::Touch*>& touches) override;
+    // Leaving with a finger still on the tool (back key, home) delivers no touch end: the loop
+    // and spin that finger started end here.
+    void onExit() override;
     void contHit();
     void polishMoveOut();
     void menuClose();

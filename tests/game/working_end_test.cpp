@@ -230,6 +230,27 @@ TEST_P(ToolTouches, EveryLoopAndSpinATouchStartedEndsWhenThatTouchEndsOrIsCancel
     EXPECT_EQ(play_common::effectsStillPlaying(game.sounds(), t.loop), 0);
 }
 
+class ToolLeft : public testing::TestWithParam<RotaryTool> {};
+
+TEST_P(ToolLeft, LeavingWithAFingerOnTheToolLeavesNoLoopBehind) {
+    const RotaryTool& t = GetParam();
+    StationGame game(1);
+    game.openByTool(t.tool);
+    game.tapTool(t.tool);
+    game.tick();
+    game.touchBegan(game.worldCenter(game.node(t.toolPicture)));
+    game.tick();
+    ASSERT_EQ(play_common::effectsStillPlaying(game.sounds(), t.loop), 1);
+    game.backKey();
+    game.advance(1.5);
+    EXPECT_EQ(play_common::effectsStillPlaying(game.sounds(), t.loop), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(RotaryTools, ToolLeft, testing::ValuesIn(kRotaryTools),
+                         [](const testing::TestParamInfo<RotaryTool>& info) {
+                             return std::string(station_play::toolName(info.param.tool));
+                         });
+
 INSTANTIATE_TEST_SUITE_P(RotaryTools, ToolTouches,
                          testing::Combine(testing::ValuesIn(kRotaryTools),
                                           testing::ValuesIn(kTouchCases)),
