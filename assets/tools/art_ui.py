@@ -272,6 +272,56 @@ def save_failed_sign():
     return s, w, h
 
 
+GATE_W, GATE_H = 560, 540
+GATE_FILL_W, GATE_FILL_H = 300, 22
+
+
+def gate_panel():
+    """The parents' gate: a calm wooden frame, and the track the hold fills along the bottom."""
+    w, h = GATE_W, GATE_H
+    s = rect(8, 14, w - 16, h - 22, 40, darker("#8f8478", 0.35), 0)
+    s += rect(8, 8, w - 16, h - 22, 40, "#8f8478", 6)
+    s += rect(28, 28, w - 56, h - 62, 26, CREAM, 5)
+    # The fill sits at 0.105 of the height from the bottom, centred (kHoldFillAt in the game).
+    cy = h * (1 - 0.105)
+    s += rect(w / 2 - GATE_FILL_W / 2 - 4, cy - GATE_FILL_H / 2 - 4, GATE_FILL_W + 8,
+              GATE_FILL_H + 8, (GATE_FILL_H + 8) / 2, "#e8dfd2", 4)
+    return s
+
+
+def gate_fill():
+    return rect(2, 2, GATE_FILL_W - 4, GATE_FILL_H - 4, (GATE_FILL_H - 4) / 2, ORANGE, 0)
+
+
+def gate_hold():
+    """The button a grown-up keeps a thumb on: a hand on an orange disc."""
+    size = 150
+    c = size / 2
+    s = circle(c, c + 4, c - 8, darker(ORANGE, 0.35), 0)
+    s += circle(c, c, c - 8, ORANGE, 5)
+    # An open hand, palm and four fingers, pressed flat.
+    s += rect(c - 24, c - 6, 48, 44, 16, CREAM, 4)
+    for i, x in enumerate((c - 22, c - 9, c + 4, c + 17)):
+        s += rect(x, c - 36 + abs(i - 1.5) * 4, 10, 36, 5, CREAM, 4)
+    s += rect(c + 20, c + 2, 22, 10, 5, CREAM, 4)
+    return s
+
+
+def gate_number():
+    size = 110
+    s = rect(6, 10, size - 12, size - 14, 26, darker("#d5efff", 0.35), 0)
+    s += rect(6, 6, size - 12, size - 14, 26, "#d5efff", 5)
+    return s
+
+
+def gate_close():
+    size = 80
+    c = size / 2
+    s = circle(c, c + 3, c - 6, darker("#a39a90", 0.35), 0) + circle(c, c, c - 6, "#a39a90", 4)
+    return s + line(c - 12, c - 12, c + 12, c + 12, 7, CREAM) + line(c - 12, c + 12, c + 12,
+                                                                    c - 12, 7, CREAM)
+
+
 def cp_popup_bg():
     w, h = 600, 420
     s = rect(8, 8, w - 16, h - 16, 36, "#fff8e8", 6)

@@ -182,6 +182,13 @@ def _build():
             add(pattern % n, w, h, lambda draw=draw, pw=pw, ph=ph, n=n, w=w, h=h, crop=crop:
                 M.tile(w, h, n, draw(n), pw, ph, crop))
 
+    # The parents' gate in front of every link out of the app.
+    add("gate-panel", U.GATE_W, U.GATE_H, U.gate_panel)
+    add("gate-fill", U.GATE_FILL_W, U.GATE_FILL_H, U.gate_fill)
+    add("gate-hold", 150, 150, U.gate_hold)
+    add("gate-number", 110, 110, U.gate_number)
+    add("gate-close", 80, 80, U.gate_close)
+
     # Promotion popup and the demo server's made-up apps.
     add("cp_popup_bg", 600, 420, U.cp_popup_bg)
     add_pressable("cp_ok_button", "cp_ok_button_hover", 180, 80,

@@ -40,6 +40,12 @@ bool GameApplication::launch() {
         helping::playBackGroundSounds();
     }
 
+    // The gate is on unless a host switched it off, also for a store seeded before it existed.
+    bool gateKnown = false;
+    for (const auto& entry : store.entries())
+        gateKnown |= entry.key == keys::kParentalGate;
+    if (!gateKnown) store.setBool(keys::kParentalGate, true);
+
     store.setBool(keys::kShouldDownloadXml, true);
     for (const char* part : keys::kBodyParts)
         store.setInt(part, 1);

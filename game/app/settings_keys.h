@@ -49,6 +49,10 @@ inline constexpr const char* kPromotionStrings[] = {
     kCpAppName,    kCpAppUrl,       kCpAppPromo,        kCpAppImageUrl,       kAppToShowName,
     kAppToShowUrl, kAppToShowPromo, kAppToShowImageUrl, kAppToShowImageBuffer};
 
+// bool, true at first launch (and whenever absent): link-outs pass the game's parents' gate; a
+// host that gates on its own writes false.
+inline constexpr const char* kParentalGate = "parentalGate";
+
 // string, written by the host side: device details for the promotion's download report.
 inline constexpr const char* kUuid = "UUID";
 inline constexpr const char* kDeviceName = "DEVICE_NAME";

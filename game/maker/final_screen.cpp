@@ -16,6 +16,7 @@
 #include "game/app/settings_keys.h"
 #include "game/core/helping.h"
 #include "game/core/host_messages.h"
+#include "game/core/parental_gate.h"
 #include "game/core/rewards.h"
 #include "game/core/screen_layer.h"
 #include "game/core/utils.h"
@@ -213,6 +214,11 @@ void FinalScreen::saveClick() {
 }
 
 void FinalScreen::fbClick() {
+    // Sharing leaves the app, so a grown-up opens it; the picture is taken once the gate is gone.
+    ParentalGate::guard([this] { sharePicture(); });
+}
+
+void FinalScreen::sharePicture() {
     takePicture([this](engine::RenderTexture& picture, HostParams& params) {
         if (!writePicture(picture, kSharePicture, messages::kCallFaceBookFromGameScreen)) return;
         HostBridge::shared().send(messages::kCallFaceBookFromGameScreen, params);

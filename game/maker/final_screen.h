@@ -33,6 +33,8 @@ class FinalScreen : public engine::Layer {
 
     void saveClick();
     void fbClick();
+    // What share does once the parents' gate is passed.
+    void sharePicture();
     void nextClick();
     void onBackKey() override;
     void callAdd();

@@ -10,6 +10,7 @@
 #include "game/core/helping.h"
 #include "game/core/host_bridge.h"
 #include "game/core/host_messages.h"
+#include "game/core/parental_gate.h"
 #include "game/core/screen_layer.h"
 #include "game/core/utils.h"
 #include "game/menus/game_selection.h"
@@ -225,7 +226,7 @@ void HelloWorld::playButton() {
 }
 
 void HelloWorld::moreGames() {
-    HostBridge::shared().send(messages::kCalMoreGame);
+    ParentalGate::guard([] { HostBridge::shared().send(messages::kCalMoreGame); });
 }
 
 void HelloWorld::onBackKey() {

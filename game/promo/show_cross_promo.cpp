@@ -12,6 +12,7 @@
 #include "game/app/settings_keys.h"
 #include "game/core/host_bridge.h"
 #include "game/core/host_messages.h"
+#include "game/core/parental_gate.h"
 #include "game/core/utils.h"
 #include "game/promo/detail_for_cross_promotion.h"
 #include "game/promo/promo_config.h"
@@ -193,6 +194,10 @@ void ShowCrossPromo::okButtonClick() {
         removeSceneFromParent();
         return;
     }
+    ParentalGate::guard([this] { openPromotedApp(); });
+}
+
+void ShowCrossPromo::openPromotedApp() {
     std::string url = trackingUrl();
     HostBridge::shared().send(messages::kOpenCrossPromoteApp, {{messages::kAppUrl, storeLink_}});
     hitToServer(url);

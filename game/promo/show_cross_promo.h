@@ -30,6 +30,8 @@ class ShowCrossPromo : public engine::Layer {
     void animateScreentoDown();
     void notNowButtonClick();
     void okButtonClick();
+    // What OK does once the parents' gate is passed: open the store link, report, close.
+    void openPromotedApp();
     void hitToServer(const std::string& url);
     void onHttpRequestCompleted(engine::HttpClient* client, engine::HttpResponse* response);
     void removeSceneFromParent();

@@ -26,6 +26,7 @@
 #include "engine/services/recording_audio_backend.h"
 #include "engine/services/settings_store.h"
 #include "game/app/native_entry.h"
+#include "game/app/settings_keys.h"
 #include "game/core/helping.h"
 #include "game/core/host_bridge.h"
 #include "game/promo/promo_config.h"
@@ -157,6 +158,7 @@ Automation::Automation(const Options& options) : options_(options) {
         },
         true);
     engine::SettingsStore::shared().open(engine::SettingsStore::defaultPath());
+    engine::SettingsStore::shared().setBool(game::keys::kParentalGate, options_.parentalGate);
 
     auto clock = [] { return engine::Director::shared().totalTime(); };
     auto audio = std::make_unique<engine::RecordingAudioBackend>(clock);

@@ -27,6 +27,9 @@ class Automation {
         // Empty keeps the writable directory the shell chose.
         std::string dataDir;
         std::string promoServer;
+        // The recorder stands in for a phone app that gates link-outs itself, so the game's
+        // own gate is off ("parentalGate" false) unless asked for.
+        bool parentalGate = false;
     };
 
     // Sets up the headless services (recording audio and host, the store in the writable

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
         automation.window = options.window;
         automation.dataDir = options.dataDir;
         automation.promoServer = options.promoServer;
+        automation.parentalGate = options.parentalGate;
         return host::Automation::runMain(automation, options.script);
     }
 

@@ -97,6 +97,10 @@ const std::vector<OptionFlag>& OptionsParser::flags() {
              o.promoServer = v;
              return true;
          }},
+        {"--parental-gate", "",
+         "with --automation: keep the game's parents' gate on (the "
+         "recorder host answers for the phone app, which gates on its own)",
+         [](Options& o, const std::string&, std::string&) { return o.parentalGate = true; }},
         {"--promo-demo", "", "serve a sample promotion catalogue on 127.0.0.1 and use it",
          [](Options& o, const std::string&, std::string&) { return o.promoDemo = true; }},
         {"--demo", "DIR", "with --headless: play a typical run and write its pictures into DIR",

@@ -26,6 +26,7 @@ struct Options {
     std::string promoServer;
     // Starts a sample promotion server on 127.0.0.1 and uses it instead of --promo-server.
     bool promoDemo = false;
+    bool parentalGate = false;
     // Plays the typical run by itself (headless only) and writes its pictures into this directory.
     std::string demoDir;
     // With --headless: sends this many seeded random events to the game, checking it after each.

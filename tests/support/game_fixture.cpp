@@ -63,7 +63,8 @@ GameFixture::Options GameFixture::seeded(bool sound,
     return options;
 }
 
-GameFixture::GameFixture(engine::Size windowSize) : GameFixture(Options{windowSize, false, {}}) {}
+GameFixture::GameFixture(engine::Size windowSize)
+    : GameFixture(Options{windowSize, false, {}, false}) {}
 
 GameFixture::GameFixture(const Options& options)
     : GameDriver(driverOptions(options)), fixtureOptions_(options) {
@@ -112,6 +113,7 @@ void GameFixture::installRecorders() {
 void GameFixture::boot() {
     store().setObserver({});
     store().open(storePath());
+    store().setBool(game::keys::kParentalGate, fixtureOptions_.parentalGate);
     if (fixtureOptions_.beforeLaunch) fixtureOptions_.beforeLaunch(store());
     installRecorders();
     game::rendererInit(static_cast<int>(options_.windowSize.width),

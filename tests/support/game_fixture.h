@@ -38,6 +38,9 @@ class GameFixture : public GameDriver {
         // Runs on the fresh store before the launch, to start from what an earlier run or the
         // host left (e.g. "isFirst" true and "sound" false).
         std::function<void(engine::SettingsStore&)> beforeLaunch;
+        // The recording host stands in for a phone app that gates link-outs itself; the gate's
+        // own tests switch the game's gate on.
+        bool parentalGate = false;
     };
 
     // A store that an earlier run seeded ("isFirst" true) with "sound" as given; `more` writes
