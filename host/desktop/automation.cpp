@@ -10,6 +10,8 @@
 #include <iostream>
 #include <istream>
 #include <ostream>
+#include <sstream>
+#include <string_view>
 #include <typeinfo>
 
 #include "engine/base/log.h"
@@ -17,8 +19,6 @@
 #include "engine/render/canvas.h"
 #include "engine/render/image.h"
 #include "engine/scene/layer.h"
-#include "engine/scene/menu_item_image.h"
-#include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "engine/services/audio_engine.h"
 #include "engine/services/files.h"
@@ -31,6 +31,7 @@
 #include "game/core/host_bridge.h"
 #include "game/promo/promo_config.h"
 #include "host/bridge/recording_transport.h"
+#include "host/desktop/scene_query.h"
 
 namespace host {
 namespace {
@@ -39,6 +40,10 @@ namespace {
 constexpr double kMaxAdvanceSeconds = 3600;
 constexpr double kMaxSettleSeconds = 120;
 constexpr size_t kMaxLogLines = 10000;
+// The one command still answered once the game has ended.
+constexpr std::string_view kQuit = "quit";
+// Where --help starts the text of each command.
+constexpr std::size_t kHelpColumn = 32;
 
 Json failure(const std::string& error) {
     Json reply = Json::object();
@@ -112,37 +117,69 @@ std::string typeName(const engine::Node* node) {
     return colon == std::string::npos ? name : name.substr(colon + 2);
 }
 
-// The file a node shows: a menu item's normal image, or a sprite's texture.
-std::string pictureOf(const engine::Node* node) {
-    if (const auto* item = dynamic_cast<const engine::MenuItemImage*>(node)) {
-        return item->getNormalImage() ? item->getNormalImage()->getTextureName() : std::string();
-    }
-    if (const auto* sprite = dynamic_cast<const engine::Sprite*>(node)) {
-        return sprite->getTextureName();
-    }
-    return {};
-}
-
-// The pictures inside a menu item are part of the item; find reports the item instead.
-bool isMenuItemPicture(const engine::Node* node) {
-    const auto* item = dynamic_cast<const engine::MenuItemImage*>(node->getParent());
-    return item && (item->getNormalImage() == node || item->getSelectedImage() == node ||
-                    item->getDisabledImage() == node);
-}
-
-bool visibleInTree(const engine::Node* node) {
-    for (; node; node = node->getParent()) {
-        if (!node->isVisible()) return false;
-    }
-    return true;
-}
-
 Json point(engine::Point p) {
     return Json(Json::Array{Json(p.x), Json(p.y)});
 }
 
+Json rect(engine::Rect r) {
+    return Json(
+        Json::Array{Json(r.origin.x), Json(r.origin.y), Json(r.size.width), Json(r.size.height)});
+}
+
 bool finite(double v) {
     return std::isfinite(v);
+}
+
+Json nodeJson(engine::Node* node, bool withChildren) {
+    Json j = Json::object();
+    std::string picture = scene_query::pictureOf(node).value_or("");
+    if (withChildren) j.set("type", typeName(node));
+    j.set("image", picture.empty() ? Json() : Json(picture));
+    j.set("visible", scene_query::visibleInTree(node));
+    j.set("opacity", static_cast<int>(node->getOpacity()));
+    j.set("rotation", node->getRotation());
+    j.set("scale", Json(Json::Array{Json(node->getScaleX()), Json(node->getScaleY())}));
+    engine::Point position = node->getParent()
+                                 ? node->getParent()->convertToWorldSpace(node->getPosition())
+                                 : node->getPosition();
+    j.set("position", point(position));
+    j.set("box", rect(scene_query::worldBox(node)));
+    j.set("z", node->getLocalZOrder());
+    j.set("tag", node->getTag());
+    if (auto end = game::helping::workingEndOnWindow(dynamic_cast<engine::Sprite*>(node))) {
+        j.set("workingEnd", rect(end->box));
+        j.set("round", end->round);
+    }
+    if (withChildren) {
+        Json children = Json::array();
+        for (engine::Node* child : node->getChildren())
+            children.push(nodeJson(child, true));
+        j.set("children", std::move(children));
+    }
+    return j;
+}
+
+// Every node under `node` that shows `image`, menu items standing for the pictures inside them.
+void collect(engine::Node* node, const std::string& image, Json& out) {
+    if (!scene_query::isMenuItemPicture(node) && scene_query::pictureOf(node).value_or("") == image)
+        out.push(nodeJson(node, false));
+    for (engine::Node* child : node->getChildren())
+        collect(child, image, out);
+}
+
+// A path of [x, y] points with finite coordinates, or none.
+std::optional<std::vector<engine::Point>> pathOf(const Json& points) {
+    if (!points.isArray() || points.asArray().empty()) return std::nullopt;
+    std::vector<engine::Point> path;
+    for (const Json& p : points.asArray()) {
+        if (!p.isArray() || p.asArray().size() != 2) return std::nullopt;
+        const Json& x = p.asArray()[0];
+        const Json& y = p.asArray()[1];
+        if (!x.isNumber() || !y.isNumber() || !finite(x.asNumber()) || !finite(y.asNumber()))
+            return std::nullopt;
+        path.emplace_back(static_cast<float>(x.asNumber()), static_cast<float>(y.asNumber()));
+    }
+    return path;
 }
 
 } // namespace
@@ -186,17 +223,323 @@ std::vector<std::string> Automation::takeLogLines() {
     return lines;
 }
 
-std::string Automation::handle(const std::string& line) {
+// Each handler reads its fields, and acts only once they are all good; it returns an error, empty
+// when it succeeded, and fills the reply's other fields.
+struct Automation::Commands {
+    using Handler = std::string (*)(Automation& automation, Fields& f, Json& reply);
+    struct Command {
+        std::string_view name;
+        const char* fields; // For --help.
+        const char* effect;
+        Handler run;
+    };
+
+    static const Command* named(std::string_view name) {
+        for (const Command& command : table()) {
+            if (command.name == name) return &command;
+        }
+        return nullptr;
+    }
+
+    static const std::vector<Command>& table() {
+        static const std::vector<Command> commands = {
+            {"advance", "seconds", "run that much game time (0-3600 s) in 1/60 s ticks", advance},
+            {"touch", "phase x y [id]", "one touch event (began, moved, ended or cancelled)",
+             touch},
+            {"tap", "x y", "began, one tick, ended at the same point", tap},
+            {"drag", "points [seconds] [release]",
+             "touch along the [x, y] points over the time (default 0.5 s)", drag},
+            {"back", "", "the back key", back},
+            {"pause", "", "the app to the background", pause},
+            {"resume", "", "the app to the foreground", resume},
+            {"surface", "width height", "the renderer's initialisation again (a new surface)",
+             surface},
+            {"scene", "", "the running screen's layer and whether a transition runs", scene},
+            {"find", "image", "every node of the running scene showing that picture", find},
+            {"tree", "", "the running scene as nested nodes", tree},
+            {"messages", "", "host messages sent since the last call", messages},
+            {"sounds", "", "audio calls since the last call", sounds},
+            {"log", "", "engine log lines since the last call", log},
+            {"store", "", "every settings key with its value", store},
+            {"set", "key value", "write the settings store as the phone app would", set},
+            {"callback", "name [data]", "the host calls a registered callback", callback},
+            {"settle", "[timeout]", "wait until no HTTP request is in flight, then one tick",
+             settle},
+            {"files", "", "the names in the writable directory", files},
+            {"screenshot", "path", "draw the current frame and write it as PNG", screenshot},
+            {kQuit, "", "reply, then exit 0", quit},
+        };
+        return commands;
+    }
+
+    static std::string advance(Automation&, Fields& f, Json& reply) {
+        double seconds = f.number("seconds");
+        if (!f.ok()) return f.error();
+        if (!finite(seconds) || seconds < 0 || seconds > kMaxAdvanceSeconds)
+            return "field \"seconds\" must be between 0 and 3600";
+        auto& director = engine::Director::shared();
+        director.advance(seconds);
+        reply.set("time", director.totalTime());
+        return {};
+    }
+
+    static std::string touch(Automation&, Fields& f, Json&) {
+        std::string phase = f.string("phase");
+        double x = f.number("x"), y = f.number("y"), id = f.number("id", 0.0);
+        if (!f.ok()) return f.error();
+        if (!finite(x) || !finite(y)) return "coordinates must be finite";
+        if (!Json(id).isInt()) return "field \"id\" must be an integer";
+        std::optional<scene_query::TouchPhase> named = scene_query::touchPhaseNamed(phase);
+        if (!named) return "field \"phase\" must be began, moved, ended or cancelled";
+        scene_query::sendTouches(
+            *named,
+            {{static_cast<int>(id), engine::Point(static_cast<float>(x), static_cast<float>(y))}});
+        return {};
+    }
+
+    static std::string tap(Automation&, Fields& f, Json&) {
+        double x = f.number("x"), y = f.number("y");
+        if (!f.ok()) return f.error();
+        if (!finite(x) || !finite(y)) return "coordinates must be finite";
+        scene_query::Touches touches = {
+            {0, engine::Point(static_cast<float>(x), static_cast<float>(y))}};
+        scene_query::sendTouches(scene_query::TouchPhase::Began, touches);
+        engine::Director::shared().tick();
+        scene_query::sendTouches(scene_query::TouchPhase::Ended, touches);
+        return {};
+    }
+
+    static std::string drag(Automation&, Fields& f, Json& reply) {
+        const Json* points = f.any("points", true);
+        double seconds = f.number("seconds", 0.5);
+        bool release = f.boolean("release", true);
+        if (!f.ok()) return f.error();
+        std::optional<std::vector<engine::Point>> path = pathOf(*points);
+        if (!path) return "field \"points\" must be a list of [x, y] points";
+        if (!finite(seconds) || seconds < 0 || seconds > kMaxAdvanceSeconds)
+            return "field \"seconds\" must be between 0 and 3600";
+        auto& director = engine::Director::shared();
+        std::size_t ticks =
+            std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(seconds * 60)));
+        scene_query::drag(*path, ticks, release, scene_query::Spacing::ByDistance,
+                          [&director] { director.tick(); });
+        reply.set("time", director.totalTime());
+        return {};
+    }
+
+    static std::string back(Automation&, Fields&, Json&) {
+        engine::Director::shared().handleBackKey();
+        return {};
+    }
+
+    static std::string pause(Automation&, Fields&, Json&) {
+        game::appPause();
+        return {};
+    }
+
+    static std::string resume(Automation&, Fields&, Json&) {
+        game::appResume();
+        return {};
+    }
+
+    static std::string surface(Automation&, Fields& f, Json&) {
+        double w = f.number("width"), h = f.number("height");
+        if (!f.ok()) return f.error();
+        if (!Json(w).isInt() || !Json(h).isInt() || w < 1 || h < 1 || w > 8192 || h > 8192)
+            return "width and height must be whole numbers from 1 to 8192";
+        game::rendererInit(static_cast<int>(w), static_cast<int>(h));
+        return {};
+    }
+
+    static std::string scene(Automation&, Fields&, Json& reply) {
+        Json layer;
+        if (engine::Node* root = scene_query::root()) {
+            for (engine::Node* child : root->getChildren()) {
+                if (dynamic_cast<engine::Layer*>(child)) {
+                    layer = typeName(child);
+                    break;
+                }
+            }
+        }
+        reply.set("scene", layer);
+        reply.set("transition", engine::Director::shared().isInTransition());
+        return {};
+    }
+
+    static std::string find(Automation&, Fields& f, Json& reply) {
+        std::string image = f.string("image");
+        if (!f.ok()) return f.error();
+        Json nodes = Json::array();
+        if (engine::Node* root = scene_query::root()) collect(root, image, nodes);
+        reply.set("nodes", std::move(nodes));
+        return {};
+    }
+
+    static std::string tree(Automation&, Fields&, Json& reply) {
+        engine::Node* root = scene_query::root();
+        reply.set("tree", root ? nodeJson(root, true) : Json());
+        return {};
+    }
+
+    static std::string messages(Automation& automation, Fields&, Json& reply) {
+        Json list = Json::array();
+        for (const auto& m : automation.transport_->takeMessages()) {
+            Json item = Json::object();
+            item.set("name", m.name);
+            if (m.params) {
+                Json params = Json::object();
+                for (const auto& [k, v] : *m.params)
+                    params.set(k, v);
+                item.set("params", std::move(params));
+            } else {
+                item.set("params", Json());
+            }
+            item.set("time", m.time);
+            list.push(std::move(item));
+        }
+        reply.set("messages", std::move(list));
+        return {};
+    }
+
+    static std::string sounds(Automation& automation, Fields&, Json& reply) {
+        Json list = Json::array();
+        for (const auto& call : automation.audio_->takeCalls()) {
+            Json item = Json::object();
+            item.set("op", call.op);
+            if (call.file) item.set("file", *call.file);
+            if (call.id) item.set("id", *call.id);
+            if (call.loop) item.set("loop", *call.loop);
+            if (call.volume) item.set("volume", *call.volume);
+            item.set("time", call.time);
+            list.push(std::move(item));
+        }
+        reply.set("sounds", std::move(list));
+        return {};
+    }
+
+    static std::string log(Automation& automation, Fields&, Json& reply) {
+        Json lines = Json::array();
+        for (auto& l : automation.takeLogLines())
+            lines.push(std::move(l));
+        reply.set("lines", std::move(lines));
+        return {};
+    }
+
+    static std::string store(Automation&, Fields&, Json& reply) {
+        Json store = Json::object();
+        for (const auto& entry : engine::SettingsStore::shared().entries()) {
+            std::visit([&](const auto& v) { store.set(entry.key, Json(v)); }, entry.value);
+        }
+        reply.set("store", std::move(store));
+        return {};
+    }
+
+    static std::string set(Automation&, Fields& f, Json&) {
+        std::string key = f.string("key");
+        const Json* value = f.any("value", true);
+        if (!f.ok()) return f.error();
+        auto& store = engine::SettingsStore::shared();
+        if (value->isBool())
+            store.setBool(key, value->asBool());
+        else if (value->isInt())
+            store.setInt(key, value->asInt());
+        else if (value->isString())
+            store.setString(key, value->asString());
+        else
+            return "field \"value\" must be a boolean, a whole number or a string";
+        return {};
+    }
+
+    static std::string callback(Automation&, Fields& f, Json& reply) {
+        std::string name = f.string("name");
+        const Json* data = f.any("data", false);
+        if (!f.ok()) return f.error();
+        if (data && !data->isObject()) return "field \"data\" must be an object";
+        reply.set("called", game::HostBridge::shared().call(name, data ? data->dump() : "{}"));
+        return {};
+    }
+
+    static std::string settle(Automation&, Fields& f, Json& reply) {
+        double timeout = f.number("timeout", 10.0);
+        if (!f.ok()) return f.error();
+        if (!finite(timeout) || timeout < 0 || timeout > kMaxSettleSeconds)
+            return "field \"timeout\" must be between 0 and 120";
+        auto& http = engine::HttpClient::shared();
+        http.waitUntilIdle(timeout);
+        engine::Director::shared().tick();
+        reply.set("pending", http.inFlightCount());
+        return {};
+    }
+
+    static std::string files(Automation&, Fields&, Json& reply) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(engine::FileUtils::shared().writablePath(), ec))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        Json::Array list(names.begin(), names.end());
+        reply.set("files", Json(std::move(list)));
+        return {};
+    }
+
+    static std::string screenshot(Automation&, Fields& f, Json& reply) {
+        std::string path = f.string("path");
+        if (!f.ok()) return f.error();
+        if (path.empty()) return "field \"path\" must name a file";
+        auto& director = engine::Director::shared();
+        engine::Size size = director.getWinSize();
+        engine::Image frame(static_cast<int>(size.width), static_cast<int>(size.height));
+        {
+            engine::Canvas canvas(frame);
+            director.drawFrame(canvas);
+        }
+        if (!frame.savePng(path)) return "cannot write " + path;
+        reply.set("width", frame.width());
+        reply.set("height", frame.height());
+        return {};
+    }
+
+    static std::string quit(Automation& automation, Fields&, Json&) {
+        automation.quit_ = true;
+        return {};
+    }
+};
+
+std::string Automation::commandsHelp() {
+    std::ostringstream out;
+    out << "\nAutomation commands (--automation, --script), one JSON object a line, e.g.\n"
+           "{\"cmd\":\"drag\",\"points\":[[100,200],[300,200]],\"seconds\":1}:\n";
+    for (const Commands::Command& command : Commands::table()) {
+        std::string left =
+            std::string(command.name) + (*command.fields ? " " : "") + command.fields;
+        out << "  " << left;
+        for (std::size_t pad = left.size(); pad < kHelpColumn; ++pad)
+            out << ' ';
+        out << ' ' << command.effect << '\n';
+    }
+    return out.str();
+}
+
+Json Automation::reply(const std::string& line) {
     std::string error;
     std::optional<Json> command = Json::parse(line, &error);
-    if (!command) return failure("not JSON: " + error).dump();
-    if (!command->isObject()) return failure("a command must be a JSON object").dump();
+    if (!command) return failure("not JSON: " + error);
+    if (!command->isObject()) return failure("a command must be a JSON object");
     const Json* cmd = command->find("cmd");
-    if (!cmd) return failure("missing field \"cmd\"").dump();
-    if (!cmd->isString()) return failure("field \"cmd\" must be a string").dump();
-    if (engine::Director::shared().hasEnded() && cmd->asString() != "quit")
-        return failure("ended").dump();
-    return dispatch(cmd->asString(), *command).dump();
+    if (!cmd) return failure("missing field \"cmd\"");
+    if (!cmd->isString()) return failure("field \"cmd\" must be a string");
+    if (engine::Director::shared().hasEnded() && cmd->asString() != kQuit) return failure("ended");
+    const Commands::Command* handler = Commands::named(cmd->asString());
+    if (!handler) return failure("unknown command \"" + cmd->asString() + "\"");
+    Fields fields(*command);
+    Json reply = success();
+    std::string failed = handler->run(*this, fields, reply);
+    return failed.empty() ? reply : failure(failed);
+}
+
+std::string Automation::handle(const std::string& line) {
+    return reply(line).dump();
 }
 
 int Automation::run(std::istream& in, std::ostream& out, bool stopAtFailure) {
@@ -204,10 +547,11 @@ int Automation::run(std::istream& in, std::ostream& out, bool stopAtFailure) {
     while (!quit_ && std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (stopAtFailure && line.find_first_not_of(" \t") == std::string::npos) continue;
-        std::string reply = handle(line);
-        out << reply << '\n';
+        Json answer = reply(line);
+        out << answer.dump() << '\n';
         out.flush();
-        if (stopAtFailure && reply.rfind("{\"ok\":false", 0) == 0) return 1;
+        const Json* ok = answer.find("ok");
+        if (stopAtFailure && !(ok && ok->isBool() && ok->asBool())) return 1;
     }
     return 0;
 }
@@ -224,309 +568,6 @@ int Automation::runMain(const Options& options, const std::string& scriptPath) {
     Automation automation(options);
     if (scriptPath.empty()) return automation.run(std::cin, std::cout, false);
     return automation.run(script, std::cout, true);
-}
-
-engine::Node* Automation::sceneRoot() const {
-    auto& director = engine::Director::shared();
-    engine::Scene* scene = director.getActiveScene();
-    return scene ? scene : director.getRunningScene();
-}
-
-Json Automation::nodeJson(engine::Node* node, bool withChildren) const {
-    Json j = Json::object();
-    std::string picture = pictureOf(node);
-    if (withChildren) j.set("type", typeName(node));
-    j.set("image", picture.empty() ? Json() : Json(picture));
-    j.set("visible", visibleInTree(node));
-    j.set("opacity", static_cast<int>(node->getOpacity()));
-    j.set("rotation", node->getRotation());
-    j.set("scale", Json(Json::Array{Json(node->getScaleX()), Json(node->getScaleY())}));
-    engine::Point position = node->getParent()
-                                 ? node->getParent()->convertToWorldSpace(node->getPosition())
-                                 : node->getPosition();
-    j.set("position", point(position));
-    engine::Size size = node->getContentSize();
-    engine::Rect box =
-        node->nodeToWorldTransform().applyToRect(engine::Rect(0, 0, size.width, size.height));
-    j.set("box", Json(Json::Array{Json(box.origin.x), Json(box.origin.y), Json(box.size.width),
-                                  Json(box.size.height)}));
-    j.set("z", node->getLocalZOrder());
-    j.set("tag", node->getTag());
-    if (auto end = game::helping::workingEndOnWindow(dynamic_cast<engine::Sprite*>(node))) {
-        j.set("workingEnd",
-              Json(Json::Array{Json(end->box.origin.x), Json(end->box.origin.y),
-                               Json(end->box.size.width), Json(end->box.size.height)}));
-        j.set("round", end->round);
-    }
-    if (withChildren) {
-        Json children = Json::array();
-        for (engine::Node* child : node->getChildren())
-            children.push(nodeJson(child, true));
-        j.set("children", std::move(children));
-    }
-    return j;
-}
-
-void Automation::collect(engine::Node* node, const std::string& image, Json& out) const {
-    if (!isMenuItemPicture(node) && pictureOf(node) == image) out.push(nodeJson(node, false));
-    for (engine::Node* child : node->getChildren())
-        collect(child, image, out);
-}
-
-Json Automation::dispatch(const std::string& cmd, const Json& command) {
-    auto& director = engine::Director::shared();
-    Fields f(command);
-    Json reply = success();
-
-    if (cmd == "advance") {
-        double seconds = f.number("seconds");
-        if (!f.ok()) return failure(f.error());
-        if (!finite(seconds) || seconds < 0 || seconds > kMaxAdvanceSeconds)
-            return failure("field \"seconds\" must be between 0 and 3600");
-        director.advance(seconds);
-        reply.set("time", director.totalTime());
-        return reply;
-    }
-    if (cmd == "touch") {
-        std::string phase = f.string("phase");
-        double x = f.number("x"), y = f.number("y"), id = f.number("id", 0.0);
-        if (!f.ok()) return failure(f.error());
-        if (!finite(x) || !finite(y)) return failure("coordinates must be finite");
-        if (!Json(id).isInt()) return failure("field \"id\" must be an integer");
-        std::vector<std::pair<int, engine::Point>> touches = {
-            {static_cast<int>(id), engine::Point(static_cast<float>(x), static_cast<float>(y))}};
-        if (phase == "began")
-            director.handleTouchesBegan(touches);
-        else if (phase == "moved")
-            director.handleTouchesMoved(touches);
-        else if (phase == "ended")
-            director.handleTouchesEnded(touches);
-        else if (phase == "cancelled")
-            director.handleTouchesCancelled(touches);
-        else
-            return failure("field \"phase\" must be began, moved, ended or cancelled");
-        return reply;
-    }
-    if (cmd == "tap") {
-        double x = f.number("x"), y = f.number("y");
-        if (!f.ok()) return failure(f.error());
-        if (!finite(x) || !finite(y)) return failure("coordinates must be finite");
-        std::vector<std::pair<int, engine::Point>> touches = {
-            {0, engine::Point(static_cast<float>(x), static_cast<float>(y))}};
-        director.handleTouchesBegan(touches);
-        director.tick();
-        director.handleTouchesEnded(touches);
-        return reply;
-    }
-    if (cmd == "drag") {
-        const Json* points = f.any("points", true);
-        double seconds = f.number("seconds", 0.5);
-        bool release = f.boolean("release", true);
-        if (!f.ok()) return failure(f.error());
-        if (!points->isArray() || points->asArray().empty())
-            return failure("field \"points\" must be a list of [x, y] points");
-        std::vector<engine::Point> path;
-        for (const Json& p : points->asArray()) {
-            if (!p.isArray() || p.asArray().size() != 2 || !p.asArray()[0].isNumber() ||
-                !p.asArray()[1].isNumber() || !finite(p.asArray()[0].asNumber()) ||
-                !finite(p.asArray()[1].asNumber()))
-                return failure("field \"points\" must be a list of [x, y] points");
-            path.emplace_back(static_cast<float>(p.asArray()[0].asNumber()),
-                              static_cast<float>(p.asArray()[1].asNumber()));
-        }
-        if (!finite(seconds) || seconds < 0 || seconds > kMaxAdvanceSeconds)
-            return failure("field \"seconds\" must be between 0 and 3600");
-        // Positions along the path by distance, one per tick, and never fewer than the path
-        // has segments, so every stretch gets at least one move.
-        std::vector<float> lengths = {0};
-        for (size_t i = 1; i < path.size(); ++i) {
-            engine::Point d = path[i] - path[i - 1];
-            lengths.push_back(lengths.back() + std::hypot(d.x, d.y));
-        }
-        auto at = [&](float distance) {
-            for (size_t i = 1; i < path.size(); ++i) {
-                if (distance <= lengths[i] || i + 1 == path.size()) {
-                    float span = lengths[i] - lengths[i - 1];
-                    float t =
-                        span > 0 ? std::clamp((distance - lengths[i - 1]) / span, 0.f, 1.f) : 1.f;
-                    return path[i - 1] + (path[i] - path[i - 1]) * t;
-                }
-            }
-            return path.back();
-        };
-        size_t ticks = std::max<size_t>(1, static_cast<size_t>(std::lround(seconds * 60)));
-        size_t steps = std::max(ticks, path.size() - 1);
-        director.handleTouchesBegan({{0, path.front()}});
-        for (size_t k = 1; k <= steps; ++k) {
-            director.tick();
-            float distance = lengths.back() * static_cast<float>(k) / static_cast<float>(steps);
-            director.handleTouchesMoved({{0, k == steps ? path.back() : at(distance)}});
-        }
-        if (release) director.handleTouchesEnded({{0, path.back()}});
-        reply.set("time", director.totalTime());
-        return reply;
-    }
-    if (cmd == "back") {
-        director.handleBackKey();
-        return reply;
-    }
-    if (cmd == "pause") {
-        game::appPause();
-        return reply;
-    }
-    if (cmd == "resume") {
-        game::appResume();
-        return reply;
-    }
-    if (cmd == "surface") {
-        double w = f.number("width"), h = f.number("height");
-        if (!f.ok()) return failure(f.error());
-        if (!Json(w).isInt() || !Json(h).isInt() || w < 1 || h < 1 || w > 8192 || h > 8192)
-            return failure("width and height must be whole numbers from 1 to 8192");
-        game::rendererInit(static_cast<int>(w), static_cast<int>(h));
-        return reply;
-    }
-    if (cmd == "scene") {
-        Json layer;
-        if (engine::Node* root = sceneRoot()) {
-            for (engine::Node* child : root->getChildren()) {
-                if (dynamic_cast<engine::Layer*>(child)) {
-                    layer = typeName(child);
-                    break;
-                }
-            }
-        }
-        reply.set("scene", layer);
-        reply.set("transition", director.isInTransition());
-        return reply;
-    }
-    if (cmd == "find") {
-        std::string image = f.string("image");
-        if (!f.ok()) return failure(f.error());
-        Json nodes = Json::array();
-        if (engine::Node* root = sceneRoot()) collect(root, image, nodes);
-        reply.set("nodes", std::move(nodes));
-        return reply;
-    }
-    if (cmd == "tree") {
-        engine::Node* root = sceneRoot();
-        reply.set("tree", root ? nodeJson(root, true) : Json());
-        return reply;
-    }
-    if (cmd == "messages") {
-        Json list = Json::array();
-        for (const auto& m : transport_->takeMessages()) {
-            Json item = Json::object();
-            item.set("name", m.name);
-            if (m.params) {
-                Json params = Json::object();
-                for (const auto& [k, v] : *m.params)
-                    params.set(k, v);
-                item.set("params", std::move(params));
-            } else {
-                item.set("params", Json());
-            }
-            item.set("time", m.time);
-            list.push(std::move(item));
-        }
-        reply.set("messages", std::move(list));
-        return reply;
-    }
-    if (cmd == "sounds") {
-        Json list = Json::array();
-        for (const auto& call : audio_->takeCalls()) {
-            Json item = Json::object();
-            item.set("op", call.op);
-            if (call.file) item.set("file", *call.file);
-            if (call.id) item.set("id", *call.id);
-            if (call.loop) item.set("loop", *call.loop);
-            if (call.volume) item.set("volume", *call.volume);
-            item.set("time", call.time);
-            list.push(std::move(item));
-        }
-        reply.set("sounds", std::move(list));
-        return reply;
-    }
-    if (cmd == "log") {
-        Json lines = Json::array();
-        for (auto& l : takeLogLines())
-            lines.push(std::move(l));
-        reply.set("lines", std::move(lines));
-        return reply;
-    }
-    if (cmd == "store") {
-        Json store = Json::object();
-        for (const auto& entry : engine::SettingsStore::shared().entries()) {
-            std::visit([&](const auto& v) { store.set(entry.key, Json(v)); }, entry.value);
-        }
-        reply.set("store", std::move(store));
-        return reply;
-    }
-    if (cmd == "set") {
-        std::string key = f.string("key");
-        const Json* value = f.any("value", true);
-        if (!f.ok()) return failure(f.error());
-        auto& store = engine::SettingsStore::shared();
-        if (value->isBool())
-            store.setBool(key, value->asBool());
-        else if (value->isInt())
-            store.setInt(key, value->asInt());
-        else if (value->isString())
-            store.setString(key, value->asString());
-        else
-            return failure("field \"value\" must be a boolean, a whole number or a string");
-        return reply;
-    }
-    if (cmd == "callback") {
-        std::string name = f.string("name");
-        const Json* data = f.any("data", false);
-        if (!f.ok()) return failure(f.error());
-        if (data && !data->isObject()) return failure("field \"data\" must be an object");
-        reply.set("called", game::HostBridge::shared().call(name, data ? data->dump() : "{}"));
-        return reply;
-    }
-    if (cmd == "settle") {
-        double timeout = f.number("timeout", 10.0);
-        if (!f.ok()) return failure(f.error());
-        if (!finite(timeout) || timeout < 0 || timeout > kMaxSettleSeconds)
-            return failure("field \"timeout\" must be between 0 and 120");
-        auto& http = engine::HttpClient::shared();
-        http.waitUntilIdle(timeout);
-        director.tick();
-        reply.set("pending", http.inFlightCount());
-        return reply;
-    }
-    if (cmd == "files") {
-        std::vector<std::string> names;
-        std::error_code ec;
-        for (const auto& entry :
-             std::filesystem::directory_iterator(engine::FileUtils::shared().writablePath(), ec))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        Json::Array list(names.begin(), names.end());
-        reply.set("files", Json(std::move(list)));
-        return reply;
-    }
-    if (cmd == "screenshot") {
-        std::string path = f.string("path");
-        if (!f.ok()) return failure(f.error());
-        if (path.empty()) return failure("field \"path\" must name a file");
-        engine::Size size = director.getWinSize();
-        engine::Image frame(static_cast<int>(size.width), static_cast<int>(size.height));
-        {
-            engine::Canvas canvas(frame);
-            director.drawFrame(canvas);
-        }
-        if (!frame.savePng(path)) return failure("cannot write " + path);
-        reply.set("width", frame.width());
-        reply.set("height", frame.height());
-        return reply;
-    }
-    if (cmd == "quit") {
-        quit_ = true;
-        return reply;
-    }
-    return failure("unknown command \"" + cmd + "\"");
 }
 
 } // namespace host

@@ -12,7 +12,6 @@
 #include "host/desktop/json.h"
 
 namespace engine {
-class Node;
 class RecordingAudioBackend;
 } // namespace engine
 
@@ -52,11 +51,13 @@ class Automation {
     // not empty; replies on stdout. Returns the process exit code.
     static int runMain(const Options& options, const std::string& scriptPath);
 
+    // Every command with its fields and what it does, for `--help`.
+    static std::string commandsHelp();
+
   private:
-    Json dispatch(const std::string& cmd, const Json& command);
-    Json nodeJson(engine::Node* node, bool withChildren) const;
-    void collect(engine::Node* node, const std::string& image, Json& out) const;
-    engine::Node* sceneRoot() const;
+    struct Commands; // The handler of each command and their table, in automation.cpp.
+
+    Json reply(const std::string& line);
     std::vector<std::string> takeLogLines();
 
     Options options_;

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(host::OptionsParser::helpText(argv[0]).c_str(), stdout);
+        std::fputs(host::Automation::commandsHelp().c_str(), stdout);
         return 0;
     }
 

@@ -42,9 +42,12 @@
 #include "host/desktop/automation.h"
 #include "host/desktop/demo_run.h"
 #include "host/desktop/json.h"
+#include "host/desktop/scene_query.h"
 
 namespace host {
 namespace {
+
+using scene_query::TouchPhase;
 
 constexpr std::size_t kRecentEvents = 12;
 constexpr std::size_t kRecentLog = 12;
@@ -91,11 +94,8 @@ std::string pointText(engine::Point p) {
 
 // The file a node shows, for the event lines.
 std::string pictureOf(const engine::Node* node) {
-    if (const auto* item = dynamic_cast<const engine::MenuItemImage*>(node))
-        return item->getNormalImage() ? item->getNormalImage()->getTextureName() : "item";
-    if (const auto* sprite = dynamic_cast<const engine::Sprite*>(node))
-        return sprite->getTextureName();
-    return "node";
+    return scene_query::pictureOf(node).value_or(isA<engine::MenuItemImage>(node) ? "item"
+                                                                                  : "node");
 }
 
 void collect(engine::Node* node, const std::function<bool(engine::Node*)>& wanted,
@@ -104,12 +104,6 @@ void collect(engine::Node* node, const std::function<bool(engine::Node*)>& wante
     if (wanted(node)) out.push_back(node);
     for (engine::Node* child : node->getChildren())
         collect(child, wanted, out);
-}
-
-engine::Node* activeRoot() {
-    auto& director = engine::Director::shared();
-    engine::Scene* scene = director.getActiveScene();
-    return scene ? scene : director.getRunningScene();
 }
 
 } // namespace
@@ -249,44 +243,21 @@ void Monkey::advanceTicks(int ticks) {
         director.tick();
 }
 
-void Monkey::touches(const char* phase, const std::vector<std::pair<int, engine::Point>>& set) {
-    auto& director = engine::Director::shared();
-    std::string p = phase;
-    if (p == "began") director.handleTouchesBegan(set);
-    if (p == "moved") director.handleTouchesMoved(set);
-    if (p == "ended") director.handleTouchesEnded(set);
-    if (p == "cancelled") director.handleTouchesCancelled(set);
-}
-
 void Monkey::tap(engine::Point at, int holdTicks) {
-    touches("began", {{0, at}});
+    scene_query::sendTouches(TouchPhase::Began, {{0, at}});
     advanceTicks(holdTicks);
-    touches(random(30) == 0 ? "cancelled" : "ended", {{0, at}});
+    scene_query::sendTouches(random(30) == 0 ? TouchPhase::Cancelled : TouchPhase::Ended,
+                             {{0, at}});
 }
 
 void Monkey::drag(const std::vector<engine::Point>& path, int ticks, bool release) {
-    touches("began", {{0, path.front()}});
-    int steps = std::max<int>(ticks, static_cast<int>(path.size()) - 1);
-    for (int k = 1; k <= steps; ++k) {
-        advanceTicks(1);
-        float t =
-            static_cast<float>(k) / static_cast<float>(steps) * static_cast<float>(path.size() - 1);
-        std::size_t i = std::min<std::size_t>(static_cast<std::size_t>(t), path.size() - 2);
-        float f = t - static_cast<float>(i);
-        engine::Point at = path[i] + (path[i + 1] - path[i]) * f;
-        touches("moved", {{0, at}});
-    }
-    if (release) touches("ended", {{0, path.back()}});
-}
-
-engine::Rect Monkey::worldBox(const engine::Node* node) const {
-    engine::Size size = node->getContentSize();
-    return node->nodeToWorldTransform().applyToRect(engine::Rect(0, 0, size.width, size.height));
+    scene_query::drag(path, static_cast<std::size_t>(ticks), release,
+                      scene_query::Spacing::BySegment, [this] { advanceTicks(1); });
 }
 
 std::vector<engine::Node*> Monkey::menuItems() const {
     std::vector<engine::Node*> items;
-    engine::Node* root = activeRoot();
+    engine::Node* root = scene_query::root();
     if (!root) return items;
     collect(
         root,
@@ -301,7 +272,7 @@ std::vector<engine::Node*> Monkey::menuItems() const {
 
 std::vector<engine::Node*> Monkey::pictures() const {
     std::vector<engine::Node*> found;
-    engine::Node* root = activeRoot();
+    engine::Node* root = scene_query::root();
     if (!root) return found;
     collect(
         root,
@@ -328,7 +299,7 @@ void Monkey::sendEvent(Kind kind) {
         auto items = menuItems();
         if (items.empty()) return sendEvent(Kind::TapAnywhere);
         engine::Node* item = items[random(static_cast<std::uint32_t>(items.size()))];
-        engine::Point at = pointIn(worldBox(item));
+        engine::Point at = pointIn(scene_query::worldBox(item));
         describe("tap menu item " + pictureOf(item) + " at " + pointText(at));
         tap(at, static_cast<int>(random(6)));
         break;
@@ -337,7 +308,7 @@ void Monkey::sendEvent(Kind kind) {
         auto found = pictures();
         if (found.empty()) return sendEvent(Kind::TapAnywhere);
         engine::Node* picture = found[random(static_cast<std::uint32_t>(found.size()))];
-        engine::Point at = pointIn(worldBox(picture));
+        engine::Point at = pointIn(scene_query::worldBox(picture));
         describe("tap " + pictureOf(picture) + " at " + pointText(at));
         tap(at, static_cast<int>(random(6)));
         break;
@@ -354,7 +325,7 @@ void Monkey::sendEvent(Kind kind) {
         drag(path, ticks, release);
         if (!release) {
             advanceTicks(static_cast<int>(random(30)));
-            touches("ended", {{0, path.back()}});
+            scene_query::sendTouches(TouchPhase::Ended, {{0, path.back()}});
         }
         break;
     }
@@ -365,14 +336,14 @@ void Monkey::sendEvent(Kind kind) {
         if (found.size() < 2) return sendEvent(Kind::DragPath);
         engine::Node* from = found[random(static_cast<std::uint32_t>(found.size()))];
         engine::Node* to = found[random(static_cast<std::uint32_t>(found.size()))];
-        std::vector<engine::Point> path = {pointIn(worldBox(from))};
+        std::vector<engine::Point> path = {pointIn(scene_query::worldBox(from))};
         int bends = static_cast<int>(random(3));
         for (int i = 0; i < bends; ++i)
             path.push_back(randomPoint());
-        path.push_back(pointIn(worldBox(to)));
+        path.push_back(pointIn(scene_query::worldBox(to)));
         // Rubbing back and forth over the target, as the cleaning stations want.
         int rubs = random(3) == 0 ? static_cast<int>(random(8)) : 0;
-        engine::Rect target = worldBox(to);
+        engine::Rect target = scene_query::worldBox(to);
         for (int i = 0; i < rubs; ++i)
             path.push_back(pointIn(target));
         int ticks = 5 + static_cast<int>(random(90));
@@ -387,21 +358,22 @@ void Monkey::sendEvent(Kind kind) {
         for (int i = 0; i < fingers; ++i)
             set.emplace_back(i, randomPoint());
         describe("multi-touch with " + std::to_string(fingers) + " fingers");
-        touches("began", set);
+        scene_query::sendTouches(TouchPhase::Began, set);
         int moves = static_cast<int>(random(10));
         for (int m = 0; m < moves; ++m) {
             advanceTicks(1);
             for (auto& [id, at] : set)
                 at = at + engine::Point(randomFloat(-30, 30), randomFloat(-30, 30));
-            touches("moved", set);
+            scene_query::sendTouches(TouchPhase::Moved, set);
         }
         // Fingers lift one by one or all at once; sometimes the system takes them away.
         if (random(2) == 0) {
-            touches(random(8) == 0 ? "cancelled" : "ended", set);
+            scene_query::sendTouches(random(8) == 0 ? TouchPhase::Cancelled : TouchPhase::Ended,
+                                     set);
         } else {
             for (const auto& finger : set) {
                 advanceTicks(static_cast<int>(random(3)));
-                touches("ended", {finger});
+                scene_query::sendTouches(TouchPhase::Ended, {finger});
             }
         }
         break;
@@ -478,7 +450,7 @@ void Monkey::guidedRun() {
 }
 
 std::string Monkey::currentScreen() const {
-    engine::Node* root = activeRoot();
+    engine::Node* root = scene_query::root();
     if (!root) return {};
     for (engine::Node* child : root->getChildren()) {
         for (const auto& screen : kScreens) {
@@ -540,8 +512,7 @@ std::string Monkey::checkMessages() {
 std::string Monkey::checkStore(bool reopen) {
     auto& store = engine::SettingsStore::shared();
     if (!store.isOpen()) return "the settings store is not open";
-    for (const char* key : {game::keys::kHead, game::keys::kNose, game::keys::kEyes,
-                            game::keys::kChest, game::keys::kHands, game::keys::kLegs}) {
+    for (const char* key : game::keys::kBodyParts) {
         int value = store.getInt(key);
         if (value < 1 || value > 4)
             return std::string("\"") + key + "\" holds " + std::to_string(value) + ", not 1 to 4";

@@ -101,12 +101,10 @@ class Monkey {
     engine::Size randomWindow();
 
     void advanceTicks(int ticks);
-    void touches(const char* phase, const std::vector<std::pair<int, engine::Point>>& set);
     void tap(engine::Point at, int holdTicks);
     void drag(const std::vector<engine::Point>& path, int ticks, bool release);
     std::vector<engine::Node*> menuItems() const;
     std::vector<engine::Node*> pictures() const;
-    engine::Rect worldBox(const engine::Node* node) const;
     void guidedRun();
 
     // The invariants; an empty string when they all hold.

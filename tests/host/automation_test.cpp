@@ -6,8 +6,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "engine/base/log.h"
@@ -218,6 +220,59 @@ TEST_F(AutomationTest, SettleWaitsForRequestsInFlightAndRunsTheirHandlers) {
     EXPECT_EQ(body, "done");
     server.stop();
     serving.join();
+}
+
+// The protocol's commands, as the README lists them; back and quit last, as they end the game.
+constexpr const char* kDocumentedCommands[] = {
+    "advance", "touch",    "tap",    "drag",     "pause",      "resume", "surface",
+    "scene",   "find",     "tree",   "messages", "sounds",     "log",    "store",
+    "set",     "callback", "settle", "files",    "screenshot", "back",   "quit",
+};
+
+TEST_F(AutomationTest, EveryDocumentedCommandIsKnownAndListedByHelp) {
+    std::string help = host::Automation::commandsHelp();
+    for (const char* name : kDocumentedCommands) {
+        EXPECT_NE(help.find(std::string("\n  ") + name + " "), std::string::npos) << name;
+        // With no fields a command may fail for what it lacks, never as unknown.
+        Json reply = send(std::string(R"({"cmd":")") + name + "\"}");
+        const Json* error = reply.find("error");
+        std::string text = error ? error->asString() : std::string();
+        EXPECT_EQ(text.find("unknown command"), std::string::npos) << name;
+    }
+    EXPECT_EQ(help.find("\n  jump "), std::string::npos);
+}
+
+TEST_F(AutomationTest, AScriptStopsAtTheFirstFailedReplyOnly) {
+    // The store then holds text that reads like a failed reply, inside a successful one.
+    std::istringstream script(R"({"cmd":"set","key":"note","value":"{\"ok\":false"})"
+                              "\n\n"
+                              R"({"cmd":"store"})"
+                              "\n"
+                              R"({"cmd":"advance"})"
+                              "\n"
+                              R"({"cmd":"advance","seconds":1})"
+                              "\n");
+    std::ostringstream out;
+    EXPECT_EQ(automation_->run(script, out, true), 1);
+    std::istringstream replies(out.str());
+    std::vector<Json> lines;
+    for (std::string line; std::getline(replies, line);)
+        lines.push_back(Json::parse(line).value_or(Json()));
+    ASSERT_EQ(lines.size(), 3u) << out.str();
+    EXPECT_TRUE(ok(lines[0]));
+    EXPECT_TRUE(ok(lines[1]));
+    EXPECT_NE(lines[1].dump().find(R"(\"ok\":false)"), std::string::npos) << lines[1].dump();
+    EXPECT_FALSE(ok(lines[2]));
+
+    // Without stopping (stdin), every line is answered and the run ends well.
+    std::istringstream again(R"({"cmd":"advance"})"
+                             "\n"
+                             R"({"cmd":"advance","seconds":0})"
+                             "\n");
+    std::ostringstream all;
+    EXPECT_EQ(automation_->run(again, all, false), 0);
+    std::string answered = all.str();
+    EXPECT_EQ(std::count(answered.begin(), answered.end(), '\n'), 2) << answered;
 }
 
 } // namespace
