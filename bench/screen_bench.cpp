@@ -289,7 +289,7 @@ void frameCounters(benchmark::State& state, const std::vector<Composite>& list, 
     state.counters["overdraw"] = covered / (static_cast<double>(w) * h);
 }
 
-void Frame(benchmark::State& state, Moment moment, int w, int h) {
+void Frame(benchmark::State& state, const Moment& moment, int w, int h) {
     atMoment(state, moment, w, h, [&](GameSession&) {
         auto& director = engine::Director::shared();
         Image frame(w, h);
@@ -307,7 +307,7 @@ void Frame(benchmark::State& state, Moment moment, int w, int h) {
     });
 }
 
-void FramePixmanDirect(benchmark::State& state, Moment moment, int w, int h) {
+void FramePixmanDirect(benchmark::State& state, const Moment& moment, int w, int h) {
     atMoment(state, moment, w, h, [&](GameSession&) {
         Image frame(w, h);
         std::vector<Composite> list = compositesOfFrame(h);
@@ -320,7 +320,7 @@ void FramePixmanDirect(benchmark::State& state, Moment moment, int w, int h) {
     });
 }
 
-void FrameSdlSoftware(benchmark::State& state, Moment moment, int w, int h) {
+void FrameSdlSoftware(benchmark::State& state, const Moment& moment, int w, int h) {
     atMoment(state, moment, w, h, [&](GameSession&) {
         Image frame(w, h);
         std::vector<Composite> list = compositesOfFrame(h);
@@ -335,7 +335,7 @@ void FrameSdlSoftware(benchmark::State& state, Moment moment, int w, int h) {
 }
 
 // One touch move of the dragged tool and the frame after it, drawn where it changed.
-void DragFrame(benchmark::State& state, Moment moment, int w, int h) {
+void DragFrame(benchmark::State& state, const Moment& moment, int w, int h) {
     atMoment(state, moment, w, h, [&](GameSession& session) {
         auto& director = engine::Director::shared();
         Image frame(w, h);

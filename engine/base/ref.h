@@ -40,7 +40,8 @@ template <typename T> class RefPtr {
     RefPtr(RefPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
     ~RefPtr() { reset(); }
 
-    RefPtr& operator=(const RefPtr& other) {
+    // Copy and swap: assigning a pointer to itself retains before it releases.
+    RefPtr& operator=(const RefPtr& other) { // NOLINT(bugprone-unhandled-self-assignment)
         RefPtr(other).swap(*this);
         return *this;
     }

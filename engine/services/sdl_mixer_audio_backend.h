@@ -8,7 +8,7 @@
 
 #include "engine/services/audio_backend.h"
 
-struct _Mix_Music;
+struct _Mix_Music; // NOLINT(bugprone-reserved-identifier): SDL_mixer's own name.
 struct Mix_Chunk;
 
 namespace engine {

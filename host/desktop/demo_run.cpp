@@ -89,7 +89,7 @@ bool DemoRun::fail(const std::string& why) {
     return false;
 }
 
-std::optional<Json> DemoRun::call(Json c) {
+std::optional<Json> DemoRun::call(const Json& c) {
     std::optional<Json> reply = channel_(c);
     if (!reply || !reply->isObject()) {
         fail("no reply to " + c.dump());

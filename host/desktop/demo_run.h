@@ -71,7 +71,7 @@ class DemoRun {
 
   private:
     bool fail(const std::string& why);
-    std::optional<Json> call(Json command);
+    std::optional<Json> call(const Json& command);
     bool ok(const std::optional<Json>& reply);
 
     bool advance(double seconds);

@@ -316,6 +316,7 @@ void Monkey::sendEvent(Kind kind) {
     case Kind::DragPath: {
         std::vector<engine::Point> path;
         int points = 2 + static_cast<int>(random(5));
+        path.reserve(points);
         for (int i = 0; i < points; ++i)
             path.push_back(randomPoint());
         int ticks = 3 + static_cast<int>(random(60));
@@ -355,6 +356,7 @@ void Monkey::sendEvent(Kind kind) {
     case Kind::MultiTouch: {
         int fingers = 2 + static_cast<int>(random(4));
         std::vector<std::pair<int, engine::Point>> set;
+        set.reserve(fingers);
         for (int i = 0; i < fingers; ++i)
             set.emplace_back(i, randomPoint());
         describe("multi-touch with " + std::to_string(fingers) + " fingers");

@@ -74,8 +74,8 @@ TEST(Director, TickRunsQueuedWorkFirst) {
     Scene* scene = Scene::create();
     driver.runScene(scene);
     std::vector<std::string> order;
-    scene->scheduleOnce([&](float) { order.push_back("scheduler"); }, 0, "s");
-    MainThreadQueue::shared().post([&] { order.push_back("queue"); });
+    scene->scheduleOnce([&](float) { order.emplace_back("scheduler"); }, 0, "s");
+    MainThreadQueue::shared().post([&] { order.emplace_back("queue"); });
     driver.tick();
     EXPECT_EQ(order, (std::vector<std::string>{"queue", "scheduler"}));
 }

@@ -69,7 +69,7 @@ TEST(RefPtr, RetainsAndReleases) {
         driver.tick(); // The pool lets go; the RefPtr still owns it.
         EXPECT_FALSE(destroyed);
         RefPtr<Node> copy = owner;
-        EXPECT_EQ(owner->referenceCount(), 2u);
+        EXPECT_EQ(copy->referenceCount(), 2u);
     }
     EXPECT_TRUE(destroyed);
 }

@@ -62,7 +62,7 @@ TEST(GameApplication, FirstLaunchSeedsTheStoreStartsTheMusicAndFlushes) {
     expected.insert(expected.end(), {keys::kSound, keys::kIsFirst, keys::kIsFirstSelection,
                                      keys::kPlayingFirst, "<flush>", keys::kShouldDownloadXml});
     expected.insert(expected.end(), std::begin(keys::kBodyParts), std::end(keys::kBodyParts));
-    expected.push_back(keys::kFirstTimeAnim);
+    expected.emplace_back(keys::kFirstTimeAnim);
     std::vector<std::string> written = writtenKeys(game);
     ASSERT_GE(written.size(), expected.size());
     written.resize(expected.size());

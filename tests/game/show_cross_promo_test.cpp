@@ -38,10 +38,10 @@ game::ShowCrossPromo* popupOnScreen() {
 // A store from an earlier run: a catalogue of one other app (so the next pick is visible) and
 // `name` prepared for showing with the picture `imageFile` in the writable directory, written
 // there with `imageBytes` unless those are empty.
-GameFixture::Options prepared(PromoWorld& world, std::string name = kShownName,
-                              std::string imageFile = "img5.png",
-                              std::string imageBytes = pngBytes(0xFF30A050, 300),
-                              std::function<void(engine::SettingsStore&)> more = {}) {
+GameFixture::Options prepared(PromoWorld& world, const std::string& name = kShownName,
+                              const std::string& imageFile = "img5.png",
+                              const std::string& imageBytes = pngBytes(0xFF30A050, 300),
+                              const std::function<void(engine::SettingsStore&)>& more = {}) {
     std::string imageUrl = world.server.url("/images/kite");
     return GameFixture::seeded(true, [=](engine::SettingsStore& store) {
         store.setInt(keys::kRobotSelect, 1);

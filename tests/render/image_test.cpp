@@ -88,7 +88,8 @@ TEST(Image, OversizedPictureIsRefusedFromItsHeader) {
 TEST(Image, AGifFrameLargerThanItsScreenIsRefusedBeforeDecoding) {
     const std::string tiny("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
                            "!\xf9\x04\x01\x00\x00\x00\x00"
-                           ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
+                           ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02"
+                           "D\x01\x00;",
                            43);
     Image ok = Image::decode(tiny.data(), tiny.size(), "tiny.gif");
     EXPECT_EQ(ok.width(), 1);
@@ -264,7 +265,7 @@ TEST(Image, JpegFilesDecodeWithTheirSizeReadFromTheHeader) {
 }
 
 TEST(Image, WebpHeadersOfEachKindGiveTheirSize) {
-    auto riff = [](const char* chunk, std::string payload) {
+    auto riff = [](const char* chunk, const std::string& payload) {
         std::string s =
             "RIFF" + std::string(4, '\0') + "WEBP" + chunk + std::string(4, '\0') + payload;
         s.resize(std::max<size_t>(s.size(), 32), '\0');

@@ -37,6 +37,7 @@ std::string makeTempDir() {
 
 std::vector<std::string> namesOf(const std::vector<host::HostMessage>& messages) {
     std::vector<std::string> names;
+    names.reserve(messages.size());
     for (const host::HostMessage& message : messages)
         names.push_back(message.name);
     return names;
