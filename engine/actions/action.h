@@ -12,8 +12,8 @@ class Action : public Ref {
   public:
     static constexpr int kInvalidTag = -1;
 
-    // Binds the action to its target and reads its start values (called by Node::runAction and
-    // by composite actions when a step begins).
+    // Binds the action to its target and reads its start values (called by the action manager
+    // at the action's first step, and by composite actions when a step begins).
     virtual void startWithTarget(Node* target);
     // Advances the action by `dt` seconds.
     virtual void step(float dt) = 0;

@@ -17,9 +17,9 @@ void ActionManager::addAction(Action* action, Node* target) {
             return;
         }
     }
-    // Retain before starting: start values are read now, and the entry owns the action.
+    // The entry owns the action; it starts at its first step, so it begins from wherever the
+    // node's earlier actions have left it in that tick.
     entries_.push_back(Entry{target, RefPtr<Action>(action)});
-    action->startWithTarget(target);
     Director::shared().markDirty();
 }
 
@@ -96,6 +96,10 @@ void ActionManager::update(float dt) {
         RefPtr<Node> target(entries_[i].target);
         RefPtr<Action> action = entries_[i].action;
         if (!director.mayCallBack("action step", target.get())) continue;
+        if (!entries_[i].started) {
+            entries_[i].started = true;
+            action->startWithTarget(target.get());
+        }
         action->step(dt);
         director.markDirty();
         if (!entries_[i].removed && action->isDone()) {

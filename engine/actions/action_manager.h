@@ -19,8 +19,8 @@ class ActionManager {
     ActionManager(const ActionManager&) = delete;
     ActionManager& operator=(const ActionManager&) = delete;
 
-    // Retains the action and starts it on `target`. An action that is already running is
-    // refused with a log line.
+    // Retains the action for `target`; it is started (its start values read) at its first step.
+    // An action that is already running is refused with a log line.
     void addAction(Action* action, Node* target);
     void removeAction(Action* action);
     void removeAllActionsFromTarget(Node* target);
@@ -30,8 +30,9 @@ class ActionManager {
     std::size_t count() const;
     void removeAll();
 
-    // Steps every action whose target is running; actions added during the pass wait for the
-    // next one. Targets are retained while their action steps.
+    // Steps every action whose target is running, in the order they were run; an action's
+    // first step starts it first. Actions added during the pass wait for the next one. Targets
+    // are retained while their action steps.
     void update(float dt);
 
   private:
@@ -39,6 +40,7 @@ class ActionManager {
         Node* target;
         RefPtr<Action> action;
         bool removed = false;
+        bool started = false;
     };
     void compact();
     std::vector<Entry> entries_;

@@ -62,6 +62,11 @@ class Director {
 
     // One fixed step of kTickSeconds, in this order: MainThreadQueue work, scheduler, actions,
     // transition progress and pending scene change, autorelease pool drain.
+    // The rule for schedules and actions: schedules run first, then every action takes one step
+    // in the order the actions were run. An action run by a schedule (or by input, or while a
+    // screen is built) takes its first step in that same tick's action pass and reads its start
+    // values only then, after the node's earlier actions have stepped: so it starts from where
+    // the previous action ended, even when that one ends in the same tick.
     void tick();
     // Called after every tick (benchmarks and tests draw a frame there); cleared by reset().
     void setTickListener(std::function<void()> listener) { tickListener_ = std::move(listener); }

@@ -138,8 +138,9 @@ class Node : public Ref {
     virtual void onExit();
     virtual void cleanup();
 
-    // Starts an action on this node (start values are read now); it advances only while the
-    // node is running. Returns the action. Running the same action object twice is refused.
+    // Starts an action on this node; it reads its start values at its first step, in the next
+    // action pass (see Director::tick), and advances only while the node is running. Returns the
+    // action. Running the same action object twice is refused.
     Action* runAction(Action* action);
     void stopAction(Action* action);
     void stopAllActions();

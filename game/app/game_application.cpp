@@ -19,6 +19,8 @@ namespace game {
 
 namespace {
 
+// Each return to the foreground schedules a call of its own: the key is this prefix and the
+// return's number, so a second return within the delay adds a call instead of replacing one.
 constexpr const char* kCallToSceneKey = "callToScene";
 
 } // namespace
@@ -71,8 +73,11 @@ void GameApplication::enterForeground() {
     engine::AudioEngine::shared().resumeAllEffects();
     // Bound to the screen showing now (the incoming one during a transition), so a screen
     // change within the delay cancels the popup.
+    static unsigned returns = 0;
+    ++returns;
     if (engine::Scene* scene = engine::Director::shared().getActiveScene()) {
-        scene->scheduleOnce([](float) { callToScene(); }, kPopupDelaySeconds, kCallToSceneKey);
+        scene->scheduleOnce([](float) { callToScene(); }, kPopupDelaySeconds,
+                            kCallToSceneKey + std::to_string(returns));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/actions/rotate_by.h"
 #include "engine/base/work_queue.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
@@ -78,6 +79,25 @@ TEST(Director, TickRunsQueuedWorkFirst) {
     MainThreadQueue::shared().post([&] { order.emplace_back("queue"); });
     driver.tick();
     EXPECT_EQ(order, (std::vector<std::string>{"queue", "scheduler"}));
+}
+
+TEST(Director, AnActionRunByAScheduleStartsWhereTheActionEndingInThatTickLeftTheNode) {
+    GameDriver driver;
+    Scene* scene = Scene::create();
+    driver.runScene(scene);
+    Node* node = Node::create();
+    scene->addChild(node);
+    // The first turn ends on tick 30, the very tick whose schedule runs the second.
+    node->runAction(RotateBy::create(0.5f, 180));
+    node->scheduleOnce([node](float) { node->runAction(RotateBy::create(0.5f, 180)); }, 0.5f,
+                       "second turn");
+    driver.advance(0.5 - Director::kTickSeconds);
+    EXPECT_NEAR(node->getRotation(), 174, 1e-3);
+    // The second turn takes its first step on the same tick, after the first has ended.
+    driver.tick();
+    EXPECT_NEAR(node->getRotation(), 186, 1e-3);
+    driver.advance(0.5 - Director::kTickSeconds);
+    EXPECT_FLOAT_EQ(node->getRotation(), 360);
 }
 
 TEST(Director, AdvanceRoundsUpToWholeTicksWithoutDrifting) {

@@ -32,7 +32,7 @@ TEST(ProgressTo, ReadsTheCurrentPercentageWhenItStarts) {
     EXPECT_FLOAT_EQ(timer->getPercentage(), 100);
 }
 
-TEST(ProgressTo, StartValueIsTakenAtTheStartNotAtTheFirstTick) {
+TEST(ProgressTo, StartValueIsTakenAtTheFirstStepNotWhenRun) {
     GameDriver driver;
     Scene* scene = Scene::create();
     ProgressTimer* timer = makeTimer();
@@ -40,9 +40,12 @@ TEST(ProgressTo, StartValueIsTakenAtTheStartNotAtTheFirstTick) {
     driver.runScene(scene);
     timer->setPercentage(20);
     timer->runAction(ProgressTo::create(1.0f, 0));
-    timer->setPercentage(90); // Too late: the action already read 20.
+    timer->setPercentage(90); // Still in time: the action reads its start at its first step.
     driver.advance(0.5);
-    EXPECT_NEAR(timer->getPercentage(), 10, 1e-3);
+    EXPECT_NEAR(timer->getPercentage(), 45, 1e-3);
+    timer->setPercentage(30); // Too late now: the action keeps going from its own start.
+    driver.tick();
+    EXPECT_NEAR(timer->getPercentage(), 90 * (1 - 31.0f / 60), 1e-3);
 }
 
 TEST(ProgressFromTo, IgnoresTheCurrentPercentage) {

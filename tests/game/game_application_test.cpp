@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -248,6 +249,35 @@ TEST(GameApplication, StayingSixSecondsShowsThePopupOnceOnTopOfTheScreen) {
     game.advance(10.0);
     EXPECT_LE(game.find("cp_popup_bg.png").size(), 1u);
     EXPECT_NE(game.screen<game::HelloWorld>(), nullptr);
+}
+
+TEST(GameApplication, EveryReturnSchedulesAPopupOfItsOwnEvenWithinTheSixSeconds) {
+    GameFixture game(GameFixture::seeded(true, [](engine::SettingsStore& store) {
+        store.setString(keys::kAppToShowName, "Gear Garage");
+        store.setString(keys::kAppToShowImageBuffer,
+                        engine::FileUtils::shared().fullPathForFilename("Logo.png"));
+    }));
+    auto popupsCreated = [&] {
+        const auto& lines = game.log().lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find(kPopupLogLine) != std::string::npos;
+        });
+    };
+    game.advance(4.0);
+    game.pause();
+    game.resume();
+    game.advance(2.0);
+    game.pause();
+    game.resume();
+    // The first return's popup comes 6 s after it, the second's 6 s after the second.
+    game.advance(4.0);
+    EXPECT_EQ(popupsCreated(), 1);
+    game.advance(2.0 - engine::Director::kTickSeconds);
+    EXPECT_EQ(popupsCreated(), 1);
+    game.tick();
+    EXPECT_EQ(popupsCreated(), 2);
+    game.advance(10.0);
+    EXPECT_EQ(popupsCreated(), 2);
 }
 
 TEST(GameApplication, AReturnDuringASlideCallsToTheScreenBeingShown) {

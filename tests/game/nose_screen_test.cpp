@@ -104,6 +104,24 @@ TEST(NoseScreen, TheRobotStandsOnTheRingAsTheAssemblyTableSays) {
     EXPECT_FLOAT_EQ(dial->getPositionY(), chest->getContentSize().height * 0.75f);
 }
 
+TEST(NoseScreen, TheDialButtonTurnsOutAndBackAndComesToRestUprightAtItsShownPoint) {
+    MakerGame game;
+    game.open();
+    engine::MenuItemImage* button = game.item("Emty-Butt.png");
+    ASSERT_NE(button, nullptr);
+    // Half a turn out of view in 0.5 s, then, on the tick that reaches 0.5 s, half a turn back
+    // in, starting from where the first turn ended.
+    game.advance(0.5 - engine::Director::kTickSeconds);
+    EXPECT_NEAR(button->getRotation(), 180.0f * 29 / 30, 1e-3);
+    game.tick();
+    EXPECT_NEAR(button->getRotation(), 180.0f + 180.0f / 30, 1e-3);
+    game.advance(0.5 - engine::Director::kTickSeconds);
+    EXPECT_FLOAT_EQ(button->getRotation(), 360.0f);
+    EXPECT_EQ(button->getPosition(), game::Utils::makeMultiresolutionPoints({0.768f, 788.48f}));
+    game.advance(1.0);
+    EXPECT_FLOAT_EQ(button->getRotation(), 360.0f);
+}
+
 TEST(NoseScreen, SecondDialPressWithinHalfASecondOnlyPlaysTheDialSound) {
     MakerGame game;
     game.open();
