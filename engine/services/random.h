@@ -21,6 +21,8 @@ class RandomSource {
     // processor: a seeded run (the monkey, the demo) replays exactly, here and on the phone.
     void seed(std::uint64_t seed);
     void reset();
+    // A generator or seed replaces arc4random now.
+    bool isReplaced() const { return static_cast<bool>(generator_); }
 
   private:
     RandomSource() = default;

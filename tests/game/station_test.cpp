@@ -360,8 +360,8 @@ TEST_P(OpenDialStation, OpensWithTheDialOpenAndOnlyItsOwnToolLive) {
     ASSERT_NE(disc, nullptr);
     EXPECT_FLOAT_EQ(disc->getRotation(), 0.0f);
     EXPECT_EQ(disc->getAnchorPoint(), Point(0, 0.5f));
-    EXPECT_EQ(disc->getPosition(),
-              game::Utils::makeMultiresolutionPoints(game::Station::kDialHinge));
+    // The design's hinge of the dial.
+    EXPECT_EQ(disc->getPosition(), game::Utils::makeMultiresolutionPoints({0.768f, 788.48f}));
     engine::MenuItemImage* live = game.toolItem(GetParam());
     ASSERT_NE(live, nullptr);
     EXPECT_TRUE(game.isVisibleInTree(live));
@@ -371,8 +371,11 @@ TEST_P(OpenDialStation, OpensWithTheDialOpenAndOnlyItsOwnToolLive) {
         EXPECT_EQ(icon->getOpacity(), 155);
         EXPECT_EQ(icon->getParent(), disc);
     }
-    // The item sits at its slot in disc coordinates; the item's menu lies at the disc's origin.
-    const game::ToolSlot& slot = game::Station::toolSlots()[static_cast<int>(GetParam())];
+    // The item sits at its slot in disc coordinates (the design's slot table, in tool order);
+    // the item's menu lies at the disc's origin.
+    const Point kDesignSlots[] = {{0.29f, 1.03f}, {0.72f, 0.93f}, {1.0f, 0.72f},
+                                  {1.04f, 0.36f}, {0.8f, 0.06f},  {0.3f, -0.03f}};
+    const Point slot = kDesignSlots[static_cast<int>(GetParam())];
     EXPECT_FLOAT_EQ(live->getPositionX(), slot.x * disc->getContentSize().width);
     EXPECT_FLOAT_EQ(live->getPositionY(), slot.y * disc->getContentSize().height);
     EXPECT_EQ(live->getParent()->getParent(), disc);

@@ -19,6 +19,7 @@
 
 #include "engine/services/settings_store.h"
 #include "tests/support/emulator.h"
+#include "tests/support/test_random.h"
 
 namespace {
 
@@ -190,7 +191,9 @@ TEST(SettingsStoreKill, AKillDuringEveryKindOfGameWriteLeavesAReadableStoreWithE
     char pattern[] = "/tmp/boltwick-store-kill-XXXXXX";
     const std::string dir = ::mkdtemp(pattern);
     const std::string path = dir + "/settings.sqlite";
-    std::mt19937 random(std::random_device{}());
+    const std::uint32_t seed = test_random::freshSeed();
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (replay with BOLTWICK_TEST_SEED)");
+    std::mt19937 random(seed);
     std::map<std::string, engine::SettingsValue> expected;
     std::set<int> kindsInFlight;
     std::uint64_t next = 0;

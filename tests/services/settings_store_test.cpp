@@ -17,6 +17,7 @@
 #include "engine/base/log.h"
 #include "tests/support/emulator.h"
 #include "tests/support/small_disk.h"
+#include "tests/support/test_random.h"
 
 extern char** environ;
 
@@ -361,7 +362,9 @@ WriterRun startWriter(const std::string& path, int first) {
 TEST(SettingsStore, AWriterKilledAtRandomMomentsLosesNoReportedWrite) {
     TempDir dir;
     std::string path = dir.file("settings.sqlite");
-    std::mt19937 random(std::random_device{}());
+    const std::uint32_t seed = test_random::freshSeed();
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (replay with BOLTWICK_TEST_SEED)");
+    std::mt19937 random(seed);
     int next = 0;
     for (int round = 0; round < 24; ++round) {
         WriterRun run = startWriter(path, next);

@@ -11,6 +11,7 @@
 #include "game/app/native_entry.h"
 #include "game/app/settings_keys.h"
 #include "game/core/host_bridge.h"
+#include "tests/support/test_random.h"
 
 namespace {
 
@@ -72,6 +73,11 @@ GameFixture::GameFixture(const Options& options)
     dataDir_ = makeTempDir();
     previousWritablePath_ = engine::FileUtils::shared().writablePath();
     engine::FileUtils::shared().setWritablePath(dataDir_);
+    // Reproducible by default: the same random sequence on every run, unless the test set up
+    // one of its own first (a test that wants fresh randomness seeds with test_random).
+    if (!engine::RandomSource::shared().isReplaced()) {
+        engine::RandomSource::shared().seed(test_random::kFixedSeed);
+    }
     onPause = [] { game::appPause(); };
     onResume = [] { game::appResume(); };
     boot();
