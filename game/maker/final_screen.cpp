@@ -60,6 +60,10 @@ std::string floatText(float value) {
     return text.str();
 }
 
+// Schedule keys and delays, in seconds.
+constexpr const char* kCallAddKey = "callAdd";
+constexpr float kCallAddDelay = 1.8f;
+
 } // namespace
 
 engine::Scene* FinalScreen::scene() {
@@ -128,7 +132,7 @@ bool FinalScreen::init() {
     addChild(pictureSign_, kPictureSignZ);
 
     startFlurry(screens::kFinalScreen);
-    scheduleOnce([this](float) { callAdd(); }, 1.8f, "callAdd");
+    scheduleOnce([this](float) { callAdd(); }, kCallAddDelay, kCallAddKey);
     return true;
 }
 

@@ -86,6 +86,20 @@ engine::Sprite* scaledSprite(const char* image) {
     return sprite;
 }
 
+// Schedule keys and delays, in seconds.
+constexpr const char* kCircleRotationKey = "circleRotation";
+constexpr const char* kInmobiDelayKey = "inmobiDelay";
+constexpr const char* kCallAddKey = "callAdd";
+constexpr const char* kMenuMakeFalseKey = "menuMakeFalse";
+constexpr const char* kMachineStopActionsKey = "machineStopActions";
+constexpr const char* kMachineGoesOutKey = "machineGoesOut";
+constexpr float kCircleRotationDelay = 0.5f;
+constexpr float kInmobiSeconds = 10.0f;
+constexpr float kCallAddDelay = 0.8f;
+constexpr float kMenuMakeFalseDelay = 0.5f;
+constexpr float kMachineStopActionsDelay = 0.2f;
+constexpr float kMachineGoesOutDelay = 1.0f;
+
 } // namespace
 
 engine::Scene* NoseScreen::scene() {
@@ -162,7 +176,7 @@ bool NoseScreen::init() {
     controlMenu_->setPosition(0, 0);
     addChild(controlMenu_, kControlMenuZ);
 
-    scheduleOnce([this](float) { circleRotation(); }, 0.5f, "circleRotation");
+    scheduleOnce([this](float) { circleRotation(); }, kCircleRotationDelay, kCircleRotationKey);
 
     dialDisc_ = scaledSprite(kDialDiscImage);
     // On a phone the dial grows, button and disc alike, until each part button on its rim has a
@@ -179,8 +193,8 @@ bool NoseScreen::init() {
 
     setTouchEnabled(false);
 
-    scheduleOnce([this](float) { inmobiDelay(); }, 10.0f, "inmobiDelay");
-    scheduleOnce([this](float) { callAdd(); }, 0.8f, "callAdd");
+    scheduleOnce([this](float) { inmobiDelay(); }, kInmobiSeconds, kInmobiDelayKey);
+    scheduleOnce([this](float) { callAdd(); }, kCallAddDelay, kCallAddKey);
 
     hint_ = Hint::create([this] { return hintPath(); });
     if (hint_) addChild(hint_, kHintZ);
@@ -242,7 +256,7 @@ void NoseScreen::menuClicked() {
     dialDisc_->addChild(partButtonMenu_, -1);
     partButtonMenu_->setPosition(0, 0);
 
-    scheduleOnce([this](float) { menuMakeFalse(); }, 0.5f, "menuMakeFalse");
+    scheduleOnce([this](float) { menuMakeFalse(); }, kMenuMakeFalseDelay, kMenuMakeFalseKey);
 }
 
 void NoseScreen::menuMakeFalse() {
@@ -366,7 +380,8 @@ void NoseScreen::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
 
     setTouchEnabled(false);
     helping::playSounds(kCutSound);
-    scheduleOnce([this](float) { machineStopActions(); }, 0.2f, "machineStopActions");
+    scheduleOnce([this](float) { machineStopActions(); }, kMachineStopActionsDelay,
+                 kMachineStopActionsKey);
 
     engine::Sprite* sprite = robot_.part(part);
     if (part == BodyPart::Chest) {
@@ -381,7 +396,7 @@ void NoseScreen::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
 
 void NoseScreen::machineStopActions() {
     if (blade_) blade_->stopAllActions();
-    scheduleOnce([this](float) { machineGoesOut(); }, 1.0f, "machineGoesOut");
+    scheduleOnce([this](float) { machineGoesOut(); }, kMachineGoesOutDelay, kMachineGoesOutKey);
     engine::AudioEngine::shared().stopAllEffects();
 }
 

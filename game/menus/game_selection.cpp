@@ -24,6 +24,10 @@ constexpr const char* kFadeInKey = "makeFadeIn";
 const engine::Point kCleaningDoorAt{199.68f, 512.0f};
 const engine::Point kMakingDoorAt{552.96f, 512.0f};
 
+// Schedule keys and delays, in seconds.
+constexpr const char* kMakeFadeOutKey = "makeFadeOut";
+constexpr float kMakeFadeOutDelay = 0.2f;
+
 } // namespace
 
 engine::Scene* GameSelection::scene() {
@@ -73,7 +77,7 @@ void GameSelection::createGameScreen() {
         if (open) menu->addChild(open);
         makingDoor_ = open;
         if (store.getBool(keys::kIsFirstSelection)) {
-            scheduleOnce([this](float) { makeFadeOut(); }, 0.2f, "makeFadeOut");
+            scheduleOnce([this](float) { makeFadeOut(); }, kMakeFadeOutDelay, kMakeFadeOutKey);
             schedule([this](float) { makeFadeIn(); }, kFadeInKey, 0.6f, engine::kRepeatForever,
                      0.6f);
             store.setBool(keys::kIsFirstSelection, false);

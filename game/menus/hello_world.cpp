@@ -35,6 +35,18 @@ engine::Size boxSize(engine::Node* node) {
     return node ? node->boundingBox().size : engine::Size();
 }
 
+// Schedule keys and delays, in seconds.
+constexpr const char* kMoveBannerKey = "moveBanner";
+constexpr const char* kMoveButtonsKey = "moveButtons";
+constexpr const char* kCallAddKey = "callAdd";
+constexpr const char* kStopHeadHandKey = "stopHeadHand";
+constexpr float kMoveBannerFirstTimeDelay = 1.5f;
+constexpr float kMoveButtonsFirstTimeDelay = 1.7f;
+constexpr float kMoveBannerDelay = 0.5f;
+constexpr float kMoveButtonsDelay = 0.8f;
+constexpr float kCallAddDelay = 1.8f;
+constexpr float kStopHeadHandDelay = 1.3f;
+
 } // namespace
 
 engine::Scene* HelloWorld::scene() {
@@ -127,16 +139,16 @@ void HelloWorld::createGameScreen() {
 
     if (engine::SettingsStore::shared().getBool(keys::kFirstTimeAnim)) {
         moveHeadHand();
-        scheduleOnce([this](float) { moveBanner(); }, 1.5f, "moveBanner");
-        scheduleOnce([this](float) { moveButtons(); }, 1.7f, "moveButtons");
+        scheduleOnce([this](float) { moveBanner(); }, kMoveBannerFirstTimeDelay, kMoveBannerKey);
+        scheduleOnce([this](float) { moveButtons(); }, kMoveButtonsFirstTimeDelay, kMoveButtonsKey);
     } else {
         if (head_) head_->setPosition(headRest());
         if (hand_) hand_->setPosition(handRest());
         scheduleSpark();
-        scheduleOnce([this](float) { moveBanner(); }, 0.5f, "moveBanner");
-        scheduleOnce([this](float) { moveButtons(); }, 0.8f, "moveButtons");
+        scheduleOnce([this](float) { moveBanner(); }, kMoveBannerDelay, kMoveBannerKey);
+        scheduleOnce([this](float) { moveButtons(); }, kMoveButtonsDelay, kMoveButtonsKey);
     }
-    scheduleOnce([this](float) { callAdd(); }, 1.8f, "callAdd");
+    scheduleOnce([this](float) { callAdd(); }, kCallAddDelay, kCallAddKey);
 }
 
 engine::Point HelloWorld::headRest() const {
@@ -168,7 +180,7 @@ void HelloWorld::moveHeadHand() {
         hand_->runAction(engine::MoveTo::create(
             1.2f, {r.x + rs.width - 0.22f * boxSize(hand_).width, r.y + 0.02f * rs.height}));
     }
-    scheduleOnce([this](float) { stopHeadHand(); }, 1.3f, "stopHeadHand");
+    scheduleOnce([this](float) { stopHeadHand(); }, kStopHeadHandDelay, kStopHeadHandKey);
 }
 
 void HelloWorld::stopHeadHand() {

@@ -17,6 +17,14 @@
 
 namespace game {
 
+namespace {
+
+// Schedule keys and delays, in seconds.
+constexpr const char* kCallAddKey = "callAdd";
+constexpr float kCallAddDelay = 1.8f;
+
+} // namespace
+
 engine::Scene* RobotSelection::scene() {
     return sceneWithLayer<RobotSelection>();
 }
@@ -98,7 +106,7 @@ void RobotSelection::createGameScreen() {
     });
     if (hint_) addChild(hint_, kHintZ);
 
-    scheduleOnce([this](float) { callAdd(); }, 1.8f, "callAdd");
+    scheduleOnce([this](float) { callAdd(); }, kCallAddDelay, kCallAddKey);
 }
 
 void RobotSelection::callAdd() {

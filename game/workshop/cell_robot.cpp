@@ -23,6 +23,14 @@ constexpr const char* kEnergySound = "energizedTrim.mp3";
 constexpr float kLidSeconds = 0.2f;
 constexpr float kCurrentFadeSeconds = 0.2f;
 
+// Schedule keys and delays, in seconds.
+constexpr const char* kSlotBackToPositionKey = "slotBackToPosition";
+constexpr const char* kEnergyVisiblityKey = "energyVisiblity";
+constexpr const char* kEnergyInvisibleKey = "energyInvisible";
+constexpr float kSlotBackToPositionDelay = 0.5f;
+constexpr float kEnergyVisiblityDelay = 0.25f;
+constexpr float kEnergyInvisibleDelay = 1.0f;
+
 } // namespace
 
 const StationDescription CellRobot::kDescription = {
@@ -156,14 +164,15 @@ void CellRobot::cellToPostion() {
     hintStop();
     batteryCell_->setPosition(lidClosedPosition());
     cellFitted_ = true;
-    scheduleOnce([this](float) { slotBackToPosition(); }, 0.5f, "slotBackToPosition");
+    scheduleOnce([this](float) { slotBackToPosition(); }, kSlotBackToPositionDelay,
+                 kSlotBackToPositionKey);
 }
 
 void CellRobot::slotBackToPosition() {
     helping::playSounds(kLidSound);
     compartmentLid_->runAction(engine::MoveTo::create(kLidSeconds, lidClosedPosition()));
-    scheduleOnce([this](float) { energyVisiblity(); }, 0.25f, "energyVisiblity");
-    scheduleOnce([this](float) { energyInvisible(); }, 1.0f, "energyInvisible");
+    scheduleOnce([this](float) { energyVisiblity(); }, kEnergyVisiblityDelay, kEnergyVisiblityKey);
+    scheduleOnce([this](float) { energyInvisible(); }, kEnergyInvisibleDelay, kEnergyInvisibleKey);
 }
 
 void CellRobot::energyVisiblity() {

@@ -25,6 +25,12 @@ constexpr float kProgressSeconds = 0.5f;
 constexpr float kSpinSeconds = 0.1f;
 constexpr float kSpinDegrees = 359.0f;
 
+// Schedule keys and delays, in seconds.
+constexpr const char* kCleanerMoveOutKey = "cleanerMoveOut";
+constexpr const char* kReplaceKey = "replace";
+constexpr float kCleanerMoveOutDelay = 0.2f;
+constexpr float kReplaceDelay = 0.7f;
+
 } // namespace
 
 const StationDescription CleanerRobot::kDescription = {
@@ -173,8 +179,8 @@ void CleanerRobot::cleanCheck() {
     if (cleanCount_ != kStainCount) return;
     setTouchEnabled(false);
     hintStop();
-    scheduleOnce([this](float) { cleanerMoveOut(); }, 0.2f, "cleanerMoveOut");
-    scheduleOnce([this](float) { replace(); }, 0.7f, "replace");
+    scheduleOnce([this](float) { cleanerMoveOut(); }, kCleanerMoveOutDelay, kCleanerMoveOutKey);
+    scheduleOnce([this](float) { replace(); }, kReplaceDelay, kReplaceKey);
     engine::log("clean Count = %d", cleanCount_);
 }
 

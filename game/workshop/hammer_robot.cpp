@@ -22,6 +22,12 @@ constexpr float kRaiseSeconds = 0.1f;
 constexpr float kLowerSeconds = 0.2f;
 constexpr float kStrikeSeconds = 0.3f;
 
+// Schedule keys and delays, in seconds.
+constexpr const char* kHammerMoveOutKey = "hammerMoveOut";
+constexpr const char* kReplaceKey = "replace";
+constexpr float kHammerMoveOutDelay = 0.5f;
+constexpr float kReplaceDelay = 0.51f;
+
 } // namespace
 
 const StationDescription HammerRobot::kDescription = {
@@ -132,7 +138,7 @@ void HammerRobot::hammerStroke(engine::Node*) {
     engine::log("dentCount %d", dentCount_);
     if (dentCount_ == kFinalDentCount) {
         engine::log("dentCount if = %d", dentCount_);
-        scheduleOnce([this](float) { hammerMoveOut(); }, 0.5f, "hammerMoveOut");
+        scheduleOnce([this](float) { hammerMoveOut(); }, kHammerMoveOutDelay, kHammerMoveOutKey);
     }
     striking_ = false;
     setTouchEnabled(true);
@@ -143,7 +149,7 @@ void HammerRobot::hammerMoveOut() {
     hintStop();
     hammer_->runAction(engine::MoveTo::create(
         0.5f, engine::Point(-hammer_->getPositionX(), hammer_->getPositionY())));
-    scheduleOnce([this](float) { replace(); }, 0.51f, "replace");
+    scheduleOnce([this](float) { replace(); }, kReplaceDelay, kReplaceKey);
 }
 
 } // namespace game

@@ -23,6 +23,16 @@ constexpr float kTiltedBack = -40.0f;
 constexpr float kPouring = 5.0f;
 constexpr float kTipSeconds = 0.2f;
 
+// Schedule keys and delays, in seconds.
+constexpr const char* kDialTextureOpenKey = "dialTextureOpen";
+constexpr const char* kDialTextureCloseKey = "dialTextureClose";
+constexpr const char* kOilMoveOutKey = "oilMoveOut";
+constexpr const char* kReplaceKey = "replace";
+constexpr float kDialTextureOpenDelay = 0.2f;
+constexpr float kDialTextureCloseDelay = 2.0f;
+constexpr float kOilMoveOutDelay = 0.4f;
+constexpr float kReplaceDelay = 0.53f;
+
 } // namespace
 
 const StationDescription OilRobot::kDescription = {
@@ -108,8 +118,9 @@ void OilRobot::oilMoveInPosition() {
     oilCan_->setAnchorPoint({0.5f, 0.5f});
     oilCan_->runAction(engine::RotateTo::create(kTipSeconds, kPouring));
     helping::playSoundInLoop(kPouringSound);
-    scheduleOnce([this](float) { dialTextureOpen(); }, 0.2f, "dialTextureOpen");
-    scheduleOnce([this](float) { dialTextureClose(); }, 2.0f, "dialTextureClose");
+    scheduleOnce([this](float) { dialTextureOpen(); }, kDialTextureOpenDelay, kDialTextureOpenKey);
+    scheduleOnce([this](float) { dialTextureClose(); }, kDialTextureCloseDelay,
+                 kDialTextureCloseKey);
 }
 
 void OilRobot::dialTextureOpen() {
@@ -123,13 +134,13 @@ void OilRobot::dialTextureClose() {
     oilCan_->setTexture(kCanClosed);
     oilCan_->setAnchorPoint({0.5f, 0.5f});
     oilCan_->runAction(engine::RotateTo::create(kTipSeconds, kTiltedBack));
-    scheduleOnce([this](float) { oilMoveOut(); }, 0.4f, "oilMoveOut");
+    scheduleOnce([this](float) { oilMoveOut(); }, kOilMoveOutDelay, kOilMoveOutKey);
 }
 
 void OilRobot::oilMoveOut() {
     oilCan_->runAction(engine::MoveTo::create(
         0.5f, engine::Point(-oilCan_->getPositionX(), oilCan_->getPositionY())));
-    scheduleOnce([this](float) { replace(); }, 0.53f, "replace");
+    scheduleOnce([this](float) { replace(); }, kReplaceDelay, kReplaceKey);
 }
 
 } // namespace game

@@ -37,6 +37,7 @@ inline std::vector<std::string> commandFor(const std::string& program,
 // `words` as posix_spawn's argv (null-terminated); valid while `words` is unchanged.
 inline std::vector<char*> argvOf(std::vector<std::string>& words) {
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (auto& w : words)
         argv.push_back(w.data());
     argv.push_back(nullptr);
