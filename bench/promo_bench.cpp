@@ -27,8 +27,11 @@ std::string hostileCatalogue(const std::string& base) {
     xml.reserve(7'800'000);
     for (int i = 0; i < kGames; ++i) {
         std::string n = std::to_string(i);
+        // Set-up text, built once before the timing.
+        // NOLINTBEGIN(performance-inefficient-string-concatenation)
         xml += "<game><name>A" + n + "</name><url>https://a.com/" + n + "</url><promotext>Promo" +
                n + "</promotext><image>" + base + "/i/" + n + "</image></game>";
+        // NOLINTEND(performance-inefficient-string-concatenation)
     }
     return xml + "</games></xml>";
 }

@@ -110,7 +110,7 @@ bool DemoRun::ok(const std::optional<Json>& reply) {
 bool DemoRun::advance(double seconds) {
     Json c = command("advance");
     c.set("seconds", seconds);
-    return ok(call(std::move(c)));
+    return ok(call(c));
 }
 
 bool DemoRun::touch(const char* phase, Point at) {
@@ -118,14 +118,14 @@ bool DemoRun::touch(const char* phase, Point at) {
     c.set("phase", phase);
     c.set("x", at.x);
     c.set("y", at.y);
-    return ok(call(std::move(c)));
+    return ok(call(c));
 }
 
 bool DemoRun::tap(Point at) {
     Json c = command("tap");
     c.set("x", at.x);
     c.set("y", at.y);
-    return ok(call(std::move(c)));
+    return ok(call(c));
 }
 
 bool DemoRun::drag(const std::vector<Point>& path, double seconds) {
@@ -135,14 +135,14 @@ bool DemoRun::drag(const std::vector<Point>& path, double seconds) {
     Json c = command("drag");
     c.set("points", std::move(points));
     c.set("seconds", seconds);
-    return ok(call(std::move(c)));
+    return ok(call(c));
 }
 
 std::vector<DemoRun::Found> DemoRun::find(const std::string& image) {
     Json c = command("find");
     c.set("image", image);
     std::vector<Found> found;
-    std::optional<Json> reply = call(std::move(c));
+    std::optional<Json> reply = call(c);
     if (!reply) return found;
     if (const Json* nodes = reply->find("nodes"); nodes && nodes->isArray()) {
         for (const Json& node : nodes->asArray())
@@ -187,7 +187,7 @@ bool DemoRun::picture(const std::string& name) {
     std::string path = options_.pictureDir + "/" + name;
     Json c = command("screenshot");
     c.set("path", path);
-    if (!ok(call(std::move(c)))) return false;
+    if (!ok(call(c))) return false;
     pictures_.push_back(path);
     return true;
 }
@@ -493,8 +493,7 @@ bool DemoRun::promotionPopup() {
     Json image = command("set");
     image.set("key", game::keys::kAppToShowImageBuffer);
     image.set("value", options_.promotionImage);
-    if (!ok(call(std::move(name))) || !ok(call(std::move(link))) || !ok(call(std::move(image))))
-        return false;
+    if (!ok(call(name)) || !ok(call(link)) || !ok(call(image))) return false;
     // The popup comes six seconds after the return and takes 0.67 s to rise.
     if (!ok(call(command("pause"))) || !ok(call(command("resume"))) || !advance(6.8)) return false;
     return tapOn("cp_notnow_button.png") && advance(0.8);

@@ -68,6 +68,7 @@ TEST(RefPtr, RetainsAndReleases) {
         RefPtr<Node> owner(Watched::create(&destroyed));
         driver.tick(); // The pool lets go; the RefPtr still owns it.
         EXPECT_FALSE(destroyed);
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is the test.
         RefPtr<Node> copy = owner;
         EXPECT_EQ(copy->referenceCount(), 2u);
     }

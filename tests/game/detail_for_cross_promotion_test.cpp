@@ -219,6 +219,7 @@ TEST(DetailForCrossPromotion, ALongCatalogueKeepsItsFirstFiveHundredGamesAndLogs
     // A constant source cannot shuffle many apps; the real one can.
     engine::RandomSource::shared().reset();
     std::vector<PromoGame> games;
+    games.reserve(1200);
     for (int i = 0; i < 1200; ++i) {
         games.push_back({"App" + std::to_string(i), "https://example.com/" + std::to_string(i),
                          "Promo " + std::to_string(i), world.server.url("/images/one")});

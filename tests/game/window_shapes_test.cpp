@@ -192,6 +192,7 @@ std::string formatted(const char* format, int n) {
 
 std::vector<std::string> robotParts() {
     std::vector<std::string> parts;
+    parts.reserve(std::size(game::kBodyParts));
     for (const game::BodyPartInfo& info : game::kBodyParts)
         parts.push_back(game::bodyPartImage(info.part, 1));
     return parts;
@@ -207,7 +208,7 @@ template <typename T> std::vector<std::string> station(ShapeGame& game, bool tap
     auto* screen = game.screen<T>();
     std::vector<std::string> seen = {formatted(screen->description().robotImageFormat, kRobot)};
     for (const game::ToolSlot& slot : game::Station::toolSlots())
-        seen.push_back(slot.normalImage);
+        seen.emplace_back(slot.normalImage);
     return seen;
 }
 
