@@ -60,11 +60,15 @@ TEST(PromoDemo, TheBinaryServesItsSampleCatalogueAndShowsThePopupAfterAReturn) {
                 "\n"
              << R"({"cmd":"find","image":"cp_popup_bg.png"})"
                 "\n"
+             << R"({"cmd":"settle"})"
+                "\n"
+             << R"({"cmd":"store"})"
+                "\n"
              << R"({"cmd":"quit"})"
                 "\n";
     }
     auto replies = runScript({"--headless", "--promo-demo", "--data-dir", dir + "/data"}, script);
-    ASSERT_EQ(replies.size(), 11u);
+    ASSERT_EQ(replies.size(), 13u);
     for (const auto& reply : replies)
         EXPECT_TRUE(reply.find("ok")->asBool()) << reply.dump();
 
@@ -74,7 +78,16 @@ TEST(PromoDemo, TheBinaryServesItsSampleCatalogueAndShowsThePopupAfterAReturn) {
     EXPECT_EQ(names, "Gear Garden$Bubble Dock$Kite Workshop");
     const std::string image = store->find("APPP_TO_SHOW_IMAGE_BUFFER")->asString();
     EXPECT_EQ(fs::path(image).parent_path(), fs::path(dir + "/data"));
-    EXPECT_TRUE(fs::exists(image)) << image;
+    // The popup picks the next app and fetches its image, which then is the only one kept.
+    const std::string next =
+        replies[11].find("store")->find("APPP_TO_SHOW_IMAGE_BUFFER")->asString();
+    EXPECT_TRUE(fs::exists(next)) << next;
+    std::vector<std::string> images;
+    for (const auto& entry : fs::directory_iterator(dir + "/data")) {
+        std::string name = entry.path().filename().string();
+        if (name.starts_with("img")) images.push_back(name);
+    }
+    EXPECT_EQ(images, std::vector<std::string>{fs::path(next).filename().string()});
 
     const Json* nodes = replies[9].find("nodes");
     ASSERT_NE(nodes, nullptr);
