@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
+#include "engine/base/background_work.h"
 #include "engine/core/director.h"
 #include "engine/render/texture.h"
 #include "engine/services/settings_store.h"
@@ -27,6 +29,9 @@ GameSession::GameSession(engine::Size window) : window_(window) {
     options.window = window;
     options.dataDir = dir_;
     automation_ = std::make_unique<host::Automation>(options);
+    // The benchmarks play as a host on the wall clock does: work done off the main thread lands
+    // when it is done, not at the next tick by force.
+    engine::BackgroundWork::shared().setAwaitedEachTick(false);
 }
 
 GameSession::~GameSession() {
@@ -110,14 +115,33 @@ bool GameSession::play(const Moment* moment, const std::function<void()>* measur
             moves >= moment->moves && !director.isInTransition())
             reached();
     };
+    Clock::time_point tickStart = Clock::now();
     director.setTickListener([&] {
         if (onTick) onTick();
         if (timeTicks) {
             double ms = carried + msSince(since);
+            tickStart = Clock::now() - std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double, std::milli>(ms));
             carried = 0;
             tickTimes.ms.push_back(ms);
             engine::Scene* now = director.getRunningScene();
             std::string from;
+            if (std::getenv("BOLTWICK_BENCH_RSS")) {
+                static long peak = 0;
+                long pages = 0, resident = 0;
+                if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+                    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+                    std::fclose(f);
+                }
+                if (resident > peak + 256) {
+                    peak = resident;
+                    std::fprintf(stderr, "rss %.1f MB at tick %zu, %s\n", resident * 4096.0 / 1e6,
+                                 tickTimes.ms.size(), lastSceneName.c_str());
+                }
+            }
+            if (std::getenv("BOLTWICK_BENCH_ON_DEMAND"))
+                for (const std::string& n : engine::TextureCache::shared().takeDecodedOnDemand())
+                    std::fprintf(stderr, "on demand: %s\n", n.c_str());
             if (now != lastScene) {
                 from = ", from " + lastSceneName;
                 lastScene = now;
@@ -134,6 +158,14 @@ bool GameSession::play(const Moment* moment, const std::function<void()>* measur
                                     (cause.empty() ? current : cause) + from;
             }
             cause = current;
+        }
+        // A host draws at 60 frames a second and the worker gets what the frames leave: while
+        // work is on its way, the rest of the frame is waited out, as a phone would idle.
+        if (paceWhileWorking && engine::BackgroundWork::shared().pendingCount() > 0) {
+            double used = msSince(tickStart);
+            if (used < 1000.0 / 60.0)
+                std::this_thread::sleep_for(
+                    std::chrono::duration<double, std::milli>(1000.0 / 60.0 - used));
         }
         // Whatever the listener does besides drawing is the benchmark's, not the game's.
         struct Restart {

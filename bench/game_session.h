@@ -65,6 +65,8 @@ class GameSession {
     host::DemoRun::Options runOptions;
     // Filled while the run plays when `timeTicks` is set.
     bool timeTicks = false;
+    // With background work on its way, each tick is followed by the rest of its 1/60 s.
+    bool paceWhileWorking = false;
     TickTimes tickTimes;
 
   private:

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/game_session.h"
+#include "engine/base/background_work.h"
 #include "engine/core/director.h"
 #include "engine/render/canvas.h"
 #include "engine/render/texture.h"
@@ -24,6 +25,8 @@
 #include "engine/services/files.h"
 #include "engine/services/settings_store.h"
 #include "game/app/settings_keys.h"
+#include "game/core/host_messages.h"
+#include "game/core/pictures_ahead.h"
 #include "game/maker/final_screen.h"
 #include "game/maker/nose_screen.h"
 #include "game/menus/game_selection.h"
@@ -438,25 +441,27 @@ void Launch(benchmark::State& state) {
 struct ScreenFactory {
     const char* name;
     engine::Scene* (*scene)();
+    const char* analyticsName;
 };
-constexpr ScreenFactory kScreens[] = {
-    {"HelloWorld", game::HelloWorld::scene},
-    {"GameSelection", game::GameSelection::scene},
-    {"RobotSelection", game::RobotSelection::scene},
-    {"CellRobot", game::CellRobot::scene},
-    {"HammerRobot", game::HammerRobot::scene},
-    {"CleanerRobot", game::CleanerRobot::scene},
-    {"OilRobot", game::OilRobot::scene},
-    {"PlasRobot", game::PlasRobot::scene},
-    {"PolishRobot", game::PolishRobot::scene},
-    {"CleanRobot", game::CleanRobot::scene},
-    {"NoseScreen", game::NoseScreen::scene},
-    {"FinalScreen", game::FinalScreen::scene},
+const ScreenFactory kScreens[] = {
+    {"HelloWorld", game::HelloWorld::scene, game::screens::kMain},
+    {"GameSelection", game::GameSelection::scene, game::screens::kGameSelection},
+    {"RobotSelection", game::RobotSelection::scene, game::screens::kRobotSelection},
+    {"CellRobot", game::CellRobot::scene, game::screens::kCellRobot},
+    {"HammerRobot", game::HammerRobot::scene, game::screens::kHammerRobot},
+    {"CleanerRobot", game::CleanerRobot::scene, game::screens::kCleanerRobot},
+    {"OilRobot", game::OilRobot::scene, game::screens::kOilRobot},
+    {"PlasRobot", game::PlasRobot::scene, game::screens::kPlasRobot},
+    {"PolishRobot", game::PolishRobot::scene, game::screens::kPolishRobot},
+    {"CleanRobot", game::CleanRobot::scene, game::screens::kCleanRobot},
+    {"NoseScreen", game::NoseScreen::scene, game::screens::kNoseScreen},
+    {"FinalScreen", game::FinalScreen::scene, game::screens::kFinalScreen},
 };
 
 // Building a screen and the tick that switches to it, as the game does when it moves on: the
-// screen that was left has let go of its pictures first. Played to the final screen, so the
-// store holds everything any screen reads (the robot, the body parts).
+// screen that was left has let go of its pictures, and the screen before had them decoded ahead
+// (waited for outside the timing). Played to the final screen, so the store holds everything
+// any screen reads (the robot, the body parts).
 void SceneSwitch(benchmark::State& state, ScreenFactory screen, int w, int h) {
     const Moment& final = moments()[9];
     atMoment(state, final, w, h, [&](GameSession&) {
@@ -464,6 +469,11 @@ void SceneSwitch(benchmark::State& state, ScreenFactory screen, int w, int h) {
         for (auto _ : state) {
             state.PauseTiming();
             director.replaceScene(engine::Scene::create());
+            director.tick();
+            engine::TextureCache::shared().decodeAhead(
+                game::picturesOfScreen(screen.analyticsName),
+                game::decodeAheadBudget(director.getWinSize()));
+            engine::BackgroundWork::shared().waitForAll();
             director.tick();
             state.ResumeTiming();
             director.replaceScene(screen.scene());
@@ -526,6 +536,7 @@ void TypicalRunDrawn(benchmark::State& state, int w, int h) {
         session.runOptions.promotionImage =
             engine::FileUtils::shared().fullPathForFilename("Logo.png");
         session.timeTicks = true;
+        session.paceWhileWorking = true;
         Image frame(w, h);
         engine::Canvas canvas(frame);
         auto& director = engine::Director::shared();
@@ -581,7 +592,9 @@ const bool registered = [] {
         for (const ScreenFactory& screen : kScreens)
             benchmark::RegisterBenchmark(named("SceneSwitch", screen.name, w, h).c_str(),
                                          SceneSwitch, screen, w, h)
-                ->Unit(benchmark::kMillisecond);
+                ->Unit(benchmark::kMillisecond)
+                // Each build waits (untimed) for its pictures to be decoded ahead again.
+                ->Iterations(20);
         benchmark::RegisterBenchmark(named("Erase", "", w, h).c_str(), Erase, w, h)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(named("SavePicture", "", w, h).c_str(), SavePicture, w, h)

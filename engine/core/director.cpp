@@ -1,5 +1,6 @@
 #include "engine/core/director.h"
 
+#include "engine/base/background_work.h"
 #include "engine/base/log.h"
 #include "engine/base/work_queue.h"
 #include "engine/core/notification_center.h"
@@ -142,6 +143,7 @@ void Director::tick() {
 }
 
 void Director::step() {
+    BackgroundWork::shared().beforeTick();
     MainThreadQueue::shared().runPending();
     scheduler_.update(static_cast<float>(kTickSeconds));
     actionManager_.update(static_cast<float>(kTickSeconds));
@@ -271,6 +273,9 @@ void Director::reset() {
     pending.reset();
     scheduler_.removeAll();
     actionManager_.removeAll();
+    // Work still on the worker would deliver into the next run.
+    BackgroundWork::shared().waitForAll();
+    BackgroundWork::shared().setAwaitedEachTick(true);
     MainThreadQueue::shared().clear();
     NotificationCenter::shared().clear();
     AutoreleasePool::shared().drain();

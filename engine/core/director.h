@@ -60,7 +60,8 @@ class Director {
     void startAnimation();
     bool isAnimating() const { return animating_; }
 
-    // One fixed step of kTickSeconds, in this order: MainThreadQueue work, scheduler, actions,
+    // One fixed step of kTickSeconds, in this order: background work awaited (when it is, see
+    // BackgroundWork), MainThreadQueue work, scheduler, actions,
     // transition progress and pending scene change, autorelease pool drain.
     // The rule for schedules and actions: schedules run first, then every action takes one step
     // in the order the actions were run. An action run by a schedule (or by input, or while a

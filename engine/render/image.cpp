@@ -20,7 +20,25 @@
 #include "engine/base/log.h"
 #include "engine/services/files.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace engine {
+
+namespace {
+
+#if defined(__GLIBC__)
+// Pictures come and go by the megabyte, decoded on one thread and freed on another: each is
+// mapped from the system and handed straight back when freed, so a screen that is left returns
+// its memory instead of leaving it in the allocator's pools (which raised the peak by tens of
+// megabytes).
+[[maybe_unused]] const bool kPicturesMappedFromTheSystem = [] {
+    return mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1;
+}();
+#endif
+
+} // namespace
 namespace {
 
 #if defined(__GLIBC__)

@@ -1,9 +1,15 @@
 #include "engine/render/texture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
+#include <utility>
 
+#include "engine/base/background_work.h"
 #include "engine/base/log.h"
 #include "engine/services/files.h"
 
@@ -33,6 +39,57 @@ struct TextureCache::Impl {
     };
     std::map<std::string, Entry> entries;
     int factor = 1;
+
+    // A picture being decoded ahead: the worker fills `image` and the main thread takes it.
+    struct Ahead {
+        Source source;
+        Image image;
+        std::shared_ptr<std::atomic<bool>> dropped;
+        std::shared_ptr<std::atomic<std::size_t>> budgetLeft;
+        BackgroundWork::Handle job;
+    };
+    std::map<std::string, std::shared_ptr<Ahead>> ahead;
+    // What the last request named: kept through scene switches until the next one.
+    std::set<std::string> wantedAhead;
+    std::vector<std::string> decodedOnDemand;
+
+    // Main thread: a finished decode becomes a cached texture, unless it is stale.
+    void takeAhead(const std::string& name, const std::shared_ptr<Ahead>& decoded) {
+        auto found = ahead.find(name);
+        if (found == ahead.end() || found->second != decoded) return;
+        ahead.erase(found);
+        if (decoded->image.empty() || decoded->source.factor != factor) return;
+        if (auto cached = entries.find(name); cached != entries.end()) {
+            // Read but not drawn yet: the pixels decoded ahead are the ones its first drawing
+            // would decode.
+            Texture& texture = *cached->second.texture;
+            if (!texture.isDecoded() && cached->second.path == decoded->source.path) {
+                texture.image_ = std::move(decoded->image);
+                texture.encoded_.reset();
+            }
+            return;
+        }
+        RefPtr<Texture> texture =
+            Texture::fromImage(std::move(decoded->image), name, decoded->source.factor);
+        entries[name] = Entry{decoded->source.path, std::move(texture)};
+    }
+
+    // Worker: reads the header first, so a picture over what is left of the budget is never
+    // decoded.
+    static void decode(Ahead& a) {
+        if (a.dropped->load()) return;
+        std::ifstream in(a.source.path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::int64_t w = 0, h = 0;
+        if (bytes.empty() || !Image::readSize(bytes.data(), bytes.size(), w, h)) return;
+        if (w * h > kMaxPicturePixels) return;
+        auto needed = static_cast<std::size_t>(w * h * 4);
+        std::size_t left = a.budgetLeft->load();
+        do {
+            if (needed > left) return;
+        } while (!a.budgetLeft->compare_exchange_weak(left, left - needed));
+        a.image = Image::decode(bytes.data(), bytes.size(), a.source.path, kMaxPicturePixels);
+    }
 
     // The file at `path` read and its header checked (the lines decoding would log, logged);
     // null when it is no usable picture.
@@ -119,7 +176,17 @@ TextureCache::Source TextureCache::sourceFor(const std::string& fileName) const 
 
 Texture* TextureCache::textureForFile(const std::string& fileName) {
     auto found = impl_->entries.find(fileName);
-    if (found != impl_->entries.end()) return found->second.texture.get();
+    bool waiting = impl_->ahead.count(fileName) > 0;
+    if (found != impl_->entries.end() && (!waiting || found->second.texture->isDecoded()))
+        return found->second.texture.get();
+    if (auto coming = impl_->ahead.find(fileName); coming != impl_->ahead.end()) {
+        // Decoding ahead already: waiting for it is never longer than decoding again.
+        std::shared_ptr<Impl::Ahead> decoded = coming->second;
+        BackgroundWork::shared().finishNow(decoded->job);
+        impl_->takeAhead(fileName, decoded);
+        found = impl_->entries.find(fileName);
+        if (found != impl_->entries.end()) return found->second.texture.get();
+    }
     if (fileName.empty()) {
         log("TextureCache: no file name given");
         return nullptr;
@@ -129,6 +196,7 @@ Texture* TextureCache::textureForFile(const std::string& fileName) {
         log("TextureCache: %s not found", fileName.c_str());
         return nullptr;
     }
+    impl_->decodedOnDemand.push_back(fileName);
     std::unique_ptr<Texture::Encoded> encoded = Impl::read(source.path);
     if (!encoded) return nullptr;
     RefPtr<Texture> texture = Texture::fromImage(Image(), fileName, source.factor);
@@ -143,13 +211,74 @@ void TextureCache::reloadAll() {
         Impl::reload(name, entry, {entry.path, entry.texture->factor()});
 }
 
+void TextureCache::decodeAhead(const std::vector<std::string>& fileNames, std::size_t budgetBytes) {
+    impl_->wantedAhead = std::set<std::string>(fileNames.begin(), fileNames.end());
+    // Decodes of the last request that are still wanted carry on; the others stop.
+    for (auto& [name, decoded] : impl_->ahead)
+        if (!impl_->wantedAhead.count(name)) decoded->dropped->store(true);
+    std::erase_if(impl_->ahead, [](const auto& a) { return a.second->dropped->load(); });
+    decodeAlsoAhead(fileNames, budgetBytes);
+}
+
+void TextureCache::decodeAlsoAhead(const std::vector<std::string>& fileNames,
+                                   std::size_t budgetBytes) {
+    auto budgetLeft = std::make_shared<std::atomic<std::size_t>>(budgetBytes);
+    impl_->wantedAhead.insert(fileNames.begin(), fileNames.end());
+    for (const std::string& name : fileNames) {
+        if (name.empty() || impl_->ahead.count(name)) continue;
+        // A picture already cached but not decoded yet (read, not drawn) is decoded ahead too.
+        if (auto cached = impl_->entries.find(name);
+            cached != impl_->entries.end() && cached->second.texture->isDecoded())
+            continue;
+        Source source = sourceFor(name);
+        if (source.path.empty()) continue; // Its screen logs the missing file.
+        auto decoded = std::make_shared<Impl::Ahead>();
+        decoded->source = source;
+        decoded->dropped = std::make_shared<std::atomic<bool>>(false);
+        decoded->budgetLeft = budgetLeft;
+        impl_->ahead[name] = decoded;
+        Impl* impl = impl_.get();
+        decoded->job =
+            BackgroundWork::shared().run([decoded] { Impl::decode(*decoded); },
+                                         [impl, name, decoded] { impl->takeAhead(name, decoded); });
+    }
+}
+
+std::vector<std::string> TextureCache::takeDecodedOnDemand() {
+    return std::exchange(impl_->decodedOnDemand, {});
+}
+
+std::size_t TextureCache::decodedAheadCount() const {
+    std::size_t unused = impl_->ahead.size();
+    for (const std::string& name : impl_->wantedAhead) {
+        auto found = impl_->entries.find(name);
+        if (found != impl_->entries.end() && found->second.texture->referenceCount() == 1) ++unused;
+    }
+    return unused;
+}
+
 void TextureCache::removeAll() {
+    for (auto& [name, decoded] : impl_->ahead)
+        decoded->dropped->store(true);
+    // Nothing decoded for the textures dropped here may arrive afterwards.
+    BackgroundWork::shared().waitForAll();
+    impl_->ahead.clear();
+    impl_->wantedAhead.clear();
     impl_->entries.clear();
 }
 
 void TextureCache::removeUnusedTextures() {
-    std::erase_if(impl_->entries,
-                  [](const auto& entry) { return entry.second.texture->referenceCount() == 1; });
+    std::erase_if(impl_->entries, [this](const auto& entry) {
+        return entry.second.texture->referenceCount() == 1 &&
+               !impl_->wantedAhead.count(entry.first);
+    });
+}
+
+std::vector<std::string> TextureCache::fileNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, entry] : impl_->entries)
+        names.push_back(name);
+    return names;
 }
 
 std::size_t TextureCache::pixelBytes() const {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/geometry.h"
 #include "engine/base/ref.h"
@@ -100,6 +101,21 @@ class TextureCache {
     // The texture of an asset file name (e.g. "Hammer.png") or an absolute path. Loaded on first
     // use, then shared. A missing or undecodable file logs one line and gives null.
     Texture* textureForFile(const std::string& fileName);
+    // Decodes `fileNames` (in order) on the background worker, through the same loading as
+    // textureForFile, so the screens that come next find them decoded; at most `budgetBytes` of
+    // pixels are decoded ahead, the rest is left to its screen. They are kept by the cache (not
+    // let go at a scene switch) until the next request; a texture asked for while its decode is
+    // under way is waited for. A new request replaces the last: pictures it no longer names and
+    // nothing holds are let go at the next scene switch, and decodes not started are dropped.
+    void decodeAhead(const std::vector<std::string>& fileNames, std::size_t budgetBytes);
+    // Like decodeAhead, but added to the last request instead of replacing it (a popup that
+    // may come over whatever screen runs).
+    void decodeAlsoAhead(const std::vector<std::string>& fileNames, std::size_t budgetBytes);
+    // Pictures decoded ahead or on their way, not yet asked for; for tests and benchmarks.
+    std::size_t decodedAheadCount() const;
+    // The pictures textureForFile found neither cached nor decoded ahead since the last call, in
+    // order (each is then read and decoded on the main thread); for tests and benchmarks.
+    std::vector<std::string> takeDecodedOnDemand();
     // Re-decodes every cached texture from its file (the rendering surface was re-created).
     void reloadAll();
     void removeAll();
@@ -107,6 +123,8 @@ class TextureCache {
     // they are decoded again if a later screen asks for them.
     void removeUnusedTextures();
     std::size_t count() const;
+    // The file names of the cached textures, sorted.
+    std::vector<std::string> fileNames() const;
     // The decoded pixels of every cached texture, in bytes.
     std::size_t pixelBytes() const;
 

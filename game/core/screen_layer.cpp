@@ -3,6 +3,7 @@
 #include "engine/core/transition.h"
 #include "game/core/host_bridge.h"
 #include "game/core/host_messages.h"
+#include "game/core/pictures_ahead.h"
 #include "game/core/settings.h"
 #include "game/core/utils.h"
 #include "game/menus/hello_world.h"
@@ -27,6 +28,8 @@ Settings* addSettingsOverlay(engine::Node* layer) {
 
 void startFlurry(const char* screenName) {
     HostBridge::shared().send(messages::kStartFlurry, {{messages::kScreenName, screenName}});
+    // The screen is built: what comes after it is decoded while it runs.
+    decodePicturesAfter(screenName);
 }
 
 void finishFlurry(const char* screenName) {

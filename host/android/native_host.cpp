@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/base/background_work.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/render/canvas.h"
@@ -187,6 +188,8 @@ void NativeHost::surfaceCreated(JNIEnv* env, int width, int height) {
     // The renderer thread of a re-created view may be a new one; the game follows it.
     gameThread_ = std::this_thread::get_id();
     gameEnv_ = env;
+    // Frames follow the display: work done off the game thread lands when it is done.
+    engine::BackgroundWork::shared().setAwaitedEachTick(false);
     auto& director = engine::Director::shared();
     bool first = !director.hasView();
     if (first) {

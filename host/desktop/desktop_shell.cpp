@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "engine/base/background_work.h"
 #include "engine/base/log.h"
 #include "engine/base/ref.h"
 #include "engine/base/work_queue.h"
@@ -94,6 +95,7 @@ bool DesktopShell::hasWork() const {
     return director.scheduler().count() > 0 || director.actionManager().count() > 0 ||
            director.isInTransition() || director.getActiveScene() != director.getRunningScene() ||
            engine::MainThreadQueue::shared().pendingCount() > 0 ||
+           engine::BackgroundWork::shared().pendingCount() > 0 ||
            engine::AutoreleasePool::shared().size() > 0;
 }
 
@@ -227,6 +229,8 @@ void DesktopShell::closeWindow() {
 
 int DesktopShell::runWindowed() {
     if (!openWindow()) return 1;
+    // The window follows the wall clock: work done off the main thread lands when it is done.
+    engine::BackgroundWork::shared().setAwaitedEachTick(false);
     if (hooks_.launch) hooks_.launch(width_, height_);
     // Wall-clock limits count from the moment the game runs, not from a slow window start.
     start_ = Clock::now();

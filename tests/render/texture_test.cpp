@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/base/background_work.h"
 #include "engine/base/log.h"
+#include "engine/core/director.h"
 #include "engine/render/canvas.h"
 #include "engine/scene/label.h"
 #include "engine/scene/progress_timer.h"
@@ -37,6 +39,51 @@ class TextureCacheTest : public ::testing::Test {
     }
     std::filesystem::path dir_;
 };
+
+// Pictures decoded ahead are in the cache after the next tick, decoded nowhere else, kept
+// through a scene switch's clean-up until the next request, and only as many as the budget holds.
+TEST_F(TextureCacheTest, DecodesAheadWithinTheBudgetAndKeepsThePicturesUntilTheNextRequest) {
+    auto& cache = TextureCache::shared();
+    std::string a = writePicture("ahead-a.png", argb(255, 1, 2, 3));
+    std::string b = writePicture("ahead-b.png", argb(255, 4, 5, 6));
+    std::string c = writePicture("ahead-c.png", argb(255, 7, 8, 9));
+    cache.takeDecodedOnDemand();
+    // Each picture is 3 x 2 pixels, 24 bytes: the budget holds two of the three.
+    cache.decodeAhead({a, b, c}, 48);
+    Director::shared().tick();
+    EXPECT_EQ(cache.count(), 2u);
+    cache.removeUnusedTextures();
+    EXPECT_EQ(cache.count(), 2u) << "wanted ahead, they outlive a scene switch";
+    Texture* first = cache.textureForFile(a);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->image().pixel(0, 0), argb(255, 1, 2, 3));
+    cache.textureForFile(b);
+    EXPECT_TRUE(cache.takeDecodedOnDemand().empty()) << "nothing was decoded on this thread";
+    cache.textureForFile(c);
+    EXPECT_EQ(cache.takeDecodedOnDemand(), std::vector<std::string>{c}) << "over the budget";
+
+    cache.decodeAhead({}, 48);
+    cache.removeUnusedTextures();
+    EXPECT_EQ(cache.count(), 0u) << "no longer wanted and held by nothing, they go";
+    Director::shared().reset();
+}
+
+// A screen that asks for a picture whose decode is on its way takes that decode instead of
+// decoding it a second time.
+TEST_F(TextureCacheTest, APictureAskedForWhileItIsDecodedAheadIsWaitedFor) {
+    auto& cache = TextureCache::shared();
+    BackgroundWork::shared().setAwaitedEachTick(false);
+    std::string a = writePicture("coming.png", argb(255, 9, 9, 9));
+    cache.takeDecodedOnDemand();
+    cache.decodeAhead({a}, 1 << 20);
+    Texture* texture = cache.textureForFile(a);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->image().pixel(2, 1), argb(255, 9, 9, 9));
+    EXPECT_TRUE(cache.takeDecodedOnDemand().empty());
+    Director::shared().tick();
+    EXPECT_EQ(cache.textureForFile(a), texture) << "the late delivery changes nothing";
+    Director::shared().reset();
+}
 
 TEST_F(TextureCacheTest, LoadsAPictureOnceAndSharesIt) {
     std::string path = writePicture("a.png", argb(255, 0, 128, 255));

@@ -1,0 +1,138 @@
+#include "engine/base/background_work.h"
+
+#include <algorithm>
+
+#include "engine/base/work_queue.h"
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+namespace engine {
+
+class BackgroundWork::Job {
+  public:
+    std::function<void()> work;
+    std::function<void()> done;
+    bool finished = false;  // Guarded by the owner's mutex.
+    bool delivered = false; // Main thread only.
+};
+
+BackgroundWork& BackgroundWork::shared() {
+    // The main-thread queue the worker posts to is made first, so it outlives the worker.
+    MainThreadQueue::shared();
+    static BackgroundWork work;
+    return work;
+}
+
+BackgroundWork::BackgroundWork() = default;
+
+BackgroundWork::~BackgroundWork() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        queue_.clear();
+    }
+    changed_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+BackgroundWork::Handle BackgroundWork::run(std::function<void()> work, std::function<void()> done) {
+    auto job = std::make_shared<Job>();
+    job->work = std::move(work);
+    job->done = std::move(done);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back(job);
+        // Started on first use, so a process that never hands work over has no extra thread.
+        if (!worker_.joinable()) worker_ = std::thread([this] { workerLoop(); });
+    }
+    changed_.notify_all();
+    return job;
+}
+
+void BackgroundWork::workerLoop() {
+#if defined(__linux__)
+    // Below the main thread, so on a busy core its ticks keep their time and this work takes
+    // what the frames leave.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+#endif
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        Handle job = std::move(queue_.front());
+        queue_.pop_front();
+        ++running_;
+        lock.unlock();
+        job->work();
+        job->work = nullptr; // Lets go of what it captured.
+        MainThreadQueue::shared().post([job] { deliver(job); });
+        lock.lock();
+        job->finished = true;
+        --running_;
+        changed_.notify_all();
+    }
+}
+
+void BackgroundWork::deliver(const Handle& job) {
+    if (job->delivered) return;
+    job->delivered = true;
+    // Moved out first: a `done` that holds the job's handle would otherwise keep itself alive.
+    std::function<void()> done = std::move(job->done);
+    job->done = nullptr;
+    if (done) done();
+}
+
+bool BackgroundWork::isDelivered(const Handle& job) {
+    return !job || job->delivered;
+}
+
+void BackgroundWork::finishNow(const Handle& job) {
+    if (!job || job->delivered) return;
+    bool runHere = false;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        auto queued = std::find(queue_.begin(), queue_.end(), job);
+        if (queued != queue_.end()) {
+            queue_.erase(queued);
+            runHere = true;
+        } else {
+            changed_.wait(lock, [&] { return job->finished; });
+        }
+    }
+    if (runHere) {
+        job->work();
+        job->work = nullptr;
+        std::lock_guard<std::mutex> lock(mutex_);
+        job->finished = true;
+    }
+    deliver(job);
+}
+
+void BackgroundWork::setAwaitedEachTick(bool awaited) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    awaited_ = awaited;
+}
+
+bool BackgroundWork::isAwaitedEachTick() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return awaited_;
+}
+
+void BackgroundWork::beforeTick() {
+    if (isAwaitedEachTick()) waitForAll();
+}
+
+void BackgroundWork::waitForAll() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
+}
+
+std::size_t BackgroundWork::pendingCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return queue_.size() + static_cast<std::size_t>(running_);
+}
+
+} // namespace engine

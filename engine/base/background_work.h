@@ -1,0 +1,61 @@
+// Work taken off the main thread (pictures decoded ahead, saved pictures encoded) onto one worker
+// thread of low priority; each job's result is handed back on the main thread, in order.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace engine {
+
+class BackgroundWork {
+  public:
+    class Job;
+    using Handle = std::shared_ptr<Job>;
+
+    static BackgroundWork& shared();
+    ~BackgroundWork();
+    BackgroundWork(const BackgroundWork&) = delete;
+    BackgroundWork& operator=(const BackgroundWork&) = delete;
+
+    // Runs `work` on the worker, then `done` on the main thread at the start of the first tick
+    // after `work` has finished (through MainThreadQueue). Jobs run in the order given. `work`
+    // must touch nothing the main thread uses; it hands its result over in its own captures.
+    Handle run(std::function<void()> work, std::function<void()> done);
+    // Main thread: waits for `job` (running it here if the worker has not started it) and runs
+    // its `done` now, unless that already ran. Later deliveries of it do nothing.
+    void finishNow(const Handle& job);
+    // Whether `job`'s `done` has run.
+    static bool isDelivered(const Handle& job);
+
+    // With the virtual clock (tests, headless runs: the default) each tick first waits for the
+    // work handed over before it, so results always land on the first tick after they were
+    // asked for and a run is the same every time. A host that follows the wall clock turns this
+    // off: results then land on whichever tick follows their finish.
+    void setAwaitedEachTick(bool awaited);
+    bool isAwaitedEachTick() const;
+    // The director's step at the start of each tick, before the main-thread queue runs.
+    void beforeTick();
+    // Waits until every job handed over has finished (not delivered).
+    void waitForAll();
+    std::size_t pendingCount() const;
+
+  private:
+    BackgroundWork();
+    void workerLoop();
+    static void deliver(const Handle& job);
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Handle> queue_;
+    int running_ = 0;
+    bool stopping_ = false;
+    bool awaited_ = true;
+    std::thread worker_;
+};
+
+} // namespace engine

@@ -1,0 +1,27 @@
+// The pictures each screen shows, so that while one screen runs, those of the screens it leads to
+// are decoded ahead on the background worker and a move to the next screen decodes nothing on
+// the main thread.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "engine/base/geometry.h"
+
+namespace game {
+
+// The pictures the screen with this analytics name loads while it is built and played, with the
+// robot and body parts the store holds (no robot's while none is chosen). Empty for a name
+// that is no screen.
+std::vector<std::string> picturesOfScreen(const char* screenName);
+// The screens a screen leads to on its way forward (not the back key's main menu).
+std::vector<const char*> screensAfter(const char* screenName);
+// How many bytes of pixels may wait decoded ahead for a window: three windows' worth, at least
+// 16 MB, which holds a screen's large pictures.
+std::size_t decodeAheadBudget(engine::Size window);
+// A screen was built: the pictures it has still to show and those of the screens it leads to
+// are decoded ahead, within the budget, largest-first as they come in the table.
+void decodePicturesAfter(const char* screenName);
+
+} // namespace game

@@ -1,0 +1,79 @@
+#include "engine/base/background_work.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "engine/base/work_queue.h"
+#include "engine/core/director.h"
+
+namespace engine {
+namespace {
+
+class BackgroundWorkTest : public ::testing::Test {
+  protected:
+    void TearDown() override { Director::shared().reset(); }
+};
+
+TEST_F(BackgroundWorkTest, WorkRunsOffTheMainThreadAndItsResultLandsOnTheNextTickInOrder) {
+    std::vector<int> delivered;
+    std::atomic<bool> offMain{true};
+    const std::thread::id main = std::this_thread::get_id();
+    for (int i = 0; i < 3; ++i)
+        BackgroundWork::shared().run(
+            [&offMain, main] {
+                if (std::this_thread::get_id() == main) offMain = false;
+            },
+            [&delivered, i] { delivered.push_back(i); });
+    EXPECT_TRUE(delivered.empty()) << "nothing is delivered outside a tick";
+    Director::shared().tick();
+    EXPECT_EQ(delivered, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(offMain.load());
+    EXPECT_EQ(BackgroundWork::shared().pendingCount(), 0u);
+}
+
+TEST_F(BackgroundWorkTest, FinishNowDeliversAtOnceAndOnlyOnce) {
+    int delivered = 0;
+    std::atomic<bool> release{false};
+    // The worker is held by a first job, so the second has not started when it is asked for.
+    BackgroundWork::shared().run(
+        [&release] {
+            while (!release.load())
+                std::this_thread::yield();
+        },
+        nullptr);
+    int ranOn = 0;
+    BackgroundWork::Handle second =
+        BackgroundWork::shared().run([&ranOn] { ++ranOn; }, [&delivered] { ++delivered; });
+    BackgroundWork::shared().finishNow(second);
+    EXPECT_EQ(ranOn, 1);
+    EXPECT_EQ(delivered, 1);
+    EXPECT_TRUE(BackgroundWork::isDelivered(second));
+    release = true;
+    Director::shared().tick();
+    EXPECT_EQ(ranOn, 1) << "taken from the queue, it never runs twice";
+    EXPECT_EQ(delivered, 1);
+}
+
+TEST_F(BackgroundWorkTest, AHostOnTheWallClockGetsResultsWhenTheyAreDone) {
+    BackgroundWork::shared().setAwaitedEachTick(false);
+    std::atomic<bool> release{false};
+    bool delivered = false;
+    BackgroundWork::shared().run(
+        [&release] {
+            while (!release.load())
+                std::this_thread::yield();
+        },
+        [&delivered] { delivered = true; });
+    Director::shared().tick();
+    EXPECT_FALSE(delivered) << "the tick does not wait for it";
+    release = true;
+    BackgroundWork::shared().waitForAll();
+    Director::shared().tick();
+    EXPECT_TRUE(delivered);
+}
+
+} // namespace
+} // namespace engine
