@@ -78,6 +78,7 @@ void GameApplication::enterForeground() {
     if (engine::Scene* scene = engine::Director::shared().getActiveScene()) {
         scene->scheduleOnce([](float) { callToScene(); }, kPopupDelaySeconds,
                             kCallToSceneKey + std::to_string(returns));
+        ShowCrossPromo::prepareAhead();
     }
 }
 

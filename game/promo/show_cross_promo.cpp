@@ -3,6 +3,7 @@
 #include "engine/actions/call_func.h"
 #include "engine/actions/move_to.h"
 #include "engine/actions/sequence.h"
+#include "engine/base/background_work.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/render/image.h"
@@ -18,6 +19,11 @@
 #include "game/promo/promo_config.h"
 #include "game/promo/store_link.h"
 
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace game {
 
 namespace {
@@ -25,7 +31,49 @@ namespace {
 constexpr int kTopZOrder = 2147483647;
 constexpr const char* kOkButton = "cp_ok_button.png";
 
+// The popup's own pictures, decoded ahead with the promoted app's.
+const std::vector<std::string> kPopupPictures = {
+    "cp_transparent_bg.png",  "cp_popup_bg.png",      "cp_ok_button.png",
+    "cp_ok_button_hover.png", "cp_notnow_button.png", "cp_notnow_button_hover.png"};
+
+// The promoted app's picture as the worker decodes it, for the next popup.
+struct AppPictureAhead {
+    std::string path;
+    std::shared_ptr<engine::Image> image;
+    engine::BackgroundWork::Handle job;
+};
+AppPictureAhead& appPictureAhead() {
+    static AppPictureAhead ahead;
+    return ahead;
+}
+
+// The picture at `path`: the one decoded ahead when it is that file, else decoded now. Loaded past
+// the texture cache: a later download may reuse this file name with a new picture.
+engine::Image takeAppPicture(const std::string& path) {
+    AppPictureAhead ahead = std::exchange(appPictureAhead(), {});
+    if (path.empty()) return {};
+    if (ahead.job && ahead.path == path) {
+        engine::BackgroundWork::shared().finishNow(ahead.job);
+        if (ahead.image && !ahead.image->empty()) return std::move(*ahead.image);
+    }
+    return engine::Image::loadFile(path);
+}
+
 } // namespace
+
+void ShowCrossPromo::prepareAhead() {
+    std::string path = engine::SettingsStore::shared().getString(keys::kAppToShowImageBuffer);
+    if (!path.empty()) {
+        auto image = std::make_shared<engine::Image>();
+        engine::BackgroundWork::Handle job = engine::BackgroundWork::shared().run(
+            [image, path] { *image = engine::Image::loadFile(path); }, nullptr);
+        appPictureAhead() = {path, image, job};
+    }
+    // Two windows of pixels hold the backdrop and the panel.
+    engine::Size window = engine::Director::shared().getWinSize();
+    engine::TextureCache::shared().decodeAlsoAhead(
+        kPopupPictures, 8 * static_cast<std::size_t>(window.width * window.height));
+}
 
 ShowCrossPromo* ShowCrossPromo::create() {
     return engine::autoreleased(new ShowCrossPromo, &ShowCrossPromo::init);
@@ -82,9 +130,7 @@ void ShowCrossPromo::createScreen() {
     panel_->setPosition(0.5f * win_.width, -0.6f * panel_->boundingBox().size.height);
     addChild(panel_, 0);
 
-    // Loaded past the texture cache: a later download may reuse this file name with a new picture.
-    engine::Image picture =
-        imagePath_.empty() ? engine::Image() : engine::Image::loadFile(imagePath_);
+    engine::Image picture = takeAppPicture(imagePath_);
     if (!picture.empty()) {
         appImage_ = engine::Sprite::createWithTexture(
             engine::Texture::fromImage(std::move(picture), imagePath_).get());

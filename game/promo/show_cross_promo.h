@@ -20,6 +20,10 @@ namespace game {
 class ShowCrossPromo : public engine::Layer {
   public:
     static ShowCrossPromo* create();
+    // The popup is on its way (the app came back to the foreground): the promoted app's picture
+    // and the popup's own are decoded on the background worker meanwhile, so the popup's
+    // arrival decodes nothing on the main thread.
+    static void prepareAhead();
     // True whenever the layer base initialises, also when there turned out to be nothing to show.
     bool init() override;
     // A popup that gave up while it was being created leaves as soon as it has been added.
