@@ -9,7 +9,9 @@
 #include "engine/render/texture.h"
 #include "engine/services/settings_store.h"
 #include "game/app/settings_keys.h"
+#include "game/core/hint.h"
 #include "game/core/host_messages.h"
+#include "game/core/rewards.h"
 #include "game/maker/body_parts.h"
 #include "game/maker/robot_assembly.h"
 
@@ -214,6 +216,20 @@ std::vector<std::string> picturesOfScreen(const char* screenName) {
         for (int i = 0; i < kBodyPartCount; ++i)
             addOnce(names, bodyPartImage(static_cast<BodyPart>(i), choices[i]));
     }
+    // The shared helpers' pictures: the hint's hand on the screens that show a hint, the
+    // confetti of the showcase, the picture sign of the final screen.
+    auto is = [screenName](const char* name) { return std::strcmp(screenName, name) == 0; };
+    bool station = is(screens::kCellRobot) || is(screens::kHammerRobot) ||
+                   is(screens::kCleanerRobot) || is(screens::kOilRobot) ||
+                   is(screens::kPlasRobot) || is(screens::kPolishRobot);
+    if (station || is(screens::kRobotSelection) || is(screens::kNoseScreen))
+        addOnce(names, Hint::kHandPicture);
+    if (is(screens::kCleanRobot))
+        for (const char* piece : Rewards::kConfettiImages)
+            addOnce(names, piece);
+    if (is(screens::kFinalScreen))
+        for (const char* sign : {Rewards::kFlashImage, Rewards::kSavedBadge, Rewards::kSharedBadge})
+            addOnce(names, sign);
     if (screen->partVariants) {
         // The maker offers every variant of a part in its popup, and the one chosen replaces it.
         for (const BodyPartInfo& part : kBodyParts)

@@ -58,6 +58,7 @@ TEST_F(PicturesAhead, AfterTheLaunchTheTypicalRunDecodesNoPictureOnTheMainThread
         host::DemoRun::Options{});
     ASSERT_TRUE(run.play()) << run.failure();
     engine::Director::shared().setTickListener(nullptr);
+    // A picture here is one a screen shows that game/core/pictures_ahead.cpp does not list.
     EXPECT_EQ(later, std::vector<std::string>{});
 }
 
