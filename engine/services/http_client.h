@@ -42,6 +42,9 @@ class HttpClient {
 
     // Requests sent whose transfer has not yet ended (their handler may still be queued).
     std::size_t inFlightCount() const;
+    // Requests sent whose handler has not run yet: in flight, or ended with the handler queued
+    // for the next tick. Main thread only.
+    std::size_t pendingCount() const { return pending_.size(); }
     // Blocks until no transfer is running or the time is up; returns whether all ended.
     bool waitUntilIdle(double timeoutSeconds) const;
 

@@ -467,7 +467,9 @@ struct Automation::Commands {
         auto& http = engine::HttpClient::shared();
         http.waitUntilIdle(timeout);
         engine::Director::shared().tick();
-        reply.set("pending", http.inFlightCount());
+        // A handler that ran in the tick may have sent a request that has already ended: its own
+        // handler is still queued, so it counts until it has run.
+        reply.set("pending", http.pendingCount());
         return {};
     }
 

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <thread>
 
 #include "engine/base/log.h"
@@ -34,6 +35,7 @@ constexpr SampleApp kSampleApps[] = {
 struct PromoDemoServer::Impl {
     httplib::Server server;
     std::thread thread;
+    std::atomic<bool> listenEnded{false};
     int port = 0;
 };
 
@@ -87,13 +89,19 @@ bool PromoDemoServer::start() {
         engine::log("Promotion demo server: cannot listen on 127.0.0.1");
         return false;
     }
-    impl_->thread = std::thread([&server] { server.listen_after_bind(); });
+    impl_->thread = std::thread([impl = impl_.get()] {
+        impl->server.listen_after_bind();
+        impl->listenEnded = true;
+    });
     engine::log("Promotion demo server: listening at %s", baseUrl().c_str());
     return true;
 }
 
 void PromoDemoServer::stop() {
     if (!impl_->thread.joinable()) return;
+    // A stop before the thread has begun to listen would be ignored and the join would hang.
+    while (!impl_->server.is_running() && !impl_->listenEnded)
+        std::this_thread::yield();
     impl_->server.stop();
     impl_->thread.join();
 }

@@ -52,6 +52,8 @@ TEST(PromoDemo, TheBinaryServesItsSampleCatalogueAndShowsThePopupAfterAReturn) {
                 "\n"
              << R"({"cmd":"store"})"
                 "\n"
+             << R"({"cmd":"files"})"
+                "\n"
              << R"({"cmd":"pause"})"
                 "\n"
              << R"({"cmd":"resume"})"
@@ -68,7 +70,7 @@ TEST(PromoDemo, TheBinaryServesItsSampleCatalogueAndShowsThePopupAfterAReturn) {
                 "\n";
     }
     auto replies = runScript({"--headless", "--promo-demo", "--data-dir", dir + "/data"}, script);
-    ASSERT_EQ(replies.size(), 13u);
+    ASSERT_EQ(replies.size(), 14u);
     for (const auto& reply : replies)
         EXPECT_TRUE(reply.find("ok")->asBool()) << reply.dump();
 
@@ -78,9 +80,15 @@ TEST(PromoDemo, TheBinaryServesItsSampleCatalogueAndShowsThePopupAfterAReturn) {
     EXPECT_EQ(names, "Gear Garden$Bubble Dock$Kite Workshop");
     const std::string image = store->find("APPP_TO_SHOW_IMAGE_BUFFER")->asString();
     EXPECT_EQ(fs::path(image).parent_path(), fs::path(dir + "/data"));
+    // Looked for while the store names it: the popup draws the next app and its download
+    // replaces this picture.
+    bool saved = false;
+    for (const Json& f : replies[6].find("files")->asArray())
+        saved |= f.asString() == fs::path(image).filename().string();
+    EXPECT_TRUE(saved) << image << " is not in " << replies[6].dump();
     // The popup picks the next app and fetches its image, which then is the only one kept.
     const std::string next =
-        replies[11].find("store")->find("APPP_TO_SHOW_IMAGE_BUFFER")->asString();
+        replies[12].find("store")->find("APPP_TO_SHOW_IMAGE_BUFFER")->asString();
     EXPECT_TRUE(fs::exists(next)) << next;
     std::vector<std::string> images;
     for (const auto& entry : fs::directory_iterator(dir + "/data")) {
@@ -89,7 +97,7 @@ TEST(PromoDemo, TheBinaryServesItsSampleCatalogueAndShowsThePopupAfterAReturn) {
     }
     EXPECT_EQ(images, std::vector<std::string>{fs::path(next).filename().string()});
 
-    const Json* nodes = replies[9].find("nodes");
+    const Json* nodes = replies[10].find("nodes");
     ASSERT_NE(nodes, nullptr);
     ASSERT_EQ(nodes->asArray().size(), 1u);
     EXPECT_TRUE(nodes->asArray()[0].find("visible")->asBool());

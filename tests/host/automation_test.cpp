@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/core/director.h"
@@ -273,6 +274,53 @@ TEST_F(AutomationTest, AScriptStopsAtTheFirstFailedReplyOnly) {
     EXPECT_EQ(automation_->run(again, all, false), 0);
     std::string answered = all.str();
     EXPECT_EQ(std::count(answered.begin(), answered.end(), '\n'), 2) << answered;
+}
+
+// The promotion catalogue's handler sends the picture download. On a loaded machine that
+// transfer can end before settle replies, its handler still queued: it must count as pending,
+// or the caller stops settling and the picture is never saved.
+TEST_F(AutomationTest, SettleCountsARequestWhoseTransferEndedBeforeItsHandlerRan) {
+    httplib::Server server;
+    server.Get("/first", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("first", "text/plain");
+    });
+    server.Get("/second", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("second", "text/plain");
+    });
+    int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { server.listen_after_bind(); });
+    while (!server.is_running())
+        std::this_thread::yield();
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+
+    auto& http = engine::HttpClient::shared();
+    std::vector<std::string> bodies;
+    auto* first = engine::HttpRequest::create();
+    first->setUrl(base + "/first");
+    first->setResponseCallback([&](engine::HttpClient*, engine::HttpResponse* response) {
+        bodies.push_back(response->getResponseDataString());
+        auto* second = engine::HttpRequest::create();
+        second->setUrl(base + "/second");
+        second->setResponseCallback([&](engine::HttpClient*, engine::HttpResponse* done) {
+            bodies.push_back(done->getResponseDataString());
+        });
+        http.send(second);
+        // The main thread is held up here, as the scheduler may do on a busy machine.
+        ASSERT_TRUE(http.waitUntilIdle(10));
+    });
+    http.send(first);
+
+    Json reply = send(R"({"cmd":"settle","timeout":10})");
+    ASSERT_TRUE(ok(reply));
+    EXPECT_EQ(bodies, std::vector<std::string>{"first"});
+    EXPECT_EQ(http.inFlightCount(), 0u);
+    EXPECT_EQ(reply.find("pending")->asNumber(), 1) << "the second handler has not run yet";
+
+    reply = send(R"({"cmd":"settle","timeout":10})");
+    EXPECT_EQ(reply.find("pending")->asNumber(), 0);
+    EXPECT_EQ(bodies, (std::vector<std::string>{"first", "second"}));
+    server.stop();
+    serving.join();
 }
 
 } // namespace

@@ -57,6 +57,16 @@ TEST(PromoDemoServer, ServesThreeSampleAppsWhosePicturesDecode) {
     EXPECT_EQ(report->status, 200);
 }
 
+// A game that quits at once stops the server before its thread may have begun to listen; the
+// stop must not be lost (the binary would hang at exit).
+TEST(PromoDemoServer, AStopRightAfterTheStartEndsTheServer) {
+    for (int i = 0; i < 50; ++i) {
+        host::PromoDemoServer server;
+        ASSERT_TRUE(server.start());
+        server.stop();
+    }
+}
+
 TEST(PromoDemoServer, TheFlagAsksForIt) {
     host::Options options;
     std::string error;

@@ -163,6 +163,19 @@ TEST_F(HttpClientTest, ASuccessfulGetHandsBodyCodeAndTagToTheHandler) {
     EXPECT_EQ(out.error, "");
 }
 
+TEST_F(HttpClientTest, ARequestIsPendingUntilItsHandlerHasRunNotOnlyUntilItsTransferEnds) {
+    Outcome out;
+    EXPECT_EQ(client_.pendingCount(), 0u);
+    send(engine::HttpMethod::Get, server_.url("/hello"), out);
+    EXPECT_EQ(client_.pendingCount(), 1u);
+    ASSERT_TRUE(client_.waitUntilIdle(20));
+    EXPECT_EQ(client_.inFlightCount(), 0u);
+    EXPECT_EQ(client_.pendingCount(), 1u) << "the handler is still queued for the next tick";
+    engine::MainThreadQueue::shared().runPending();
+    ASSERT_TRUE(out.called);
+    EXPECT_EQ(client_.pendingCount(), 0u);
+}
+
 TEST_F(HttpClientTest, EachMethodSendsItsBodyAndHeaders) {
     struct Case {
         engine::HttpMethod method;
