@@ -238,9 +238,16 @@ void TextureCache::decodeAlsoAhead(const std::vector<std::string>& fileNames,
         decoded->budgetLeft = budgetLeft;
         impl_->ahead[name] = decoded;
         Impl* impl = impl_.get();
-        decoded->job =
-            BackgroundWork::shared().run([decoded] { Impl::decode(*decoded); },
-                                         [impl, name, decoded] { impl->takeAhead(name, decoded); });
+        // The job is held by the picture it decodes, so it holds the picture only weakly: a job
+        // whose hand-over never runs (the game ends first) must not keep both alive for ever.
+        std::weak_ptr<Impl::Ahead> weak = decoded;
+        decoded->job = BackgroundWork::shared().run(
+            [weak] {
+                if (std::shared_ptr<Impl::Ahead> d = weak.lock()) Impl::decode(*d);
+            },
+            [impl, name, weak] {
+                if (std::shared_ptr<Impl::Ahead> d = weak.lock()) impl->takeAhead(name, d);
+            });
     }
 }
 
