@@ -318,7 +318,15 @@ TEST_F(ShellBinary, IdleSceneDrawsNoFrameForAFullSecond) {
     // The moving demo, run the same way, does draw: the count above is not blind.
     ASSERT_EQ(
         runCommand(windowed("--engine-demo moving --window 240x320 --count-frames" + run), out), 0);
-    EXPECT_EQ(out.find("in the last second: 0\n"), std::string::npos) << out;
+    if (test_support::emulatorWords().empty()) {
+        EXPECT_EQ(out.find("in the last second: 0\n"), std::string::npos) << out;
+    } else {
+        // Emulated software GL on a busy machine may not finish a frame within any given second;
+        // that it drew more than the still demo's one frame is what shows the count is not blind.
+        std::size_t at = out.find("frames drawn: ");
+        ASSERT_NE(at, std::string::npos) << out;
+        EXPECT_GT(std::stoi(out.substr(at + 14)), 1) << out;
+    }
     EXPECT_NE(out.find("frames drawn: "), std::string::npos) << out;
 }
 
