@@ -16,11 +16,16 @@ std::uint32_t RandomSource::next32() {
 std::uint32_t RandomSource::uniform(std::uint32_t bound) {
     if (bound < 2) return 0;
     // Rejects the few values that would make the low results more likely than the high ones.
+    // A real generator passes within a try or two; a replaced one that keeps giving a rejected
+    // value (a test's constant) must not hang the game, so the last try is taken as it is.
     std::uint32_t threshold = static_cast<std::uint32_t>(-bound) % bound;
-    for (;;) {
-        std::uint32_t r = next32();
-        if (r >= threshold) return r % bound;
+    constexpr int kTries = 64;
+    std::uint32_t r = 0;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        r = next32();
+        if (r >= threshold) break;
     }
+    return r % bound;
 }
 
 void RandomSource::setGenerator(std::function<std::uint32_t()> generator) {

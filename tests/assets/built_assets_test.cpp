@@ -179,6 +179,7 @@ const NamePattern kContent[] = {
     {"photo-flash.png"},
     {"photo-saved.png"},
     {"photo-shared.png"},
+    {"could-not-save.png"},
     {"confetti-%d.png", 1, 4},
     // Promotion popup and the demo server's made-up apps.
     {"cp_transparent_bg.png"},

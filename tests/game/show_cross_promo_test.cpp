@@ -228,7 +228,9 @@ TEST_P(StoreLink, IsForwardedOnlyWhenItIsAStoresLink) {
     }
     auto opened = game.messagesNamed(game::messages::kOpenCrossPromoteApp);
     ASSERT_EQ(opened.size(), c.forwarded ? 1u : 0u);
-    if (c.forwarded) EXPECT_EQ(opened[0].params, (game::HostParams{{"appURL", c.link}}));
+    if (c.forwarded) {
+        EXPECT_EQ(opened[0].params, (game::HostParams{{"appURL", c.link}}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -49,4 +49,16 @@ TEST(RandomSource, UniformStaysBelowItsBoundAndSkipsBiasedValues) {
         EXPECT_LT(random.uniform(5), 5u);
 }
 
+TEST(RandomSource, UniformEndsWithAGeneratorThatOnlyGivesRejectedValues) {
+    auto& random = engine::RandomSource::shared();
+    int calls = 0;
+    random.setGenerator([&] {
+        ++calls;
+        return 0u;
+    });
+    EXPECT_EQ(random.uniform(3), 0u);
+    EXPECT_GT(calls, 1) << "a rejected value is tried again first";
+    random.reset();
+}
+
 } // namespace
