@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/background_work.h"
 #include "engine/base/log.h"
 #include "engine/base/work_queue.h"
 
@@ -232,8 +233,10 @@ void HttpClient::send(HttpRequest* request) {
                 if (result.succeed && next.workerStep) {
                     result.workerResult = next.workerStep(result.data);
                     next.workerStep = nullptr;
-                    // The result stands in for the body: megabytes need not cross again.
-                    if (result.workerResult) result.data = {};
+                    // The result stands in for the body: megabytes need not cross again, and
+                    // are given back here (clearing alone keeps the buffer, and its release
+                    // would cost the main thread milliseconds).
+                    if (result.workerResult) std::vector<char>().swap(result.data);
                 }
                 if (state->stopping) return;
                 std::uint64_t id = next.id;
@@ -264,8 +267,16 @@ void HttpClient::deliver(std::uint64_t id, HttpResult&& result) {
     response->setResponseCode(result.code);
     response->setResponseData(std::move(result.data));
     response->setErrorBuffer(std::move(result.error));
+    std::shared_ptr<const void> workerResult = result.workerResult;
     response->setWorkerResult(std::move(result.workerResult));
     if (const auto& callback = request->getResponseCallback()) callback(this, response.get());
+    response = nullptr;
+    request = nullptr;
+    // The worker built its result in its own memory; the last release of it can give megabytes of
+    // pages back to the system, which would stall this tick, so it happens off the main thread.
+    if (workerResult)
+        BackgroundWork::shared().run([last = std::move(workerResult)]() mutable { last.reset(); },
+                                     nullptr);
 }
 
 std::size_t HttpClient::inFlightCount() const {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <thread>
 
+#include "engine/base/background_work.h"
 #include "engine/base/ref.h"
 #include "engine/base/work_queue.h"
 
@@ -261,6 +262,44 @@ TEST_F(HttpClientTest, NoHandlerRunsBeforeTheNextTickOrOnTheWorker) {
     engine::MainThreadQueue::shared().runPending();
     ASSERT_TRUE(out.called);
     EXPECT_EQ(out.thread, std::this_thread::get_id());
+}
+
+// What a worker step builds: notes the threads it was made and let go on.
+struct Built {
+    std::string text;
+    std::thread::id madeOn = std::this_thread::get_id();
+    std::atomic<std::thread::id>* releasedOn;
+    Built(std::string t, std::atomic<std::thread::id>* released)
+        : text(std::move(t)), releasedOn(released) {}
+    ~Built() { releasedOn->store(std::this_thread::get_id()); }
+};
+
+TEST_F(HttpClientTest, AWorkerStepsResultStandsInForTheBodyAndIsLetGoOffTheMainThread) {
+    std::atomic<std::thread::id> releasedOn;
+    std::shared_ptr<const Built> seen;
+    bool bodyEmpty = false;
+    engine::HttpRequest* request = engine::HttpRequest::create();
+    request->setUrl(server_.url("/hello"));
+    request->setWorkerStep([&releasedOn](const std::vector<char>& body) {
+        return std::make_shared<const Built>(std::string(body.begin(), body.end()), &releasedOn);
+    });
+    request->setResponseCallback([&](engine::HttpClient*, engine::HttpResponse* response) {
+        seen = response->getWorkerResult<Built>();
+        bodyEmpty =
+            response->getResponseData().empty() && response->getResponseData().capacity() == 0;
+    });
+    client_.send(request);
+    engine::AutoreleasePool::shared().drain();
+    finish();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->text, "hello robots");
+    EXPECT_NE(seen->madeOn, std::this_thread::get_id()) << "the step ran on the main thread";
+    EXPECT_TRUE(bodyEmpty) << "the body crossed to the main thread besides the result";
+    const std::thread::id main = std::this_thread::get_id();
+    seen = nullptr;
+    engine::BackgroundWork::shared().waitForAll();
+    EXPECT_NE(releasedOn.load(), std::thread::id()) << "the result was never let go";
+    EXPECT_NE(releasedOn.load(), main) << "the result was let go on the main thread";
 }
 
 class Watched : public engine::Ref {
