@@ -143,6 +143,25 @@ struct PixmanImage {
     pixman_image_t* get() const { return image; }
 };
 
+// pixman takes writable pixels for every picture but never writes to a source it draws from;
+// pictures drawn from are wrapped here, the one place their constness is set aside.
+pixman_image_t* wrapSource(const std::uint32_t* first, int width, int height, int strideBytes) {
+    return pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height,
+                                    const_cast<std::uint32_t*>(first), strideBytes);
+}
+
+// The part of a picture a draw takes (its pixels, rows from the top), how it is mapped into the
+// target, and the target pixels it lands on.
+struct DrawRequest {
+    const Image& image;
+    int sx0, top, sw, sh;
+    bool wholePicture;
+    PixelMap map;
+    PixelRect area;
+    Mode mode;
+    std::uint8_t opacity;
+};
+
 // One draw, ready to composite into the area `area` of the target: the source sampled at target
 // pixel (x, y) lies at source coordinates (x - shiftX, y - shiftY) before the source's own
 // transform, and `mask` (may be null) scales it.
@@ -265,8 +284,8 @@ struct Canvas::Impl {
             targetHeight != image.height()) {
             if (target) pixman_image_unref(target);
             target = nullptr;
-            // Read access only: wrapping the pixels changes none of them.
-            auto* pixels = const_cast<std::uint32_t*>(std::as_const(image).data());
+            // Nothing is changed yet: each draw marks the box it writes (see run()).
+            std::uint32_t* pixels = image.pixelsToChange({});
             targetData = pixels;
             targetWidth = image.width();
             targetHeight = image.height();
@@ -303,10 +322,9 @@ struct Canvas::Impl {
         if (!redo.empty()) {
             // pixman multiplies all four channels by the alpha; the alpha itself is put back.
             int w = redo.width(), h = redo.height();
-            auto* in = const_cast<std::uint32_t*>(image.row(top + redo.y0) + sx0 + redo.x0);
+            const std::uint32_t* in = image.row(top + redo.y0) + sx0 + redo.x0;
             std::uint32_t* out = shown.pixels.data() + static_cast<size_t>(redo.y0) * sw + redo.x0;
-            PixmanImage original(
-                pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, in, image.strideBytes()));
+            PixmanImage original(wrapSource(in, w, h, image.strideBytes()));
             PixmanImage converted(pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, out, sw * 4));
             pixman_image_composite32(PIXMAN_OP_SRC, original.get(), original.get(), converted.get(),
                                      0, 0, 0, 0, 0, 0, w, h);
@@ -406,7 +424,8 @@ struct Canvas::Impl {
         entry.key = key;
         entry.covered = covered;
         entry.pixels = Image(covered.width(), covered.height());
-        auto* bits = const_cast<std::uint32_t*>(std::as_const(entry.pixels).data());
+        std::uint32_t* bits =
+            entry.pixels.pixelsToChange({0, 0, covered.width(), covered.height()});
         entry.wrapped = PixmanImage(pixman_image_create_bits(
             PIXMAN_a8r8g8b8, covered.width(), covered.height(), bits, covered.width() * 4));
         if (!entry.wrapped.get() ||
@@ -438,9 +457,7 @@ struct Canvas::Impl {
     // wrap the picture.
     static bool resample(const Image& image, int sx0, int top, int sw, int sh, const PixelMap& map,
                          bool pad, const PixelRect& covered, pixman_image_t* dest) {
-        PixmanImage src(pixman_image_create_bits(PIXMAN_a8r8g8b8, sw, sh,
-                                                 const_cast<std::uint32_t*>(image.row(top) + sx0),
-                                                 image.strideBytes()));
+        PixmanImage src(wrapSource(image.row(top) + sx0, sw, sh, image.strideBytes()));
         if (!src.get()) return false;
         sampleThrough(src.get(), map, pad);
         pixman_image_composite32(PIXMAN_OP_SRC, src.get(), nullptr, dest, covered.x0, covered.y0, 0,
@@ -497,6 +514,128 @@ struct Canvas::Impl {
         }
     }
 
+    // An eraser is resampled once for its size and then laid down at whole pixels as it moves:
+    // a sub-pixel shift of a soft brush cannot be seen, a resampling per touch move can be felt.
+    void drawEraser(Image& target, ColorMask mask, const DrawRequest& r) {
+        const Image& image = r.image;
+        const PixelMap& map = r.map;
+        if (eraser.source != &image || eraser.stamp != image.changeStamp() || eraser.sx0 != r.sx0 ||
+            eraser.top != r.top || eraser.sw != r.sw || eraser.sh != r.sh || eraser.a != map.a ||
+            eraser.d != map.d) {
+            PixelMap atOrigin = map;
+            atOrigin.tx = atOrigin.ty = 0;
+            eraser.covered = atOrigin.pixelsCovered(r.sw, r.sh);
+            if (eraser.covered.empty()) return;
+            eraser.pixels.assign(
+                static_cast<size_t>(eraser.covered.width()) * eraser.covered.height(), 0);
+            PixmanImage scratch(pixman_image_create_bits(
+                PIXMAN_a8r8g8b8, eraser.covered.width(), eraser.covered.height(),
+                eraser.pixels.data(), eraser.covered.width() * 4));
+            if (!scratch.get() || !resample(image, r.sx0, r.top, r.sw, r.sh, atOrigin, true,
+                                            eraser.covered, scratch.get()))
+                return;
+            eraser.source = &image;
+            eraser.stamp = image.changeStamp();
+            eraser.sx0 = r.sx0;
+            eraser.top = r.top;
+            eraser.sw = r.sw;
+            eraser.sh = r.sh;
+            eraser.a = map.a;
+            eraser.d = map.d;
+        }
+        int px =
+            static_cast<int>(std::clamp(std::floor(map.tx + 0.5), -1e9, 1e9)) + eraser.covered.x0;
+        int py =
+            static_cast<int>(std::clamp(std::floor(map.ty + 0.5), -1e9, 1e9)) + eraser.covered.y0;
+        Draw draw;
+        draw.mode = r.mode;
+        draw.area =
+            PixelRect{px, py, px + eraser.covered.width(), py + eraser.covered.height()}.intersect(
+                drawableArea());
+        if (draw.area.empty()) return;
+        draw.shiftX = px;
+        draw.shiftY = py;
+        draw.bits = eraser.pixels.data();
+        draw.bitsPerRow = eraser.covered.width();
+        draw.opacity = r.opacity;
+        run(target, mask, draw);
+    }
+
+    // Draws from the picture as it was resampled for this very transform. False when no drawing
+    // is kept for it (yet), which leaves the draw to drawDirect.
+    bool drawKept(Image& target, ColorMask mask, const DrawRequest& r) {
+        bool pad = r.map.isAxisAligned();
+        PixelRect covered = pad ? r.map.pixelsCovered(r.sw, r.sh) : r.map.hull(r.sw, r.sh);
+        Transformed* kept = transformedFor(r.image, r.sx0, r.top, r.sw, r.sh, r.map, covered, pad);
+        if (!kept) return false;
+        Draw draw;
+        draw.mode = r.mode;
+        if (r.mode == Mode::Over && kept->opaque && r.opacity == 255 && mask == kColorMaskAll)
+            draw.mode = Mode::Source;
+        draw.source = kept->wrapped.get();
+        draw.bits = std::as_const(kept->pixels).data();
+        draw.bitsPerRow = kept->pixels.width();
+        draw.opacity = r.opacity;
+        draw.mask = opacityMask(r.opacity);
+        draw.area = r.area;
+        draw.shiftX = kept->covered.x0;
+        draw.shiftY = kept->covered.y0;
+        run(target, mask, draw);
+        return true;
+    }
+
+    // The picture's part as it is shown: its own pixels, or, for a picture with colour kept under
+    // erased alpha drawn normally, that colour multiplied by the alpha. Null if pixman fails.
+    PixmanImage shownSource(const DrawRequest& r, Mode mode, const std::uint32_t*& pixels,
+                            int& strideBytes) {
+        pixels = r.image.row(r.top) + r.sx0;
+        strideBytes = r.image.strideBytes();
+        if (mode == Mode::Over && r.image.colorKeptUnderAlpha()) {
+            pixels = shownPixels(r.image, r.sx0, r.top, r.sw, r.sh);
+            strideBytes = r.sw * 4;
+        }
+        return PixmanImage(wrapSource(pixels, r.sw, r.sh, strideBytes));
+    }
+
+    // Axis-aligned at scale 1: an exact copy with the picture's pixel (0, 0) at target pixel
+    // (ox, oy); an opaque whole picture drawn normally replaces what is under it.
+    void drawCopy(Image& target, ColorMask mask, const DrawRequest& r, int ox, int oy) {
+        Mode mode = r.mode;
+        if (mode == Mode::Over && r.opacity == 255 && mask == kColorMaskAll && r.wholePicture &&
+            !r.image.colorKeptUnderAlpha() && isOpaque(r.image))
+            mode = Mode::Source;
+        const std::uint32_t* pixels = nullptr;
+        int stride = 0;
+        PixmanImage src = shownSource(r, mode, pixels, stride);
+        if (!src.get()) return;
+        Draw draw;
+        draw.mode = mode;
+        draw.source = src.get();
+        draw.mask = opacityMask(r.opacity);
+        draw.area = r.area;
+        draw.shiftX = ox;
+        draw.shiftY = oy;
+        draw.bits = pixels;
+        draw.bitsPerRow = stride / 4;
+        draw.opacity = r.opacity;
+        run(target, mask, draw);
+    }
+
+    // Scaled or turned, resampled from the picture in this draw.
+    void drawDirect(Image& target, ColorMask mask, const DrawRequest& r) {
+        const std::uint32_t* pixels = nullptr;
+        int stride = 0;
+        PixmanImage src = shownSource(r, r.mode, pixels, stride);
+        if (!src.get()) return;
+        sampleThrough(src.get(), r.map, r.map.isAxisAligned());
+        Draw draw;
+        draw.mode = r.mode;
+        draw.source = src.get();
+        draw.mask = opacityMask(r.opacity);
+        draw.area = r.area;
+        run(target, mask, draw);
+    }
+
     // Draws `draw` into the target, through a scratch copy of the touched area when some channels
     // must be kept as they are.
     void run(Image& target, ColorMask mask, const Draw& draw) {
@@ -505,14 +644,13 @@ struct Canvas::Impl {
         std::uint32_t bits = writeBits(mask);
         if (bits == 0) return;
         // pixman writes behind the picture's back; only the drawn area counts as changed.
-        target.markChanged(draw.area);
+        std::uint32_t* base = target.pixelsToChange(draw.area);
         if (bits == 0xFFFFFFFFu) {
             composite(draw, dst, 0, 0);
             return;
         }
         const PixelRect& area = draw.area;
         const Image& pixels = target;
-        auto* base = const_cast<std::uint32_t*>(pixels.data());
         int w = area.width(), h = area.height();
         if (draw.mode == Mode::OutReverse && bits == 0xFF000000u) {
             eraseAlpha(draw, base, pixels.width());
@@ -574,14 +712,13 @@ void Canvas::clear(float r, float g, float b, float a) {
         argb(static_cast<std::uint8_t>(alpha), pre(channel(r)), pre(channel(g)), pre(channel(b)));
     PixelRect area = impl_->drawableArea();
     if (area.empty()) return;
-    target_.markChanged(area);
+    std::uint32_t* base = target_.pixelsToChange(area);
     std::uint32_t bits = writeBits(colorMask_);
     if (bits == 0xFFFFFFFFu) {
         pixman_color_t pc = pixmanColor(color);
         pixman_box32_t box{area.x0, area.y0, area.x1, area.y1};
         pixman_image_fill_boxes(PIXMAN_OP_SRC, impl_->target, &pc, 1, &box);
     } else {
-        auto* base = const_cast<std::uint32_t*>(std::as_const(target_).data());
         for (int y = area.y0; y < area.y1; ++y) {
             std::uint32_t* row = base + static_cast<size_t>(y) * target_.width();
             for (int x = area.x0; x < area.x1; ++x)
@@ -700,100 +837,20 @@ void Canvas::drawImage(const Image& image, const AffineTransform& toTarget, std:
     area = area.intersect(impl_->drawableArea());
     if (area.empty()) return;
 
-    Mode mode = modeFor(blend);
-    bool allChannels = colorMask_ == kColorMaskAll;
-    if (!copy && mode == Mode::OutReverse && colorMask_ == kColorMaskAlphaOnly &&
+    DrawRequest request{image,          sx0,    top, sw, sh, source == nullptr, map, area,
+                        modeFor(blend), opacity};
+    if (!copy && request.mode == Mode::OutReverse && colorMask_ == kColorMaskAlphaOnly &&
         map.isAxisAligned() && map.a > 0 && map.d > 0) {
-        // An eraser is resampled once for its size and then laid down at whole pixels as it
-        // moves: a sub-pixel shift of a soft brush cannot be seen, a resampling per touch move
-        // can be felt.
-        Impl::Eraser& e = impl_->eraser;
-        if (e.source != &image || e.stamp != image.changeStamp() || e.sx0 != sx0 || e.top != top ||
-            e.sw != sw || e.sh != sh || e.a != map.a || e.d != map.d) {
-            PixelMap atOrigin = map;
-            atOrigin.tx = atOrigin.ty = 0;
-            e.covered = atOrigin.pixelsCovered(sw, sh);
-            if (e.covered.empty()) return;
-            e.pixels.assign(static_cast<size_t>(e.covered.width()) * e.covered.height(), 0);
-            PixmanImage scratch(pixman_image_create_bits(PIXMAN_a8r8g8b8, e.covered.width(),
-                                                         e.covered.height(), e.pixels.data(),
-                                                         e.covered.width() * 4));
-            if (!scratch.get() ||
-                !Impl::resample(image, sx0, top, sw, sh, atOrigin, true, e.covered, scratch.get()))
-                return;
-            e.source = &image;
-            e.stamp = image.changeStamp();
-            e.sx0 = sx0;
-            e.top = top;
-            e.sw = sw;
-            e.sh = sh;
-            e.a = map.a;
-            e.d = map.d;
-        }
-        int px = static_cast<int>(std::clamp(std::floor(map.tx + 0.5), -1e9, 1e9)) + e.covered.x0;
-        int py = static_cast<int>(std::clamp(std::floor(map.ty + 0.5), -1e9, 1e9)) + e.covered.y0;
-        Draw draw;
-        draw.mode = mode;
-        draw.area = PixelRect{px, py, px + e.covered.width(), py + e.covered.height()}.intersect(
-            impl_->drawableArea());
-        if (draw.area.empty()) return;
-        draw.shiftX = px;
-        draw.shiftY = py;
-        draw.bits = e.pixels.data();
-        draw.bitsPerRow = e.covered.width();
-        draw.opacity = opacity;
-        impl_->run(target_, colorMask_, draw);
+        impl_->drawEraser(target_, colorMask_, request);
         return;
     }
-    if (!copy && keepsDrawings_ && mode != Mode::Source && !image.colorKeptUnderAlpha()) {
-        // Drawn from the picture as it was resampled for this very transform.
-        bool pad = map.isAxisAligned();
-        PixelRect covered = pad ? map.pixelsCovered(sw, sh) : map.hull(sw, sh);
-        if (Impl::Transformed* cached =
-                impl_->transformedFor(image, sx0, top, sw, sh, map, covered, pad)) {
-            Draw draw;
-            draw.mode = mode;
-            if (mode == Mode::Over && cached->opaque && opacity == 255 && allChannels)
-                draw.mode = Mode::Source;
-            draw.source = cached->wrapped.get();
-            draw.bits = std::as_const(cached->pixels).data();
-            draw.bitsPerRow = cached->pixels.width();
-            draw.opacity = opacity;
-            draw.mask = impl_->opacityMask(opacity);
-            draw.area = area;
-            draw.shiftX = cached->covered.x0;
-            draw.shiftY = cached->covered.y0;
-            impl_->run(target_, colorMask_, draw);
-            return;
-        }
-    }
-    if (copy && mode == Mode::Over && opacity == 255 && allChannels && !source &&
-        !image.colorKeptUnderAlpha() && impl_->isOpaque(image))
-        mode = Mode::Source;
-    auto* pixels = const_cast<std::uint32_t*>(image.row(top) + sx0);
-    int stride = image.strideBytes();
-    if (mode == Mode::Over && image.colorKeptUnderAlpha()) {
-        pixels = impl_->shownPixels(image, sx0, top, sw, sh);
-        stride = sw * 4;
-    }
-    PixmanImage src(pixman_image_create_bits(PIXMAN_a8r8g8b8, sw, sh, pixels, stride));
-    if (!src.get()) return;
-
-    Draw draw;
-    draw.mode = mode;
-    draw.source = src.get();
-    draw.mask = impl_->opacityMask(opacity);
-    draw.area = area;
-    if (copy) {
-        draw.shiftX = ox;
-        draw.shiftY = oy;
-        draw.bits = pixels;
-        draw.bitsPerRow = stride / 4;
-        draw.opacity = opacity;
-    } else {
-        Impl::sampleThrough(src.get(), map, map.isAxisAligned());
-    }
-    impl_->run(target_, colorMask_, draw);
+    if (!copy && keepsDrawings_ && !image.colorKeptUnderAlpha() &&
+        impl_->drawKept(target_, colorMask_, request))
+        return;
+    if (copy)
+        impl_->drawCopy(target_, colorMask_, request, ox, oy);
+    else
+        impl_->drawDirect(target_, colorMask_, request);
 }
 
 } // namespace engine

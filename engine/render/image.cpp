@@ -20,25 +20,8 @@
 #include "engine/base/log.h"
 #include "engine/services/files.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace engine {
 
-namespace {
-
-#if defined(__GLIBC__)
-// Pictures come and go by the megabyte, decoded on one thread and freed on another: each is
-// mapped from the system and handed straight back when freed, so a screen that is left returns
-// its memory instead of leaving it in the allocator's pools (which raised the peak by tens of
-// megabytes).
-[[maybe_unused]] const bool kPicturesMappedFromTheSystem = [] {
-    return mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1;
-}();
-#endif
-
-} // namespace
 namespace {
 
 #if defined(__GLIBC__)
@@ -46,7 +29,7 @@ namespace {
 // the largest block freed, so after the first screen it serves pictures from its heap, where the
 // memory stays once they are gone (the run's peak grew by 40 MB so). A fixed threshold gives every
 // picture its own mapping, returned when the picture goes, as the phone's allocator does anyway.
-const bool kPicturesMapped = mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1;
+[[maybe_unused]] const bool kPicturesMapped = mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1;
 #endif
 
 std::uint32_t be32(const unsigned char* p) {

@@ -52,6 +52,14 @@ class Image {
     const std::uint32_t* row(int y) const {
         return pixels_.data() + static_cast<size_t>(y) * width_;
     }
+    // Write access to the pixels of `box` (rows from the top): marks only that box as changed
+    // and returns the picture's first pixel, rows width() apart, so the writer addresses the box
+    // in the picture's own coordinates. An empty box marks nothing: for handing the pixels to a
+    // drawing library whose writes are marked as each is made.
+    std::uint32_t* pixelsToChange(const PixelBox& box) {
+        markChanged(box);
+        return pixels_.data();
+    }
     // Pixel at column x, row y counted from the top; out-of-range reads give 0.
     std::uint32_t pixel(int x, int y) const;
     void setPixel(int x, int y, std::uint32_t argb);
