@@ -73,13 +73,11 @@ void Utils::makeMultiResolution(engine::Node* node) {
 void Utils::makeMultiResolutionForAndroid(engine::Node* node) {
     if (!node) return;
     if (windowSize().width == 728.0f) return;
+    // A node without a size yet (a stand-in for a missing picture) is scaled as a unit box would
+    // be, so that it has the right scale once it shows a picture.
     engine::Rect box = node->boundingBox();
-    if (!hasArea(box)) {
-        engine::log("Utils: makeMultiResolution skipped a node without size");
-        return;
-    }
-    float w = box.size.width;
-    float h = box.size.height;
+    float w = hasArea(box) ? box.size.width : 1;
+    float h = hasArea(box) ? box.size.height : 1;
     float mean = (getWidth(w) / w + getHeight(h) / h) / 2.0f;
     node->setScale(std::min(mean, playfieldScaleCap()));
 }

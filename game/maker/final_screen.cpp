@@ -19,6 +19,7 @@
 #include "game/core/parental_gate.h"
 #include "game/core/rewards.h"
 #include "game/core/screen_layer.h"
+#include "game/core/stand_in.h"
 #include "game/core/utils.h"
 #include "game/maker/nose_screen.h"
 #include "game/menus/robot_selection.h"
@@ -90,16 +91,12 @@ bool FinalScreen::init() {
     addWindowBackground(this, kBackgroundImage);
 
     // Unlike on the maker screen, the ring stays visible under the robot.
-    ring_ = engine::Sprite::create(kRingImage);
-    if (ring_) {
-        Utils::makeMultiResolution(ring_);
-        addChild(ring_, 1);
-        ring_->setPosition(Utils::getWidth(kRingPoint.x), Utils::getHeight(kRingPoint.y));
-        robot_ =
-            assembleRobot(this, ring_, choices_, NoseScreen::kChestBuildFactor, false, kChestDialZ);
-    } else {
-        engine::log("FinalScreen: no \"%s\", the robot cannot be placed", kRingImage);
-    }
+    ring_ = spriteOrStandIn(kRingImage);
+    Utils::makeMultiResolution(ring_);
+    addChild(ring_, 1);
+    ring_->setPosition(Utils::getWidth(kRingPoint.x), Utils::getHeight(kRingPoint.y));
+    robot_ =
+        assembleRobot(this, ring_, choices_, NoseScreen::kChestBuildFactor, false, kChestDialZ);
 
     std::vector<engine::MenuItem*> items;
     for (std::size_t i = 0; i < std::size(kButtons); ++i) {

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/actions/actions.h"
-#include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/core/transition.h"
 #include "engine/services/audio_engine.h"
@@ -13,6 +12,7 @@
 #include "game/core/host_bridge.h"
 #include "game/core/host_messages.h"
 #include "game/core/screen_layer.h"
+#include "game/core/stand_in.h"
 #include "game/core/utils.h"
 #include "game/maker/final_screen.h"
 
@@ -81,8 +81,8 @@ Point fractionOf(engine::Node* node, Point fraction) {
 }
 
 engine::Sprite* scaledSprite(const char* image) {
-    engine::Sprite* sprite = engine::Sprite::create(image);
-    if (sprite) Utils::makeMultiResolution(sprite);
+    engine::Sprite* sprite = spriteOrStandIn(image);
+    Utils::makeMultiResolution(sprite);
     return sprite;
 }
 
@@ -132,24 +132,17 @@ bool NoseScreen::init() {
 
     // The invisible ring places the robot where it stood on the workshop's ring.
     ringAnchor_ = scaledSprite(kRingImage);
-    if (ringAnchor_) {
-        addChild(ringAnchor_, 1);
-        ringAnchor_->setPosition(design(kRingPoint));
-        ringAnchor_->setOpacity(0);
-    } else {
-        engine::log("NoseScreen: no \"%s\", the robot cannot be placed", kRingImage);
-    }
+    addChild(ringAnchor_, 1);
+    ringAnchor_->setPosition(design(kRingPoint));
+    ringAnchor_->setOpacity(0);
 
     table_ = scaledSprite(kTableImage);
-    if (table_) addChild(table_, 0);
+    addChild(table_, 0);
 
-    if (ringAnchor_)
-        robot_ = assembleRobot(this, ringAnchor_, choices_, kChestBuildFactor, true, 0);
-    if (table_ && ringAnchor_ && robot_.part(BodyPart::Chest)) {
-        table_->setPosition(ringAnchor_->getPositionX(),
-                            ringAnchor_->getPositionY() + ringAnchor_->boundingBox().size.height +
-                                robot_.part(BodyPart::Chest)->boundingBox().size.height);
-    }
+    robot_ = assembleRobot(this, ringAnchor_, choices_, kChestBuildFactor, true, 0);
+    table_->setPosition(ringAnchor_->getPositionX(),
+                        ringAnchor_->getPositionY() + ringAnchor_->boundingBox().size.height +
+                            robot_.part(BodyPart::Chest)->boundingBox().size.height);
 
     dialButton_ = engine::MenuItemImage::create(kDialButtonImage, kDialButtonImage,
                                                 [this](engine::Ref*) { menuClicked(); });
@@ -205,12 +198,11 @@ std::vector<Point> NoseScreen::hintPath() const {
     // While a variant is being chosen the popup speaks for itself.
     if (partPopup_ && partPopup_->isVisible()) return {};
     BodyPart part;
-    if (partInWork(part) && machine_) {
+    if (partInWork(part)) {
         // Sideways until the saw is over the part.
         engine::Sprite* target = cutTarget(part);
-        if (!target || !target->getParent()) return {};
         Point from = Hint::centreOf(machine_);
-        Point saw = blade_ ? helping::getPositionInParent(machine_, blade_) : from;
+        Point saw = helping::getPositionInParent(machine_, blade_);
         return {from, {Hint::centreOf(target).x + (from.x - saw.x), from.y}};
     }
     if (machineBusy_) return {};
@@ -273,18 +265,12 @@ void NoseScreen::partClicked(BodyPart part) {
 
     const BodyPartInfo& info = bodyPartInfo(part);
     machine_ = scaledSprite(kMachineImage);
-    if (!machine_) {
-        engine::log("NoseScreen: no \"%s\", nothing can be cut", kMachineImage);
-        return;
-    }
     Point start = design(kMachineStartX, info.machineStartY);
     machine_->setPosition(start);
-    blade_ = engine::Sprite::create(kBladeImage);
-    if (blade_) {
-        blade_->setPosition(fractionOf(machine_, kBladePosition));
-        blade_->setAnchorPoint(kBladeAnchor);
-        machine_->addChild(blade_);
-    }
+    blade_ = spriteOrStandIn(kBladeImage);
+    blade_->setPosition(fractionOf(machine_, kBladePosition));
+    blade_->setAnchorPoint(kBladeAnchor);
+    machine_->addChild(blade_);
     addChild(machine_, kMachineZ);
     float row = design(kMachineInX, info.machineWorkY).y;
     float fitted = cuttingRow(part, row);
@@ -297,9 +283,7 @@ void NoseScreen::partClicked(BodyPart part) {
     machine_->runAction(engine::Sequence::create(
         {engine::MoveTo::create(0.2f, Point(design(kMachineInX, 0).x, row)),
          engine::MoveTo::create(0.05f, Point(design(kMachineWorkX, 0).x, row))}));
-    if (blade_) {
-        blade_->runAction(engine::RepeatForever::create(engine::RotateBy::create(0.35f, 359)));
-    }
+    blade_->runAction(engine::RepeatForever::create(engine::RotateBy::create(0.35f, 359)));
 }
 
 float NoseScreen::partButtonPitch() const {
@@ -326,7 +310,6 @@ engine::Sprite* NoseScreen::cutTarget(BodyPart part) const {
 
 float NoseScreen::cuttingRow(BodyPart part, float designRow) const {
     engine::Sprite* target = cutTarget(part);
-    if (!machine_ || !blade_ || !target || !target->getParent()) return designRow;
     engine::Rect goal = helping::collisionRect(target->getParent(), target);
     engine::Rect blade = helping::collisionRect(machine_, blade_);
     float below = blade.minY() - machine_->getPositionY();
@@ -350,7 +333,7 @@ bool NoseScreen::partInWork(BodyPart& part) const {
 void NoseScreen::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
     // Nothing moves yet, but a finger on the machine or its saw is a right move for the hint.
     BodyPart part;
-    if (touches.empty() || !machine_ || !hint_ || !partInWork(part)) return;
+    if (touches.empty() || !hint_ || !partInWork(part)) return;
     Point location = touches.front()->getLocation();
     if (helping::ifContainPoint(machine_, convertToNodeSpace(location)) ||
         helping::workingEndContains(blade_, location)) {
@@ -364,7 +347,6 @@ void NoseScreen::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
     BodyPart part;
     if (!partInWork(part)) return;
     // Children take the spinning saw as readily as the machine's body: either one drags.
-    if (!machine_) return;
     if (!helping::ifContainPoint(machine_, convertToNodeSpace(location)) &&
         !helping::workingEndContains(blade_, location)) {
         return;
@@ -375,7 +357,6 @@ void NoseScreen::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
     if (hint_) hint_->progress();
 
     engine::Sprite* target = cutTarget(part);
-    if (!blade_ || !target || !target->getParent()) return;
     if (!helping::childToChildCollision(machine_, blade_, target->getParent(), target)) return;
 
     setTouchEnabled(false);
@@ -385,7 +366,7 @@ void NoseScreen::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
 
     engine::Sprite* sprite = robot_.part(part);
     if (part == BodyPart::Chest) {
-        if (robot_.chestDial) robot_.chestDial->setVisible(false);
+        robot_.chestDial->setVisible(false);
         sprite->setOpacity(0);
     } else {
         float factor = bodyPartInfo(part).dropFactor;
@@ -395,16 +376,14 @@ void NoseScreen::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
 }
 
 void NoseScreen::machineStopActions() {
-    if (blade_) blade_->stopAllActions();
+    blade_->stopAllActions();
     scheduleOnce([this](float) { machineGoesOut(); }, kMachineGoesOutDelay, kMachineGoesOutKey);
     engine::AudioEngine::shared().stopAllEffects();
 }
 
 void NoseScreen::machineGoesOut() {
-    if (machine_) {
-        machine_->runAction(engine::MoveTo::create(
-            1.0f, Point(machine_->getPositionX() * 10, machine_->getPositionY())));
-    }
+    machine_->runAction(engine::MoveTo::create(
+        1.0f, Point(machine_->getPositionX() * 10, machine_->getPositionY())));
     setTouchEnabled(false);
     BodyPart part;
     if (!partInWork(part)) return;
@@ -419,15 +398,11 @@ void NoseScreen::schedulePopup(BodyPart part) {
 
 void NoseScreen::partPopup(BodyPart part) {
     setTouchEnabled(true);
-    if (part == BodyPart::Chest && robot_.chestDial) robot_.chestDial->setVisible(true);
+    if (part == BodyPart::Chest) robot_.chestDial->setVisible(true);
     if (partButtonMenu_) partButtonMenu_->setEnabled(false);
     if (controlMenu_) controlMenu_->setEnabled(false);
 
     partPopup_ = scaledSprite(kPopupImage);
-    if (!partPopup_) {
-        engine::log("NoseScreen: no \"%s\", the variants cannot be offered", kPopupImage);
-        return;
-    }
     partPopup_->setPosition(design(kPopupPoint));
 
     const BodyPartInfo& info = bodyPartInfo(part);
@@ -456,20 +431,21 @@ void NoseScreen::partSelection(BodyPart part, engine::Ref* sender) {
     choices_[bodyPartIndex(part)] = choice;
     engine::SettingsStore::shared().setInt(bodyPartInfo(part).key, choice);
 
-    if (partPopup_) partPopup_->setVisible(false);
+    partPopup_->setVisible(false);
     if (partButtonMenu_) partButtonMenu_->setEnabled(true);
     if (controlMenu_) controlMenu_->setEnabled(true);
 
-    // Undo the drop of the cut and show the chosen picture on the same sprite.
-    if (engine::Sprite* sprite = robot_.part(part)) {
-        if (part == BodyPart::Chest) {
-            sprite->setPosition(chestPositionOnRing(ringAnchor_, sprite, kChestReplaceFactor));
-        } else if (engine::Node* parent = sprite->getParent()) {
-            sprite->setPosition(partPositionInParent(part, parent));
-        }
-        sprite->setTexture(bodyPartImage(part, choice));
-        if (part == BodyPart::Chest) sprite->setOpacity(255);
+    // Show the chosen picture on the same sprite and undo the drop of the cut. A stand-in for a
+    // missing picture takes the chosen one's size, so what hangs from it is laid out again.
+    engine::Sprite* sprite = robot_.part(part);
+    sprite->setTexture(bodyPartImage(part, choice));
+    if (part == BodyPart::Chest) {
+        sprite->setPosition(chestPositionOnRing(ringAnchor_, sprite, kChestReplaceFactor));
+        sprite->setOpacity(255);
+    } else {
+        sprite->setPosition(partPositionInParent(part, sprite->getParent()));
     }
+    placeHangingParts(robot_, part);
     machineBusy_ = false;
     if (hint_) hint_->progress();
 }

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/base/log.h"
 #include "engine/services/settings_store.h"
 #include "game/app/settings_keys.h"
+#include "game/core/stand_in.h"
 #include "game/core/utils.h"
 
 namespace game {
@@ -23,10 +23,9 @@ engine::Point fractionOf(engine::Node* node, engine::Point fraction) {
 
 void addContactMarker(engine::Node* screen, BodyPart part, RobotParts& robot) {
     const BodyPartInfo& info = bodyPartInfo(part);
+    if (!info.hasContactMarker) return;
     engine::Sprite* owner = robot.part(part);
-    if (!info.hasContactMarker || !owner) return;
-    engine::Sprite* marker = engine::Sprite::create(kContactMarkerImage);
-    if (!marker) return;
+    engine::Sprite* marker = spriteOrStandIn(kContactMarkerImage);
     if (info.markerDoubleScale) marker->setScale(2 * screen->getScale());
     marker->setPosition(fractionOf(owner, info.markerPosition));
     owner->addChild(marker);
@@ -68,41 +67,42 @@ RobotParts assembleRobot(engine::Node* screen, engine::Node* ring,
     for (BodyPart part : kAssemblyOrder) {
         const BodyPartInfo& info = bodyPartInfo(part);
         std::string image = bodyPartImage(part, choices[bodyPartIndex(part)]);
-        engine::Sprite* sprite = engine::Sprite::create(image);
-        if (!sprite) {
-            engine::log("Robot assembly: no picture \"%s\"; the part is left out", image.c_str());
-            continue;
-        }
-        // A part is kept only once it hangs in the scene: one left without a parent goes with the
-        // tick's autorelease pool, and a stored pointer to it would dangle.
+        // A missing picture still gives the part a sprite (an empty stand-in), so every part
+        // hangs in the scene and the ones hanging from it have a parent.
+        engine::Sprite* sprite = spriteOrStandIn(image);
+        robot.parts[bodyPartIndex(part)] = sprite;
         if (part == BodyPart::Chest) {
-            robot.parts[bodyPartIndex(part)] = sprite;
             Utils::makeMultiResolution(sprite);
             sprite->setPosition(chestPositionOnRing(ring, sprite, chestFactor));
             if (withContactMarkers) addContactMarker(screen, part, robot);
             screen->addChild(sprite, info.z);
             continue;
         }
+        // kAssemblyOrder builds a parent before its children.
         engine::Sprite* parent = robot.part(info.parent);
-        if (!parent) {
-            engine::log("Robot assembly: \"%s\" has nothing to hang from; the part is left out",
-                        image.c_str());
-            continue;
-        }
-        robot.parts[bodyPartIndex(part)] = sprite;
         if (part == BodyPart::Head) {
             // The chest dial goes in between the lower limbs and the head.
-            robot.chestDial = engine::Sprite::create(kChestDialImage);
-            if (robot.chestDial) {
-                robot.chestDial->setPosition(fractionOf(parent, kChestDialPosition));
-                parent->addChild(robot.chestDial, chestDialZ);
-            }
+            robot.chestDial = spriteOrStandIn(kChestDialImage);
+            robot.chestDial->setPosition(fractionOf(parent, kChestDialPosition));
+            parent->addChild(robot.chestDial, chestDialZ);
         }
         sprite->setPosition(partPositionInParent(part, parent));
         parent->addChild(sprite, info.z);
         if (withContactMarkers) addContactMarker(screen, part, robot);
     }
     return robot;
+}
+
+void placeHangingParts(RobotParts& robot, BodyPart part) {
+    engine::Sprite* owner = robot.part(part);
+    for (const BodyPartInfo& info : kBodyParts) {
+        if (info.part == BodyPart::Chest || info.parent != part) continue;
+        robot.part(info.part)->setPosition(partPositionInParent(info.part, owner));
+    }
+    if (engine::Sprite* marker = robot.marker(part))
+        marker->setPosition(fractionOf(owner, bodyPartInfo(part).markerPosition));
+    if (part == BodyPart::Chest)
+        robot.chestDial->setPosition(fractionOf(owner, kChestDialPosition));
 }
 
 } // namespace game

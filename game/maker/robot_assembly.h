@@ -12,7 +12,8 @@
 
 namespace game {
 
-// The built robot's sprites; a picture that failed to load leaves its entry null.
+// The built robot's sprites, every one set once the robot is assembled; a picture that failed to
+// load has an empty stand-in sprite in its place.
 struct RobotParts {
     std::array<engine::Sprite*, kBodyPartCount> parts{};
     // "collide.png" inside each part that has one (maker only).
@@ -42,5 +43,9 @@ engine::Point partPositionInParent(BodyPart part, engine::Node* parent);
 RobotParts assembleRobot(engine::Node* screen, engine::Node* ring,
                          const std::array<int, kBodyPartCount>& choices, float chestFactor,
                          bool withContactMarkers, int chestDialZ);
+
+// Puts what hangs from `part` (the parts, its contact marker, on the chest the chest dial) at its
+// places in the part's current size: a stand-in that has taken a picture has grown from nothing.
+void placeHangingParts(RobotParts& robot, BodyPart part);
 
 } // namespace game

@@ -5,6 +5,7 @@
 #include "game/core/helping.h"
 #include "game/core/host_messages.h"
 #include "game/core/screen_layer.h"
+#include "game/core/stand_in.h"
 #include "game/core/utils.h"
 #include "game/workshop/hammer_robot.h"
 
@@ -60,23 +61,23 @@ CellRobot* CellRobot::create() {
 CellRobot::CellRobot() : Station(kDescription) {}
 
 void CellRobot::createTrayElements() {
-    compartment_ = makeSprite(kCompartment);
+    compartment_ = spriteOrStandIn(kCompartment);
     Utils::makeMultiResolution(compartment_);
     addChild(compartment_, 3);
 
     engine::log("cell%d", robotIndex_);
-    compartmentLid_ = makeSprite(formatName(kLidFormat, robotIndex_));
+    compartmentLid_ = spriteOrStandIn(formatName(kLidFormat, robotIndex_));
     Utils::makeMultiResolution(compartmentLid_);
     addChild(compartmentLid_, 4);
 }
 
 void CellRobot::createStationElements() {
-    batteryCell_ = makeSprite(kBatteryCell);
+    batteryCell_ = spriteOrStandIn(kBatteryCell);
     Utils::makeMultiResolution(batteryCell_);
     addChild(batteryCell_, 3);
     batteryCell_->setVisible(false);
 
-    batteryHelp_ = makeSprite(kBatteryHelp);
+    batteryHelp_ = spriteOrStandIn(kBatteryHelp);
     Utils::makeMultiResolution(batteryHelp_);
     addChild(batteryHelp_, 3);
     batteryHelp_->setVisible(false);
@@ -177,7 +178,7 @@ void CellRobot::slotBackToPosition() {
 
 void CellRobot::energyVisiblity() {
     helping::playSounds(kEnergySound);
-    current_ = makeSprite(kCurrent);
+    current_ = spriteOrStandIn(kCurrent);
     robotImage_->addChild(current_);
     engine::Size robot = robotImage_->getContentSize();
     current_->setPosition(0.48f * robot.width, 1.0f * robot.height);

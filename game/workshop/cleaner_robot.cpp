@@ -5,6 +5,7 @@
 #include "game/core/helping.h"
 #include "game/core/host_messages.h"
 #include "game/core/screen_layer.h"
+#include "game/core/stand_in.h"
 #include "game/core/utils.h"
 #include "game/workshop/oil_robot.h"
 
@@ -71,20 +72,20 @@ void CleanerRobot::cleanerClicked() {
     if (cleanerTaken_) return;
     setTouchEnabled(true);
 
-    cleaner_ = makeSprite(kCleaner);
+    cleaner_ = spriteOrStandIn(kCleaner);
     Utils::makeMultiResolution(cleaner_);
     addChild(cleaner_, 3);
 
-    brush_ = makeSprite(kBrush);
+    brush_ = spriteOrStandIn(kBrush);
     cleaner_->addChild(brush_, -1);
 
-    brushMarker_ = makeSprite(kMarker);
+    brushMarker_ = spriteOrStandIn(kMarker);
     Utils::makeMultiResolution(brushMarker_);
     brushMarker_->setScale(brushMarker_->getScale() / 2);
     brushMarker_->setOpacity(0);
     cleaner_->addChild(brushMarker_);
 
-    cleanerHelp_ = makeSprite(kCleanerHelp);
+    cleanerHelp_ = spriteOrStandIn(kCleanerHelp);
     Utils::makeMultiResolution(cleanerHelp_);
     addChild(cleanerHelp_, 3);
     cleanerHelp_->setPosition(designPoint(kHelpPosition));
@@ -100,12 +101,12 @@ void CleanerRobot::cleanerClicked() {
 }
 
 void CleanerRobot::createProgressBar() {
-    progressFrame_ = makeSprite(kProgressFrame);
+    progressFrame_ = spriteOrStandIn(kProgressFrame);
     progressFrame_->setPosition(designPoint(kProgressFramePosition));
     addChild(progressFrame_, 100);
     Utils::makeMultiResolution(progressFrame_);
 
-    progressBar_ = engine::ProgressTimer::create(makeSprite(kProgressFill));
+    progressBar_ = engine::ProgressTimer::create(spriteOrStandIn(kProgressFill));
     progressBar_->setType(engine::ProgressTimer::Type::Bar);
     progressBar_->setBarChangeRate({0.0f, 1.0f});
     progressBar_->setMidpoint({0.0f, 0.0f});

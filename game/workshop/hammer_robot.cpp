@@ -5,6 +5,7 @@
 #include "game/core/helping.h"
 #include "game/core/host_messages.h"
 #include "game/core/screen_layer.h"
+#include "game/core/stand_in.h"
 #include "game/core/utils.h"
 #include "game/workshop/cleaner_robot.h"
 
@@ -60,18 +61,18 @@ void HammerRobot::hammerClicked() {
     if (hammerTaken_) return;
     setTouchEnabled(true);
 
-    hammer_ = makeSprite(kHammer);
+    hammer_ = spriteOrStandIn(kHammer);
     Utils::makeMultiResolution(hammer_);
     addChild(hammer_, 3);
     hammerTaken_ = true;
     hammer_->setPosition(designPoint(kHammerStart));
 
-    hammerHelp_ = makeSprite(kHammerHelp);
+    hammerHelp_ = spriteOrStandIn(kHammerHelp);
     Utils::makeMultiResolution(hammerHelp_);
     addChild(hammerHelp_, 3);
     hammerHelp_->setPosition(designPoint(kHelpPosition));
 
-    headMarker_ = makeSprite(kMarker);
+    headMarker_ = spriteOrStandIn(kMarker);
     Utils::makeMultiResolution(headMarker_);
     headMarker_->setScale(0.1f * headMarker_->getScale());
     headMarker_->setOpacity(0);

@@ -4,6 +4,7 @@
 #include "game/core/helping.h"
 #include "game/core/host_messages.h"
 #include "game/core/screen_layer.h"
+#include "game/core/stand_in.h"
 #include "game/core/utils.h"
 #include "game/workshop/plas_robot.h"
 
@@ -65,17 +66,17 @@ void OilRobot::oilClicked() {
     if (oilTaken_) return;
     setTouchEnabled(true);
 
-    oilCan_ = makeSprite(kCanClosed);
+    oilCan_ = spriteOrStandIn(kCanClosed);
     Utils::makeMultiResolution(oilCan_);
     addChild(oilCan_, 3);
 
-    spoutMarker_ = makeSprite(kMarker);
+    spoutMarker_ = spriteOrStandIn(kMarker);
     Utils::makeMultiResolution(spoutMarker_);
     spoutMarker_->setScale(0.1f * spoutMarker_->getScale());
     spoutMarker_->setOpacity(0);
     oilCan_->addChild(spoutMarker_);
 
-    oilHelp_ = makeSprite(kOilHelp);
+    oilHelp_ = spriteOrStandIn(kOilHelp);
     Utils::makeMultiResolution(oilHelp_);
     addChild(oilHelp_, 3);
     oilHelp_->setPosition(designPoint(kHelpPosition));

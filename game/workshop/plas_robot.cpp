@@ -7,6 +7,7 @@
 #include "game/core/helping.h"
 #include "game/core/host_messages.h"
 #include "game/core/screen_layer.h"
+#include "game/core/stand_in.h"
 #include "game/core/utils.h"
 #include "game/workshop/polish_robot.h"
 
@@ -78,24 +79,24 @@ void PlasRobot::plasClicked() {
     if (pliersTaken_) return;
     setTouchEnabled(true);
 
-    pliers_ = makeSprite(kPliersEmpty);
+    pliers_ = spriteOrStandIn(kPliersEmpty);
     Utils::makeMultiResolution(pliers_);
     addChild(pliers_, kToolZ);
 
-    pliersTip_ = makeSprite(kPliersTip);
+    pliersTip_ = spriteOrStandIn(kPliersTip);
     pliersTip_->setScaleX(pliersTip_->getScaleX() * 0.15f);
     pliersTip_->setScaleY(pliersTip_->getScaleY() * 0.4f);
     pliersTip_->setOpacity(0);
     pliers_->addChild(pliersTip_);
 
-    pliersHelp_ = makeSprite(kPliersHelp);
+    pliersHelp_ = spriteOrStandIn(kPliersHelp);
     Utils::makeMultiResolution(pliersHelp_);
     addChild(pliersHelp_, kToolZ);
     pliersHelp_->setPosition(designPoint(kHelpPosition));
 
     engine::Size robotSize = robotImage_->getContentSize();
     for (const engine::Point& place : kIndicatorPlaces) {
-        engine::Sprite* indicator = makeSprite(kIndicator);
+        engine::Sprite* indicator = spriteOrStandIn(kIndicator);
         Utils::makeMultiResolution(indicator);
         robotImage_->addChild(indicator, kToolZ);
         indicator->setPosition(place.x * robotSize.width, place.y * robotSize.height);
@@ -173,7 +174,7 @@ void PlasRobot::changeBackTexture(engine::Node* /*node*/) {
     pliers_->setTexture(kPliersEmpty);
     ++takenCount_;
     engine::log("activity %d", takenCount_);
-    droppedScrew_ = makeSprite(formatName(kScrewFormat, carriedScrewNumber_));
+    droppedScrew_ = spriteOrStandIn(formatName(kScrewFormat, carriedScrewNumber_));
     Utils::makeMultiResolution(droppedScrew_);
     addChild(droppedScrew_, kDroppedScrewZ);
     droppedScrew_->setPosition(tray_->getPositionX(),

@@ -5,6 +5,7 @@
 #include "game/core/helping.h"
 #include "game/core/host_messages.h"
 #include "game/core/screen_layer.h"
+#include "game/core/stand_in.h"
 #include "game/core/utils.h"
 #include "game/workshop/clean_robot.h"
 
@@ -130,11 +131,11 @@ PolishRobot* PolishRobot::create() {
 
 void PolishRobot::createStationElements() {
     // Here the chest dial lies on the layer, so that it shows above the dirt overlay.
-    chestDial_ = makeSprite(kChestDial);
+    chestDial_ = spriteOrStandIn(kChestDial);
     Utils::makeMultiResolution(chestDial_);
     addChild(chestDial_, kTopZ);
     for (engine::Sprite*& zone : hitZones_) {
-        zone = makeSprite(kHitZone);
+        zone = spriteOrStandIn(kHitZone);
         Utils::makeMultiResolution(zone);
         addChild(zone, kTopZ);
         zone->setOpacity(0);
@@ -157,12 +158,12 @@ void PolishRobot::afterDialOpen() {
 }
 
 void PolishRobot::changeMaskingImage(const std::string& name) {
-    eraser_ = makeSprite(kEraser);
+    eraser_ = spriteOrStandIn(kEraser);
     Utils::makeMultiResolution(eraser_);
 
     // Never part of the scene, so the station keeps it alive itself; a new picture lets the
     // previous one go.
-    dirtPicture_ = makeSprite(name);
+    dirtPicture_ = spriteOrStandIn(name);
     Utils::makeMultiResolution(dirtPicture_.get());
     dirtPicture_->setPosition(ringAnchor_->getPositionX(),
                               ringAnchor_->getPositionY() + ringAnchor_->boundingBox().size.height +
@@ -186,20 +187,20 @@ void PolishRobot::polishClicked() {
     if (polisherTaken_) return;
     setTouchEnabled(true);
 
-    polisher_ = makeSprite(kPolisher);
+    polisher_ = spriteOrStandIn(kPolisher);
     Utils::makeMultiResolution(polisher_);
     addChild(polisher_, kTopZ);
 
-    polishingDisc_ = makeSprite(kPolishingDisc);
+    polishingDisc_ = spriteOrStandIn(kPolishingDisc);
     polisher_->addChild(polishingDisc_, -1);
 
-    polishHelp_ = makeSprite(kPolishHelp);
+    polishHelp_ = spriteOrStandIn(kPolishHelp);
     Utils::makeMultiResolution(polishHelp_);
     addChild(polishHelp_, kHelpZ);
     polishHelp_->setPosition(designPoint(kHelpPosition));
 
     for (int i = 0; i < kRegionCount; ++i) {
-        engine::Sprite* marker = makeSprite(regions()[i].toDoPicture);
+        engine::Sprite* marker = spriteOrStandIn(regions()[i].toDoPicture);
         Utils::makeMultiResolution(marker);
         addChild(marker, kMarkerZ);
         marker->setOpacity(kMarkerOpacity);

@@ -13,6 +13,7 @@
 #include "game/core/host_bridge.h"
 #include "game/core/host_messages.h"
 #include "game/core/screen_layer.h"
+#include "game/core/stand_in.h"
 #include "game/core/utils.h"
 
 namespace game {
@@ -86,12 +87,6 @@ const std::array<ToolSlot, kToolCount>& Station::toolSlots() {
 
 Station::Station(const StationDescription& description) : description_(description) {}
 
-engine::Sprite* Station::makeSprite(const std::string& file) {
-    if (engine::Sprite* sprite = engine::Sprite::create(file)) return sprite;
-    engine::log("Station: picture \"%s\" is missing; an empty sprite stands in", file.c_str());
-    return engine::Sprite::create();
-}
-
 std::string Station::formatName(const char* format, int number) {
     char name[128];
     std::snprintf(name, sizeof name, format, number);
@@ -122,27 +117,27 @@ void Station::createGameScreen() {
     robotIndex_ = engine::SettingsStore::shared().getInt(keys::kRobotSelect);
     if (description_.playsScreenChange) helping::playSounds(kScreenChangeSound);
 
-    background_ = makeSprite(kBackground);
+    background_ = spriteOrStandIn(kBackground);
     Utils::makeFullSize(background_);
     addChild(background_, 0);
 
     settings_ = addSettingsOverlay(this);
 
-    ringAnchor_ = makeSprite(kRing);
+    ringAnchor_ = spriteOrStandIn(kRing);
     Utils::makeMultiResolution(ringAnchor_);
     addChild(ringAnchor_, 1);
     ringAnchor_->setOpacity(0);
 
-    workbench_ = makeSprite(kWorkbench);
+    workbench_ = spriteOrStandIn(kWorkbench);
     Utils::makeMultiResolution(workbench_);
     addChild(workbench_);
 
-    robotImage_ = makeSprite(formatName(description_.robotImageFormat, robotIndex_));
+    robotImage_ = spriteOrStandIn(formatName(description_.robotImageFormat, robotIndex_));
     Utils::makeMultiResolution(robotImage_);
     addChild(robotImage_, 2);
 
     if (description_.tray != TrayMode::None) {
-        tray_ = makeSprite(kTray);
+        tray_ = spriteOrStandIn(kTray);
         Utils::makeMultiResolution(tray_);
         addChild(tray_, 2);
     }
@@ -219,7 +214,7 @@ void Station::addDamageOverlays() {
     auto add = [this](std::vector<engine::Sprite*>& into, const Overlay* table, std::size_t count,
                       int z) {
         for (std::size_t i = 0; i < count; ++i) {
-            engine::Sprite* overlay = makeSprite(table[i].file);
+            engine::Sprite* overlay = spriteOrStandIn(table[i].file);
             robotImage_->addChild(overlay, z);
             into.push_back(overlay);
         }
@@ -230,7 +225,7 @@ void Station::addDamageOverlays() {
     if (sets.screws) add(screws_, kScrews, std::size(kScrews), kScrewZ);
     if (sets.rust) add(rust_, kRust, std::size(kRust), kOverlayZ);
     if (sets.chestDial) {
-        chestDial_ = makeSprite(kChestDial);
+        chestDial_ = spriteOrStandIn(kChestDial);
         robotImage_->addChild(chestDial_, kOverlayZ);
     }
 }
@@ -259,7 +254,7 @@ void Station::menuOpen() {
     }
     scheduleOnce([this](float) { circleRotation(); }, kCircleRotationDelay, kCircleRotationKey);
 
-    dialDisc_ = makeSprite(kDialDisc);
+    dialDisc_ = spriteOrStandIn(kDialDisc);
     Utils::makeMultiResolution(dialDisc_);
     addChild(dialDisc_, 1);
     dialDisc_->setPosition(designPoint(kDialParked));
@@ -277,7 +272,7 @@ void Station::alreadyOpen() {
     createDialButton();
     if (dialButton_) dialButton_->setPosition(designPoint(kDialHinge));
 
-    dialDisc_ = makeSprite(kDialDisc);
+    dialDisc_ = spriteOrStandIn(kDialDisc);
     Utils::makeMultiResolution(dialDisc_);
     addChild(dialDisc_, 1);
     dialDisc_->setAnchorPoint({0.0f, 0.5f});
@@ -305,7 +300,7 @@ void Station::createTools() {
     }
     for (int tool = 0; tool < kToolCount; ++tool) {
         if (tool == own) continue;
-        engine::Sprite* icon = makeSprite(slots[tool].normalImage);
+        engine::Sprite* icon = spriteOrStandIn(slots[tool].normalImage);
         icon->setOpacity(kDimmedOpacity);
         icon->setPosition(fractionOf(dialDisc_, slots[tool].x, slots[tool].y));
         dialDisc_->addChild(icon, -1);

@@ -152,9 +152,6 @@ class Station : public engine::Layer {
     // The station's work is done: no more hints.
     void hintStop();
 
-    // The picture of a file, or an empty sprite (logged) when it is missing, so that a station
-    // with incomplete art still builds.
-    static engine::Sprite* makeSprite(const std::string& file);
     static std::string formatName(const char* format, int number);
     // A design point converted to window pixels.
     static engine::Point designPoint(engine::Point point);

@@ -462,45 +462,102 @@ bool sweepMachine(MakerGame& game, BodyPart part) {
     return contact;
 }
 
+// Where every node of the robot sits: each part's and contact marker's place in its parent, and
+// the chest dial's.
+struct RobotLayout {
+    std::vector<Point> places;
+    std::vector<engine::Size> sizes;
+    bool operator==(const RobotLayout&) const = default;
+    friend void PrintTo(const RobotLayout& layout, std::ostream* out) {
+        for (std::size_t i = 0; i < layout.places.size(); ++i) {
+            *out << "\n  (" << layout.places[i].x << ", " << layout.places[i].y << ")";
+            if (i < layout.sizes.size())
+                *out << " " << layout.sizes[i].width << "x" << layout.sizes[i].height;
+        }
+    }
+};
+
+RobotLayout layoutOf(MakerGame& game) {
+    RobotLayout layout;
+    for (BodyPart part : kAllParts) {
+        for (engine::Node* node :
+             {static_cast<engine::Node*>(game.part(part)), game.target(part)}) {
+            layout.places.push_back(node ? node->getPosition() : Point{-1, -1});
+            layout.sizes.push_back(node ? node->getContentSize() : engine::Size{-1, -1});
+        }
+    }
+    layout.places.push_back(game.chestDial()->getPosition());
+    return layout;
+}
+
+// Cuts every part in turn and gives it variant 2; true when every cut met its part.
+bool cutAndReplaceEveryPart(MakerGame& game) {
+    game.openDial();
+    for (BodyPart part : kAllParts) {
+        SCOPED_TRACE(game::bodyPartInfo(part).key);
+        if (!sweepMachine(game, part)) return false;
+        game.advance(1.65);
+        engine::MenuItemImage* choice = game.variantItem(part, 2);
+        if (!choice) return false;
+        game.tapNode(choice);
+        EXPECT_NE(game.sprite(game::bodyPartImage(part, 2)), nullptr);
+    }
+    return true;
+}
+
 class MissingPartPicture : public ::testing::TestWithParam<BodyPart> {};
 
-// A variant with no picture stands for art that failed to ship. The screen must stay playable,
-// and no part may be used after the tick that built it has let it go (the sanitizer build
-// checks the second).
-TEST_P(MissingPartPicture, TheMakerAndTheFinalScreenPlayOnWithoutIt) {
+// A variant with no picture stands for art that failed to ship. An empty sprite stands in for the
+// part, so the robot keeps its shape and the part can still be cut and given a picture; nothing
+// may be used after the tick that built it has let it go (the sanitizer build checks that).
+TEST_P(MissingPartPicture, AStandInTakesItsPlaceAndTheMakerIsPlayedToTheEnd) {
     const BodyPart missing = GetParam();
+    const game::BodyPartInfo& info = game::bodyPartInfo(missing);
     const std::string missingImage = game::bodyPartImage(missing, 99);
+
+    // The same play with every picture there, for the robot it must end with.
+    RobotLayout expected;
+    {
+        MakerGame reference;
+        reference.open(1);
+        ASSERT_TRUE(cutAndReplaceEveryPart(reference));
+        expected = layoutOf(reference);
+    }
+
     MakerGame game;
     for (BodyPart part : kAllParts) {
         game.store().setInt(game::bodyPartInfo(part).key, part == missing ? 99 : 1);
     }
     game.runScene(game::NoseScreen::scene());
-    EXPECT_TRUE(game.log().contains("Robot assembly: no picture \"" + missingImage +
-                                    "\"; the part is left out"));
-    game.openDial();
-    // The parts on show are cut first; a sweep that meets nothing leaves the machine busy, so
-    // the parts left out come last.
-    std::vector<BodyPart> order;
-    for (bool shown : {true, false}) {
-        for (BodyPart part : kAllParts) {
-            if ((game.part(part) != nullptr) == shown) order.push_back(part);
+    EXPECT_TRUE(game.log().contains("Picture \"" + missingImage +
+                                    "\" is missing; an empty sprite stands in"));
+    // The stand-in hangs where the part would: the chest holds the hands, the others are the one
+    // untextured child of their parent.
+    engine::Sprite* standIn = nullptr;
+    if (missing == BodyPart::Chest) {
+        standIn = dynamic_cast<engine::Sprite*>(game.part(BodyPart::Hands)->getParent());
+    } else {
+        for (engine::Node* child : game.part(info.parent)->getChildren()) {
+            auto* sprite = dynamic_cast<engine::Sprite*>(child);
+            if (sprite && sprite->getTextureName().empty()) standIn = sprite;
         }
     }
-    for (BodyPart part : order) {
-        SCOPED_TRACE(game::bodyPartInfo(part).key);
-        bool shown = game.part(part) != nullptr;
-        bool cut = sweepMachine(game, part);
-        EXPECT_EQ(cut, shown);
-        if (!cut) break;
-        game.advance(1.65);
-        engine::MenuItemImage* choice = game.variantItem(part, 2);
-        ASSERT_NE(choice, nullptr);
-        game.tapNode(choice);
-        EXPECT_NE(game.sprite(game::bodyPartImage(part, 2)), nullptr);
-    }
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_EQ(standIn->getTexture(), nullptr);
+    EXPECT_EQ(standIn->getLocalZOrder(), info.z);
+    EXPECT_TRUE(game.isVisibleInTree(standIn));
+
+    ASSERT_TRUE(cutAndReplaceEveryPart(game));
+    // The stand-in now shows the chosen picture, and what hangs from it has found its place.
+    EXPECT_EQ(standIn->getTextureName(), game::bodyPartImage(missing, 2));
+    EXPECT_EQ(layoutOf(game), expected);
+
     game.tapNext();
     game.advance(2.0);
-    EXPECT_NE(game.screen<game::FinalScreen>(), nullptr);
+    ASSERT_NE(game.screen<game::FinalScreen>(), nullptr);
+    for (BodyPart part : kAllParts) {
+        EXPECT_NE(game.sprite(game::bodyPartImage(part, 2)), nullptr);
+    }
     game.advance(1.0);
 }
 

@@ -251,7 +251,7 @@ TEST(StationLayers, UnknownRobotIndexStillBuildsEveryStation) {
         game.advance(0.5);
     }
     EXPECT_TRUE(game.log().contains(
-        "Station: picture \"Character-dirty-9.png\" is missing; an empty sprite stands in"));
+        "Picture \"Character-dirty-9.png\" is missing; an empty sprite stands in"));
 }
 
 struct AdCase {

@@ -55,8 +55,10 @@ TEST_P(UtilsOnWindow, ConvertsDesignPointsAndScalesForTheWindow) {
     EXPECT_NEAR(p.x, c.width364, 1e-3);
     EXPECT_NEAR(p.y, c.height512, 1e-3);
 
-    // The rule replaces an earlier scale and does not depend on the node's size.
-    for (engine::Size content : {engine::Size(100, 50), engine::Size(13, 260)}) {
+    // The rule replaces an earlier scale and does not depend on the node's size; a node with no
+    // size yet (a stand-in for a missing picture) gets the same scale.
+    for (engine::Size content :
+         {engine::Size(100, 50), engine::Size(13, 260), engine::Size(0, 0)}) {
         engine::Node* node = engine::Node::create();
         node->setContentSize(content);
         node->setScale(3.0f);
@@ -102,11 +104,10 @@ TEST(Utils, ConversionsKeepTheirSingleAndDoublePrecisionSteps) {
     }
 }
 
-TEST(Utils, ScaleRulesLeaveANodeWithoutSizeAlone) {
+TEST(Utils, StretchingToTheWindowLeavesANodeWithoutSizeAlone) {
     GameDriver driver({768, 1024});
     engine::Node* empty = engine::Node::create();
     empty->setScale(1.5f);
-    game::Utils::makeMultiResolution(empty);
     game::Utils::makeFullSize(empty);
     EXPECT_EQ(empty->getScaleX(), 1.5f);
     EXPECT_EQ(empty->getScaleY(), 1.5f);
