@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <thread>
 
@@ -37,18 +38,38 @@ std::string hostileCatalogue(const std::string& base) {
     return xml + "</games></xml>";
 }
 
-// One tick of the game as the automation runs it, in milliseconds of wall time. While work is
-// on the background worker the rest of the 1/60 s passes as it does on a device, so work
-// started ahead (the popup's pictures, six seconds before it) has the time it has there.
-double timedTick(bench::GameSession& session) {
+// The main thread's time in one tick, in milliseconds: wall time, and its own CPU time (on a
+// shared machine the wall time also holds the waits for a core).
+struct TickTime {
+    double wallMs = 0;
+    double cpuMs = 0;
+    void keepLonger(const TickTime& t) {
+        wallMs = std::max(wallMs, t.wallMs);
+        cpuMs = std::max(cpuMs, t.cpuMs);
+    }
+};
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// One tick of the game as the automation runs it. While work is on the background worker the
+// rest of the 1/60 s passes as it does on a device, so work started ahead (the popup's pictures,
+// six seconds before it) has the time it has there.
+TickTime timedTick(bench::GameSession& session) {
     constexpr double kFrameMs = 1000.0 / 60.0;
+    double cpuStart = threadCpuMs();
     auto start = std::chrono::steady_clock::now();
     session.command(R"({"cmd":"advance","seconds":0.016666666666666666})");
-    double ms =
+    TickTime t;
+    t.wallMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (engine::BackgroundWork::shared().pendingCount() > 0 && ms < kFrameMs)
-        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(kFrameMs - ms));
-    return ms;
+    t.cpuMs = threadCpuMs() - cpuStart;
+    if (engine::BackgroundWork::shared().pendingCount() > 0 && t.wallMs < kFrameMs)
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(kFrameMs - t.wallMs));
+    return t;
 }
 
 void PromoCatalogueArrival(benchmark::State& state) {
@@ -73,7 +94,7 @@ void PromoCatalogueArrival(benchmark::State& state) {
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
     catalogue = hostileCatalogue(base);
 
-    double arrivalMax = 0, popupMax = 0;
+    TickTime arrivalMax, popupMax;
     for (auto _ : state) {
         bench::GameSession session({768, 1024});
         game::PromoConfig::shared().server = base;
@@ -83,10 +104,10 @@ void PromoCatalogueArrival(benchmark::State& state) {
 
         // Arrival: the request, the transfer, the parse and the pick with its image download.
         game::DetailForCrossPromotion::create()->getInformationOfDevice(nullptr, "");
-        double arrival = 0;
+        TickTime arrival;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
-            arrival = std::max(arrival, timedTick(session));
+            arrival.keepLonger(timedTick(session));
             bool settled = engine::HttpClient::shared().inFlightCount() == 0 &&
                            engine::MainThreadQueue::shared().pendingCount() == 0;
             if (settled && !store.getString(game::keys::kAppToShowImageBuffer).empty()) break;
@@ -100,18 +121,20 @@ void PromoCatalogueArrival(benchmark::State& state) {
         // The popup: a return from the background and the ticks up to its rise and after.
         session.command(R"({"cmd":"pause"})");
         session.command(R"({"cmd":"resume"})");
-        double popup = 0;
+        TickTime popup;
         for (int tick = 0; tick < 6 * 60 + 45; ++tick)
-            popup = std::max(popup, timedTick(session));
+            popup.keepLonger(timedTick(session));
         engine::HttpClient::shared().waitUntilIdle(10);
         engine::HttpClient::shared().shutdown();
 
-        arrivalMax = std::max(arrivalMax, arrival);
-        popupMax = std::max(popupMax, popup);
-        state.SetIterationTime(std::max(arrival, popup) / 1000.0);
+        arrivalMax.keepLonger(arrival);
+        popupMax.keepLonger(popup);
+        state.SetIterationTime(std::max(arrival.wallMs, popup.wallMs) / 1000.0);
     }
-    state.counters["arrival_max_tick_ms"] = arrivalMax;
-    state.counters["popup_max_tick_ms"] = popupMax;
+    state.counters["arrival_max_tick_ms"] = arrivalMax.wallMs;
+    state.counters["popup_max_tick_ms"] = popupMax.wallMs;
+    state.counters["arrival_max_tick_cpu_ms"] = arrivalMax.cpuMs;
+    state.counters["popup_max_tick_cpu_ms"] = popupMax.cpuMs;
     state.counters["catalogue_bytes"] = static_cast<double>(catalogue.size());
     server.stop();
     listener.join();

@@ -226,6 +226,12 @@ void DetailForCrossPromotion::downLoadImage(const std::string& url) {
     request->setUrl(url);
     request->setMethod(engine::HttpMethod::Get);
     request->setTag(tag);
+    // Decoding, encoding and the synced write take milliseconds: the worker does them, the
+    // handler only stores where the picture is.
+    request->setWorkerStep([folder = engine::FileUtils::shared().writablePath(),
+                            fileName = std::string(tag)](const std::vector<char>& body) {
+        return std::make_shared<const SavedImage>(saveImage(body, folder, fileName));
+    });
     request->setTarget(this);
     request->setResponseCallback(
         [this](engine::HttpClient* client, engine::HttpResponse* response) {
@@ -246,23 +252,35 @@ void DetailForCrossPromotion::onImageDownLoaded(engine::HttpClient*,
         engine::log("error buffer: %s", response->getErrorBuffer().c_str());
         return;
     }
-    const std::vector<char>& body = response->getResponseData();
     // The tag is our own "img%d.png", never text from the server, so the path stays inside the
     // writable directory.
     const std::string& fileName = response->getHttpRequest()->getTag();
-    std::string path = engine::FileUtils::shared().writablePath() + fileName;
-    engine::Image image = engine::Image::decode(body.data(), body.size(), fileName);
-    bool saved = false;
-    if (image.empty()) {
-        engine::log("Promotion: the image of the next app could not be decoded");
-    } else if (!(saved = image.savePng(path, false))) {
-        engine::log("Promotion: cannot write %s", path.c_str());
+    std::shared_ptr<const SavedImage> saved = response->getWorkerResult<SavedImage>();
+    if (!saved) {
+        saved = std::make_shared<const SavedImage>(saveImage(
+            response->getResponseData(), engine::FileUtils::shared().writablePath(), fileName));
     }
+    if (!saved->decoded) {
+        engine::log("Promotion: the image of the next app could not be decoded");
+    } else if (!saved->written) {
+        engine::log("Promotion: cannot write %s", saved->path.c_str());
+    }
+    engine::SettingsStore::shared().setString(keys::kAppToShowImageBuffer, saved->path);
+}
+
+DetailForCrossPromotion::SavedImage
+DetailForCrossPromotion::saveImage(const std::vector<char>& body, const std::string& folder,
+                                   const std::string& fileName) {
+    SavedImage saved;
+    saved.path = folder + fileName;
+    engine::Image image = engine::Image::decode(body.data(), body.size(), fileName);
+    saved.decoded = !image.empty();
+    saved.written = saved.decoded && image.savePng(saved.path, false);
     // Only the image of the app shown next is kept: earlier downloads, and an older one under
     // this name that would otherwise be shown for this app, go.
-    engine::FileUtils::keepNewestFiles(engine::FileUtils::shared().writablePath(), kImagePrefix,
-                                       kImageSuffix, 0, saved ? fileName : "");
-    engine::SettingsStore::shared().setString(keys::kAppToShowImageBuffer, path);
+    engine::FileUtils::keepNewestFiles(folder, kImagePrefix, kImageSuffix, 0,
+                                       saved.written ? fileName : "");
+    return saved;
 }
 
 } // namespace game

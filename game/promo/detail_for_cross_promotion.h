@@ -44,6 +44,17 @@ class DetailForCrossPromotion : public engine::Node {
     void downLoadImage(const std::string& url);
     void onImageDownLoaded(engine::HttpClient* client, engine::HttpResponse* response);
 
+    // A downloaded image as it was saved, without touching the store (safe on any thread).
+    struct SavedImage {
+        std::string path; // Stored for the popup even when nothing could be written there.
+        bool decoded = false;
+        bool written = false;
+    };
+    // Decodes the download and writes it as "folder + fileName", removing every other
+    // downloaded image (all of them when nothing was written).
+    static SavedImage saveImage(const std::vector<char>& body, const std::string& folder,
+                                const std::string& fileName);
+
     // The catalogue address with its fixed query, in the order the server reads it.
     static std::string catalogueUrl();
     // Longer values are cut (at a character boundary), so one hostile entry cannot make the

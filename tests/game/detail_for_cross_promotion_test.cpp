@@ -369,6 +369,62 @@ TEST(DetailForCrossPromotion, AnUndecodableImageStoresItsPathButLeavesNoOlderPic
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// The picture is decoded and written while it downloads, off the main thread: it is on disk
+// before the handler runs, and the handler only stores where it is. A download that does not
+// decode is logged and the popup after the next return gives up on it.
+struct WorkerImageCase {
+    const char* what;
+    std::string bytes;
+    bool decodes;
+};
+
+void PrintTo(const WorkerImageCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class ImageOffTheMainThread : public ::testing::TestWithParam<WorkerImageCase> {};
+
+TEST_P(ImageOffTheMainThread, IsWrittenBeforeItsHandlerAndDecidesThePopup) {
+    const WorkerImageCase& c = GetParam();
+    PromoWorld world(41);
+    std::vector<PromoGame> games = {kThreeGames[0]};
+    games[0].image = world.server.url("/images/one");
+    world.server.setCatalogue({200, catalogueXml(games)});
+    world.server.setImage({200, c.bytes, "image/png"});
+    GameFixture game;
+    const std::string path = game.dataDir() + "img42.png";
+    auto& http = engine::HttpClient::shared();
+
+    PromoWorld::answerDeviceInformation();
+    ASSERT_TRUE(http.waitUntilIdle(10));
+    game.tick(); // The catalogue is stored and the pick's image requested.
+    EXPECT_EQ(PromoWorld::storedNext()[0], "Gear Garden");
+    ASSERT_TRUE(http.waitUntilIdle(10));
+    ASSERT_EQ(world.server.targetsUnder("/images/").size(), 1u);
+    EXPECT_EQ(std::filesystem::exists(path), c.decodes) << "the download's picture on disk";
+    EXPECT_EQ(game.store().getString(keys::kAppToShowImageBuffer), "")
+        << "stored before its handler ran";
+    game.tick();
+    EXPECT_EQ(game.store().getString(keys::kAppToShowImageBuffer), path);
+    EXPECT_EQ(game.log().contains("Promotion: the image of the next app could not be decoded"),
+              !c.decodes);
+    ASSERT_TRUE(settleHttp(game));
+
+    game.pause();
+    game.resume();
+    game.advance(6.0);
+    EXPECT_EQ(game.find("cp_popup_bg.png").size(), c.decodes ? 1u : 0u);
+    EXPECT_EQ(game.log().contains("ShowCrossPromo: no image of Gear Garden at \"" + path + "\""),
+              !c.decodes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Downloads, ImageOffTheMainThread,
+                         ::testing::Values(WorkerImageCase{"Png", pngBytes(), true},
+                                           WorkerImageCase{"Jpeg", jpegBytes(), true},
+                                           WorkerImageCase{"NotAPicture", "GIF89a?", false},
+                                           WorkerImageCase{"Empty", "", false}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
 TEST(DetailForCrossPromotion, OnlyTheImageOfTheAppShownNextIsKept) {
     PromoWorld world(41);
     std::vector<PromoGame> games = {kThreeGames[0]};
