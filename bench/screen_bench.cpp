@@ -16,6 +16,7 @@
 
 #include "bench/game_session.h"
 #include "engine/base/background_work.h"
+#include "engine/base/work_queue.h"
 #include "engine/core/director.h"
 #include "engine/render/canvas.h"
 #include "engine/render/texture.h"
@@ -398,8 +399,9 @@ game::FinalScreen* findFinal() {
     return nullptr;
 }
 
-// The final screen's save: the picture drawn and written as a PNG.
-void SavePicture(benchmark::State& state, int w, int h) {
+// The final screen's save: what the tap costs the main thread (the picture drawn and handed to
+// the worker), or with `written` until the file is written and announced (what it all costs).
+void SavePicture(benchmark::State& state, int w, int h, bool written) {
     const Moment& final = moments()[9];
     atMoment(state, final, w, h, [&](GameSession&) {
         game::FinalScreen* screen = findFinal();
@@ -407,8 +409,15 @@ void SavePicture(benchmark::State& state, int w, int h) {
             state.SkipWithError("no final screen");
             return;
         }
+        auto answer = [] {
+            engine::BackgroundWork::shared().waitForAll();
+            engine::MainThreadQueue::shared().runPending();
+        };
         for (auto _ : state) {
             screen->saveClick();
+            if (!written) state.PauseTiming();
+            answer();
+            if (!written) state.ResumeTiming();
             benchmark::ClobberMemory();
         }
     });
@@ -597,7 +606,11 @@ const bool registered = [] {
                 ->Iterations(20);
         benchmark::RegisterBenchmark(named("Erase", "", w, h).c_str(), Erase, w, h)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(named("SavePicture", "", w, h).c_str(), SavePicture, w, h)
+        benchmark::RegisterBenchmark(named("SavePicture", "", w, h).c_str(), SavePicture, w, h,
+                                     false)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(named("SavePicture", "Written", w, h).c_str(), SavePicture, w,
+                                     h, true)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(named("TypicalRunDrawn", "", w, h).c_str(), TypicalRunDrawn, w,
                                      h)

@@ -61,19 +61,41 @@ void RenderTexture::setColorMask(ColorMask mask) {
     canvas_->setColorMask(mask);
 }
 
-bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha) const {
+std::string RenderTexture::writablePathFor(const std::string& fileName) {
     // The name comes from the game, but it must never reach outside the writable directory.
     if (fileName.empty() || fileName.find('/') != std::string::npos ||
         fileName.find('\\') != std::string::npos || fileName == "." || fileName == "..") {
         logAt(LogLevel::Error, "render texture: file name \"%s\" refused", fileName.c_str());
-        return false;
+        return {};
     }
-    std::string path = FileUtils::shared().writablePath() + fileName;
-    if (!texture_->image().savePng(path, withAlpha)) {
-        logAt(LogLevel::Error, "render texture: could not save %s", path.c_str());
-        return false;
-    }
-    return true;
+    return FileUtils::shared().writablePath() + fileName;
+}
+
+bool RenderTexture::writePng(const Image& image, const std::string& path, bool withAlpha) {
+    if (image.savePng(path, withAlpha)) return true;
+    logAt(LogLevel::Error, "render texture: could not save %s", path.c_str());
+    return false;
+}
+
+bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha) const {
+    std::string path = writablePathFor(fileName);
+    return !path.empty() && writePng(texture_->image(), path, withAlpha);
+}
+
+BackgroundWork::Handle RenderTexture::saveToFileInBackground(const std::string& fileName,
+                                                             std::function<void(bool ok)> written,
+                                                             bool withAlpha) const {
+    std::string path = writablePathFor(fileName);
+    // Taken here: the texture's own accessors are the main thread's.
+    const Image* image = &texture_->image();
+    auto ok = std::make_shared<bool>(false);
+    return BackgroundWork::shared().run(
+        [image, path = std::move(path), withAlpha, ok] {
+            *ok = !path.empty() && writePng(*image, path, withAlpha);
+        },
+        [written = std::move(written), ok] {
+            if (written) written(*ok);
+        });
 }
 
 } // namespace engine

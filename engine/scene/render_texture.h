@@ -2,9 +2,11 @@
 // own sprite and saved as a PNG. Its space is window space when it is window-sized.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "engine/base/background_work.h"
 #include "engine/base/ref.h"
 #include "engine/render/blend.h"
 #include "engine/render/canvas.h"
@@ -48,9 +50,21 @@ class RenderTexture : public Node {
     // Writes a PNG named `fileName` into FileUtils::shared().writablePath(). A name with a
     // directory part ("/" or "..") is refused. False (and a log line) on failure.
     bool saveToFile(const std::string& fileName, bool withAlpha = true) const;
+    // saveToFile with the encode and the synced write on the BackgroundWork worker: `written(ok)`
+    // runs on the main thread at the start of the first tick after the file is complete or has
+    // failed (a refused name answers false on that tick too). The worker reads these pixels
+    // until then, so the caller keeps this render texture alive and draws nothing into it
+    // before the answer (BackgroundWork::finishNow waits for it).
+    BackgroundWork::Handle saveToFileInBackground(const std::string& fileName,
+                                                  std::function<void(bool ok)> written,
+                                                  bool withAlpha = true) const;
 
   private:
     bool initWithSize(int width, int height);
+    // The file's path in the writable directory; empty (and a log line) for a refused name.
+    static std::string writablePathFor(const std::string& fileName);
+    // The encode and write shared by both saves; called on whichever thread saves.
+    static bool writePng(const Image& image, const std::string& path, bool withAlpha);
 
     RefPtr<Texture> texture_;
     std::unique_ptr<Canvas> canvas_;

@@ -1,5 +1,7 @@
 #include "game/core/host_bridge.h"
 
+#include <utility>
+
 #include "engine/base/log.h"
 
 namespace game {
@@ -17,7 +19,15 @@ void HostBridge::send(const std::string& name, const HostParams& params) {
     deliver(name, params);
 }
 
+void HostBridge::keepOrderWith(engine::BackgroundWork::Handle job) {
+    std::erase_if(ahead_, engine::BackgroundWork::isDelivered);
+    if (!engine::BackgroundWork::isDelivered(job)) ahead_.push_back(std::move(job));
+}
+
 void HostBridge::deliver(const std::string& name, const std::optional<HostParams>& params) {
+    // Taken out first: what a finished job sends comes back here and must not wait for itself.
+    for (const auto& job : std::exchange(ahead_, {}))
+        engine::BackgroundWork::shared().finishNow(job);
     if (!transport_) {
         engine::log("HostBridge: no host to receive \"%s\"", name.c_str());
         return;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/background_work.h"
 #include "engine/base/ref.h"
 
 namespace game {
@@ -32,6 +33,9 @@ class HostBridge {
     // Fire-and-forget; without a transport the message is logged and dropped.
     void send(const std::string& name);
     void send(const std::string& name, const HostParams& params);
+    // Messages sent while `job` is still on its way first finish it (BackgroundWork::finishNow):
+    // a message its result sends (a written picture's) keeps its place before them.
+    void keepOrderWith(engine::BackgroundWork::Handle job);
 
     // The handler runs when the host calls `name`; `target` is kept alive from now on, since no
     // callback is ever removed.
@@ -60,6 +64,7 @@ class HostBridge {
 
     std::unique_ptr<HostTransport> transport_;
     std::vector<Entry> callbacks_;
+    std::vector<engine::BackgroundWork::Handle> ahead_;
 };
 
 } // namespace game

@@ -76,7 +76,14 @@ FinalScreen* FinalScreen::create() {
 }
 
 FinalScreen::~FinalScreen() {
+    // A screen that never left (its run ended) still has its picture's answer given.
+    finishPictureInFlight();
     removeAllChildrenWithCleanup(true);
+}
+
+void FinalScreen::onExit() {
+    finishPictureInFlight();
+    engine::Layer::onExit();
 }
 
 bool FinalScreen::init() {
@@ -134,6 +141,7 @@ bool FinalScreen::init() {
 }
 
 template <typename SaveAndSend> void FinalScreen::takePicture(SaveAndSend saveAndSend) {
+    finishPictureInFlight();
     helping::playSounds(kButtonSound);
     buttonMenu_->setVisible(false);
     // The answer to an earlier picture is not part of this one.
@@ -150,7 +158,7 @@ template <typename SaveAndSend> void FinalScreen::takePicture(SaveAndSend saveAn
             picture->visitNode(running);
         }
         picture->end();
-        saveAndSend(*picture, params);
+        saveAndSend(*picture, std::move(params));
     } else {
         engine::log("FinalScreen: no picture can be taken of a %gx%g window", windowSize_.width,
                     windowSize_.height);
@@ -175,13 +183,28 @@ void FinalScreen::showPictureTaken(engine::RenderTexture& picture, bool handedOn
     Rewards::showPictureTaken(pictureSign_, picture.getTexture(), look);
 }
 
-bool FinalScreen::writePicture(engine::RenderTexture& picture, const char* fileName,
-                               const char* message) {
-    if (picture.saveToFile(fileName)) return true;
-    // The host would be told of a file that is not there: tell the child instead.
-    engine::log("FinalScreen: %s could not be written; \"%s\" is not sent", fileName, message);
-    showSaveFailedSign();
-    return false;
+void FinalScreen::writePicture(engine::RenderTexture& picture, const std::string& fileName,
+                               const char* message, Written written) {
+    pictureInFlight_ = &picture;
+    pictureJob_ = picture.saveToFileInBackground(
+        fileName, [this, fileName, message, written = std::move(written)](bool ok) {
+            engine::RefPtr<engine::RenderTexture> taken = std::move(pictureInFlight_);
+            pictureJob_.reset();
+            if (ok) {
+                written(*taken);
+                return;
+            }
+            // The host would be told of a file that is not there: tell the child instead.
+            engine::log("FinalScreen: %s could not be written; \"%s\" is not sent",
+                        fileName.c_str(), message);
+            showSaveFailedSign();
+        });
+    // Whatever the game sends next, the host hears of this picture first.
+    HostBridge::shared().keepOrderWith(pictureJob_);
+}
+
+void FinalScreen::finishPictureInFlight() {
+    if (pictureJob_) engine::BackgroundWork::shared().finishNow(pictureJob_);
 }
 
 void FinalScreen::showSaveFailedSign() {
@@ -196,21 +219,26 @@ void FinalScreen::showSaveFailedSign() {
 }
 
 void FinalScreen::saveClick() {
-    takePicture([this](engine::RenderTexture& picture, HostParams& params) {
+    takePicture([this](engine::RenderTexture& picture, HostParams params) {
         auto& store = engine::SettingsStore::shared();
         // A counter damaged outside the game starts again from 0 rather than naming "-1".
         int number = std::max(store.getInt(keys::kScreenShotNumber), 0);
-        char fileName[64];
-        std::snprintf(fileName, sizeof fileName, "%s%d%s", kScreenShotPrefix, number,
-                      kScreenShotSuffix);
-        if (!writePicture(picture, fileName, messages::kSaveInPhotoGallery)) return;
-        // The counter wraps instead of overflowing; the files kept are chosen by age, not number.
-        store.setInt(keys::kScreenShotNumber, number == INT_MAX ? 0 : number + 1);
-        engine::FileUtils::keepNewestFiles(engine::FileUtils::shared().writablePath(),
-                                           kScreenShotPrefix, kScreenShotSuffix, kKeptScreenShots);
-        params[messages::kFileName] = fileName;
-        HostBridge::shared().send(messages::kSaveInPhotoGallery, params);
-        showPictureTaken(picture, false);
+        char name[64];
+        std::snprintf(name, sizeof name, "%s%d%s", kScreenShotPrefix, number, kScreenShotSuffix);
+        std::string fileName = name;
+        writePicture(
+            picture, fileName, messages::kSaveInPhotoGallery,
+            [this, &store, number, fileName, params](engine::RenderTexture& written) mutable {
+                // The counter wraps instead of overflowing; the files kept are chosen by age,
+                // not number.
+                store.setInt(keys::kScreenShotNumber, number == INT_MAX ? 0 : number + 1);
+                engine::FileUtils::keepNewestFiles(engine::FileUtils::shared().writablePath(),
+                                                   kScreenShotPrefix, kScreenShotSuffix,
+                                                   kKeptScreenShots);
+                params[messages::kFileName] = fileName;
+                HostBridge::shared().send(messages::kSaveInPhotoGallery, params);
+                showPictureTaken(written, false);
+            });
     });
 }
 
@@ -220,10 +248,12 @@ void FinalScreen::fbClick() {
 }
 
 void FinalScreen::sharePicture() {
-    takePicture([this](engine::RenderTexture& picture, HostParams& params) {
-        if (!writePicture(picture, kSharePicture, messages::kCallFaceBookFromGameScreen)) return;
-        HostBridge::shared().send(messages::kCallFaceBookFromGameScreen, params);
-        showPictureTaken(picture, true);
+    takePicture([this](engine::RenderTexture& picture, HostParams params) {
+        writePicture(picture, kSharePicture, messages::kCallFaceBookFromGameScreen,
+                     [this, params](engine::RenderTexture& written) {
+                         HostBridge::shared().send(messages::kCallFaceBookFromGameScreen, params);
+                         showPictureTaken(written, true);
+                     });
     });
 }
 

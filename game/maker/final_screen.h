@@ -3,9 +3,12 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 
+#include "engine/base/background_work.h"
 #include "engine/base/geometry.h"
+#include "engine/base/ref.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/menu_item.h"
@@ -30,6 +33,8 @@ class FinalScreen : public engine::Layer {
     ~FinalScreen() override;
 
     bool init() override;
+    // A picture still on its way to its file is finished (and announced) before the screen goes.
+    void onExit() override;
 
     void saveClick();
     void fbClick();
@@ -58,12 +63,19 @@ class FinalScreen : public engine::Layer {
     engine::Node* pictureSign() const { return pictureSign_; }
 
   private:
+    using Written = std::function<void(engine::RenderTexture& picture)>;
+
     // Draws the running scene without the buttons into a window-sized picture and hands it to
-    // `saveAndSend` together with the "width" and "height" parameters.
+    // `saveAndSend` together with the "width" and "height" parameters. An earlier picture still
+    // on its way is finished first, so its answer comes before anything of this one.
     template <typename SaveAndSend> void takePicture(SaveAndSend saveAndSend);
-    // Writes the picture as `fileName`; on failure logs why `message` is not sent, shows the
-    // sign and returns false.
-    bool writePicture(engine::RenderTexture& picture, const char* fileName, const char* message);
+    // Writes the picture as `fileName` on the worker (the main thread only draws it); on the
+    // first tick after, `written` runs once the file is complete, or the log line says why
+    // `message` is not sent and the sign shows.
+    void writePicture(engine::RenderTexture& picture, const std::string& fileName,
+                      const char* message, Written written);
+    // Waits for the picture on its way, if any, and runs its answer now.
+    void finishPictureInFlight();
     void showSaveFailedSign();
     // Once a picture is written and handed on: the flash and the picture shrinking to just above
     // the button that took it (save, or share when `handedOn`), sliding into it when shared.
@@ -78,6 +90,9 @@ class FinalScreen : public engine::Layer {
     engine::Node* pictureSign_ = nullptr;
     std::array<int, kBodyPartCount> choices_{};
     RobotParts robot_;
+    // The picture being written: its pixels are read on the worker until the answer.
+    engine::BackgroundWork::Handle pictureJob_;
+    engine::RefPtr<engine::RenderTexture> pictureInFlight_;
 };
 
 } // namespace game

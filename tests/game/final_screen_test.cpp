@@ -4,9 +4,12 @@
 
 #include <climits>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
+#include "engine/base/background_work.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/render/image.h"
@@ -42,8 +45,15 @@ class FinalGame : public maker_play::MakerGame {
         return screen<game::FinalScreen>();
     }
 
-    void tapSave() { tapNode(item("camra.png")); }
-    void tapShare() { tapNode(item("facebook.png")); }
+    // A tap on save or share and the tick after it, which brings the written picture's answer.
+    void tapSave() {
+        tapNode(item("camra.png"));
+        tick();
+    }
+    void tapShare() {
+        tapNode(item("facebook.png"));
+        tick();
+    }
     void tapNextRobot() { tapNode(item("Next-Robot-button-1.png")); }
 
     std::vector<std::string> files() const { return files(dataDir()); }
@@ -193,6 +203,7 @@ TEST(FinalScreen, PictureSizeAndParametersFollowTheWindow) {
             break;
         }
     }
+    game.tick();
     auto saves = game.messagesNamed(msg::kSaveInPhotoGallery);
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0].params->at(msg::kWidth), "720");
@@ -366,6 +377,133 @@ TEST(FinalScreen, OnlyTheNewestFiftySavedPicturesAreKept) {
     EXPECT_EQ(game.files(), expected);
 }
 
+// Keeps the worker on a job of its own until released (or until `until`, checked on the worker
+// every millisecond, holds), so a picture handed over meanwhile waits its turn: its write is
+// still to come. Nothing may tick with the worker awaited meanwhile (the tick would wait for it).
+class HeldWorker {
+  public:
+    explicit HeldWorker(std::function<bool()> until = {}) {
+        engine::BackgroundWork::shared().run(
+            [released = released_.get_future().share(), until = std::move(until)] {
+                while (released.wait_for(std::chrono::milliseconds(1)) ==
+                       std::future_status::timeout) {
+                    if (until && until()) return;
+                }
+            },
+            {});
+    }
+    ~HeldWorker() { release(); }
+    void release() {
+        if (released) return;
+        released = true;
+        released_.set_value();
+    }
+
+  private:
+    std::promise<void> released_;
+    bool released = false;
+};
+
+// While the worker writes the picture the frames go on and nothing is announced; the message,
+// the counter, the pruning and the sign come on the first tick after the file is complete.
+TEST(FinalScreen, ASavedPictureIsAnnouncedOnTheFirstTickAfterItsFileIsComplete) {
+    FinalGame game;
+    game.store().setInt(game::keys::kScreenShotNumber, 3);
+    game::FinalScreen* screen = game.openWith({1, 2, 1, 2, 1, 2});
+    // As on the phone: the ticks do not wait for the worker.
+    engine::BackgroundWork::shared().setAwaitedEachTick(false);
+    HeldWorker held;
+    game.tapSave();
+    game.advance(0.5);
+    EXPECT_TRUE(game.takeMessages().empty());
+    EXPECT_EQ(game.store().getInt(game::keys::kScreenShotNumber), 3);
+    EXPECT_TRUE(game.files().empty());
+    EXPECT_TRUE(screen->pictureSign()->getChildren().empty());
+    EXPECT_TRUE(game.isVisibleInTree(game.item("camra.png"))) << "the buttons are back at once";
+
+    held.release();
+    ASSERT_TRUE(game.advanceUntil(
+        [&] { return !game.messagesNamed(msg::kSaveInPhotoGallery).empty(); }, 5.0));
+    // On that tick the whole picture is there.
+    engine::Image saved = engine::Image::loadFile(game.dataDir() + "screen_shot_3.png");
+    EXPECT_EQ(saved.width(), 768);
+    EXPECT_EQ(saved.height(), 1024);
+    EXPECT_EQ(game.files(), std::vector<std::string>{"screen_shot_3.png"});
+    EXPECT_EQ(game.store().getInt(game::keys::kScreenShotNumber), 4);
+    EXPECT_FALSE(screen->pictureSign()->getChildren().empty());
+    engine::BackgroundWork::shared().setAwaitedEachTick(true);
+}
+
+// Whatever the game does or sends next while a picture is still being written, the picture's
+// answer comes first, as when it was written within the tap.
+TEST(FinalScreen, WhatComesNextWaitsForThePictureOnItsWay) {
+    struct Case {
+        const char* what;
+        std::function<void(FinalGame&, game::FinalScreen*)> next;
+        std::vector<std::string> firstMessages;
+    };
+    const Case cases[] = {
+        {"the dialog offer",
+         [](FinalGame&, game::FinalScreen* s) { s->callAdd(); },
+         {msg::kSaveInPhotoGallery, msg::kCallLeadBoltDialog}},
+        {"a second save",
+         [](FinalGame& g, game::FinalScreen*) { g.tapNode(g.item("camra.png")); },
+         {msg::kSaveInPhotoGallery}},
+        {"a share",
+         [](FinalGame& g, game::FinalScreen*) { g.tapNode(g.item("facebook.png")); },
+         {msg::kSaveInPhotoGallery}},
+        {"the next robot",
+         [](FinalGame& g, game::FinalScreen*) { g.tapNextRobot(); },
+         {msg::kSaveInPhotoGallery, msg::kFinishFlurry, msg::kStartFlurry}},
+        {"the back key",
+         [](FinalGame& g, game::FinalScreen*) { g.backKey(); },
+         {msg::kSaveInPhotoGallery, msg::kFinishFlurry, msg::kHideAdmob}},
+        {"leaving the app",
+         [](FinalGame& g, game::FinalScreen*) { g.pause(); },
+         {msg::kSaveInPhotoGallery, msg::kStopSessionInBackground}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FinalGame game;
+        game::FinalScreen* screen = game.openWith({1, 1, 1, 1, 1, 1});
+        HeldWorker held;
+        game.tapNode(game.item("camra.png"));
+        c.next(game, screen);
+        auto sent = namesOf(game.takeMessages());
+        sent.resize(std::min(sent.size(), c.firstMessages.size()));
+        EXPECT_EQ(sent, c.firstMessages);
+        // Announced with its file whole.
+        EXPECT_EQ(engine::Image::loadFile(game.dataDir() + "screen_shot_0.png").width(), 768);
+        EXPECT_EQ(game.store().getInt(game::keys::kScreenShotNumber), 1);
+        held.release();
+        game.advance(1.5);
+    }
+}
+
+// The run ends (the app quits) with a picture on its way: it is finished and announced as the
+// screen goes, whether it was still waiting for the worker or being written; nothing is left.
+TEST(FinalScreen, QuittingWithAPictureOnItsWayFinishesIt) {
+    for (bool waiting : {true, false}) {
+        SCOPED_TRACE(waiting ? "waiting" : "being written");
+        FinalGame game;
+        game.openWith({2, 1, 2, 1, 2, 1});
+        std::string file = game.dataDir() + "screen_shot_0.png";
+        {
+            // While waiting, only the screen's going can write the file (on the main thread);
+            // then the worker is let go for the end's own wait.
+            HeldWorker held([file] { return std::filesystem::exists(file); });
+            game.tapNode(game.item("camra.png"));
+            if (!waiting) held.release();
+            engine::Director::shared().reset();
+        }
+        EXPECT_EQ(namesOf(game.messagesNamed(msg::kSaveInPhotoGallery)),
+                  std::vector<std::string>{msg::kSaveInPhotoGallery});
+        EXPECT_EQ(engine::Image::loadFile(file).height(), 1024);
+        EXPECT_EQ(game.store().getInt(game::keys::kScreenShotNumber), 1);
+        EXPECT_EQ(engine::BackgroundWork::shared().pendingCount(), 0u);
+    }
+}
+
 // The nodes of the answer to a taken picture, by what they show.
 struct PictureSign {
     engine::Sprite* flash = nullptr;     // Stretched over the whole window.
@@ -408,6 +546,9 @@ TEST(FinalScreen, ATakenPictureFlashesShrinksToItsButtonAndGoesByItself) {
             game::FinalScreen* screen = game.openWith({2, 3, 1, 4, 2, 1});
             engine::Node* button = game.item(c.button);
             game.tapNode(button);
+            EXPECT_TRUE(game.takeMessages().empty()) << "the file is written first";
+            EXPECT_TRUE(screen->pictureSign()->getChildren().empty());
+            game.tick();
             EXPECT_EQ(namesOf(game.takeMessages()), std::vector<std::string>{c.message});
             PictureSign sign(screen);
             ASSERT_NE(sign.flash, nullptr);
@@ -415,7 +556,6 @@ TEST(FinalScreen, ATakenPictureFlashesShrinksToItsButtonAndGoesByItself) {
             ASSERT_NE(sign.badge, nullptr);
             EXPECT_EQ(sign.badge->getTextureName(), c.badge);
             EXPECT_EQ(sign.badge->getOpacity(), 0);
-            game.tick();
             engine::Image flashed = game.frame();
             EXPECT_TRUE(whitish(pixelAt(flashed, {window.width / 2, window.height / 2})));
             EXPECT_TRUE(whitish(pixelAt(flashed, {4, 4})));
@@ -448,7 +588,8 @@ TEST(FinalScreen, TheSignEndsByItselfAndIsNotInTheNextPicture) {
     game::FinalScreen* screen = game.openWith({1, 2, 3, 4, 1, 2});
     game.advance(0.5);
     game.tapSave();
-    game.advance(game::Rewards::kPictureSignSeconds - 1.0 / 60);
+    // The sign took its first step on the tick after the tap.
+    game.advance(game::Rewards::kPictureSignSeconds - 2.0 / 60);
     EXPECT_FALSE(screen->pictureSign()->getChildren().empty());
     game.tick();
     EXPECT_TRUE(screen->pictureSign()->getChildren().empty());

@@ -86,6 +86,8 @@ void openFinalScreenShare(GameFixture& game) {
     for (engine::Node* node : game.find("facebook.png")) {
         if (dynamic_cast<engine::MenuItem*>(node)) game.tapNode(node);
     }
+    // A shared picture is announced on the tick after its file is written.
+    game.tick();
 }
 
 void openPromotionOk(GameFixture& game) {
@@ -124,6 +126,7 @@ TEST(ParentalGate, StandsInFrontOfEveryLinkOutAndAGrownUpPassesToTheUnchangedMes
         ASSERT_NE(gateOnScreen(), nullptr);
         EXPECT_TRUE(game.takeMessages().empty()) << "nothing leaves before the gate is passed";
         passAsAGrownUp(game);
+        game.tick();
         EXPECT_EQ(gateOnScreen(), nullptr);
         auto sent = game.messagesNamed(out.message);
         ASSERT_EQ(sent.size(), 1u);
