@@ -158,7 +158,7 @@ template <typename SaveAndSend> void FinalScreen::takePicture(SaveAndSend saveAn
             picture->visitNode(running);
         }
         picture->end();
-        saveAndSend(*picture, std::move(params));
+        saveAndSend(*picture, params);
     } else {
         engine::log("FinalScreen: no picture can be taken of a %gx%g window", windowSize_.width,
                     windowSize_.height);
@@ -219,26 +219,26 @@ void FinalScreen::showSaveFailedSign() {
 }
 
 void FinalScreen::saveClick() {
-    takePicture([this](engine::RenderTexture& picture, HostParams params) {
+    takePicture([this](engine::RenderTexture& picture, const HostParams& params) {
         auto& store = engine::SettingsStore::shared();
         // A counter damaged outside the game starts again from 0 rather than naming "-1".
         int number = std::max(store.getInt(keys::kScreenShotNumber), 0);
         char name[64];
         std::snprintf(name, sizeof name, "%s%d%s", kScreenShotPrefix, number, kScreenShotSuffix);
         std::string fileName = name;
-        writePicture(
-            picture, fileName, messages::kSaveInPhotoGallery,
-            [this, &store, number, fileName, params](engine::RenderTexture& written) mutable {
-                // The counter wraps instead of overflowing; the files kept are chosen by age,
-                // not number.
-                store.setInt(keys::kScreenShotNumber, number == INT_MAX ? 0 : number + 1);
-                engine::FileUtils::keepNewestFiles(engine::FileUtils::shared().writablePath(),
-                                                   kScreenShotPrefix, kScreenShotSuffix,
-                                                   kKeptScreenShots);
-                params[messages::kFileName] = fileName;
-                HostBridge::shared().send(messages::kSaveInPhotoGallery, params);
-                showPictureTaken(written, false);
-            });
+        writePicture(picture, fileName, messages::kSaveInPhotoGallery,
+                     [this, &store, number, fileName,
+                      params = HostParams(params)](engine::RenderTexture& written) mutable {
+                         // The counter wraps instead of overflowing; the files kept are chosen by
+                         // age, not number.
+                         store.setInt(keys::kScreenShotNumber, number == INT_MAX ? 0 : number + 1);
+                         engine::FileUtils::keepNewestFiles(
+                             engine::FileUtils::shared().writablePath(), kScreenShotPrefix,
+                             kScreenShotSuffix, kKeptScreenShots);
+                         params[messages::kFileName] = fileName;
+                         HostBridge::shared().send(messages::kSaveInPhotoGallery, params);
+                         showPictureTaken(written, false);
+                     });
     });
 }
 
@@ -248,7 +248,7 @@ void FinalScreen::fbClick() {
 }
 
 void FinalScreen::sharePicture() {
-    takePicture([this](engine::RenderTexture& picture, HostParams params) {
+    takePicture([this](engine::RenderTexture& picture, const HostParams& params) {
         writePicture(picture, kSharePicture, messages::kCallFaceBookFromGameScreen,
                      [this, params](engine::RenderTexture& written) {
                          HostBridge::shared().send(messages::kCallFaceBookFromGameScreen, params);
