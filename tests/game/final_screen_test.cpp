@@ -17,7 +17,6 @@
 #include "game/app/settings_keys.h"
 #include "game/core/host_messages.h"
 #include "game/core/rewards.h"
-#include "game/maker/robot_assembly.h"
 #include "game/menus/hello_world.h"
 #include "game/menus/robot_selection.h"
 #include "tests/game/maker_play.h"
@@ -80,19 +79,21 @@ TEST(FinalScreen, ShowsTheBuiltRobotOnItsVisibleRing) {
                                                  {BodyPart::Eyes, 2},  {BodyPart::Chest, 4},
                                                  {BodyPart::Hands, 2}, {BodyPart::Legs, 3}};
     for (auto [part, variant] : expected) {
-        engine::Sprite* sprite = game.sprite(game::bodyPartImage(part, variant));
-        ASSERT_NE(sprite, nullptr) << game::bodyPartImage(part, variant);
+        engine::Sprite* sprite = game.sprite(maker_play::partImage(part, variant));
+        ASSERT_NE(sprite, nullptr) << maker_play::partImage(part, variant);
         EXPECT_TRUE(game.isVisibleInTree(sprite));
         if (part != BodyPart::Chest) {
-            EXPECT_EQ(sprite->getPosition(), game::partPositionInParent(part, sprite->getParent()));
+            EXPECT_EQ(sprite->getPosition(),
+                      maker_play::placeIn(sprite->getParent()->getContentSize(),
+                                          maker_play::designPart(part).position));
         }
     }
     engine::Sprite* ring = game.sprite("ring.png");
     ASSERT_NE(ring, nullptr);
     EXPECT_EQ(ring->getOpacity(), 255);
     EXPECT_FLOAT_EQ(ring->getPositionX(), 384 * 768.0f / 728);
-    engine::Sprite* chest = game.sprite(game::bodyPartImage(BodyPart::Chest, 4));
-    Point expectedChest = game::chestPositionOnRing(ring, chest, 1.293f);
+    engine::Sprite* chest = game.sprite(maker_play::partImage(BodyPart::Chest, 4));
+    Point expectedChest = maker_play::chestOnRing(ring, chest, 1.293f);
     EXPECT_NEAR(chest->getPositionX(), expectedChest.x, 1e-3);
     EXPECT_NEAR(chest->getPositionY(), expectedChest.y, 1e-3);
     // No contact markers here; the chest dial lies over the head.
@@ -145,7 +146,7 @@ TEST(FinalScreen, FirstSaveWritesAPictureOfTheRobotWithoutTheButtons) {
     }
     // The robot and the settings button are in it, as on screen.
     for (const std::string& image :
-         {game::bodyPartImage(BodyPart::Chest, 2), game::bodyPartImage(BodyPart::Head, 2),
+         {maker_play::partImage(BodyPart::Chest, 2), maker_play::partImage(BodyPart::Head, 2),
           std::string("Setting-button-1.png")}) {
         engine::Node* node = game.findOne(image);
         ASSERT_NE(node, nullptr) << image;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,134 @@
 namespace maker_play {
 
 using play_common::testRect;
+
+// The six body parts as the design's tables give them, written out rather than read from the
+// game's own table, so that a wrong entry there fails the tests that find or place parts by these.
+struct DesignPart {
+    const char* key;
+    const char* format; // the part's picture, %d the variant
+    game::BodyPart parent;
+    engine::Point position; // in the parent, fractions of its content size (not for the chest)
+    int z;
+    bool hasMarker;
+    engine::Point marker; // "collide.png" in the part, fractions of the part's content size
+    bool markerDoubleScale;
+    float dropFactor; // a cut part drops to (x, y * factor); the chest vanishes instead
+    const char* buttonNormal;
+    const char* buttonSelected;
+    engine::Point buttonPosition; // fractions of the dial disc's content size
+    std::array<const char*, game::kVariantCount> popupPictures;
+    std::array<engine::Point, game::kVariantCount> popupPositions;
+};
+
+inline const DesignPart& designPart(game::BodyPart part) {
+    using game::BodyPart;
+    // In the order of BodyPart.
+    static const DesignPart parts[] = {
+        {"nose",
+         "Character-%d-Nose.png",
+         BodyPart::Head,
+         {0.5f, 0.38f},
+         0,
+         true,
+         {0.3f, 0.3f},
+         true,
+         -10,
+         "Nose-2.png",
+         "Nose-1.png",
+         {0.29f, 1.03f},
+         {"Popup-1-nose.png", "Popup-2-nose.png", "Popup-3-nose.png", "Popup-4-nose.png"},
+         {{{0.2f, 0.7f}, {0.8f, 0.7f}, {0.2f, 0.3f}, {0.8f, 0.3f}}}},
+        {"head",
+         "Character-%d-Head.png",
+         BodyPart::Chest,
+         {0.5f, 1.3f},
+         0,
+         true,
+         {0.3f, 0.2f},
+         true,
+         -2,
+         "Head-1.png",
+         "Head-2.png",
+         {0.72f, 0.93f},
+         {"Popup-1-head.png", "Popup-2-head.png", "Popup-3-head.png", "Popup-4-head.png"},
+         {{{0.25f, 0.74f}, {0.75f, 0.74f}, {0.25f, 0.32f}, {0.75f, 0.32f}}}},
+        {"eyes",
+         "Character-%d-Eyes.png",
+         BodyPart::Head,
+         {0.5f, 0.48f},
+         0,
+         false,
+         {},
+         false,
+         -2,
+         "Eye 1.png",
+         "Eye-2.png",
+         {1.0f, 0.72f},
+         {"Popup-1-eyes.png", "Popup-2-eyes.png", "Popup-3-eyes.png", "Popup-4-eyes.png"},
+         {{{0.25f, 0.7f}, {0.75f, 0.7f}, {0.25f, 0.3f}, {0.75f, 0.3f}}}},
+        {"chest",
+         "Character-%d-Chest.png",
+         BodyPart::Chest,
+         {},
+         2,
+         true,
+         {0.5f, 0.9f},
+         false,
+         0,
+         "Chest-1.png",
+         "Chest-2.png",
+         {1.04f, 0.36f},
+         {"Popup-1-chest.png", "Popup-2-chest.png", "Popup-3-chest.png", "Popup-4-chest.png"},
+         {{{0.25f, 0.7f}, {0.75f, 0.7f}, {0.25f, 0.3f}, {0.75f, 0.3f}}}},
+        {"hands",
+         "Character-%d-Hands.png",
+         BodyPart::Chest,
+         {0.5f, 0.14f},
+         -1,
+         true,
+         {0.2f, 0.95f},
+         true,
+         -8,
+         "Hand-1.png",
+         "Hand-2.png",
+         {0.8f, 0.06f},
+         {"Popup-1-arm.png", "Popup-2-arm.png", "Popup-3-arm.png", "Popup-4-arm.png"},
+         {{{0.2f, 0.52f}, {0.4f, 0.52f}, {0.6f, 0.52f}, {0.8f, 0.52f}}}},
+        {"legs",
+         "Character-%d-Legs.png",
+         BodyPart::Chest,
+         {0.5f, -0.54f},
+         -1,
+         true,
+         {0.2f, 0.95f},
+         true,
+         8,
+         "Leg-1.png",
+         "Leg-2.png",
+         {0.3f, -0.03f},
+         {"Popup-leg-1.png", "Popup-leg-2.png", "Popup-leg-3.png", "Popup-leg-4.png"},
+         {{{0.2f, 0.52f}, {0.4f, 0.52f}, {0.6f, 0.52f}, {0.8f, 0.52f}}}},
+    };
+    return parts[static_cast<int>(part)];
+}
+
+// The part's picture for a variant, e.g. "Character-3-Head.png".
+inline std::string partImage(game::BodyPart part, int variant) {
+    std::string format = designPart(part).format;
+    return format.replace(format.find("%d"), 2, std::to_string(variant));
+}
+
+// Where a part hangs in a parent of `parentSize`, as the design's fractions say.
+inline engine::Point placeIn(engine::Size parentSize, engine::Point fraction) {
+    return {parentSize.width * fraction.x, parentSize.height * fraction.y};
+}
+
+// The chest's place on the ring: ring top plus `factor` chest heights (scaled boxes).
+inline engine::Point chestOnRing(engine::Node* ring, engine::Node* chest, float factor) {
+    return {ring->getPositionX(), ring->getPositionY() + ring->boundingBox().size.height +
+                                      factor * chest->boundingBox().size.height};
+}
 
 class MakerGame : public GameFixture {
   public:
@@ -62,7 +191,7 @@ class MakerGame : public GameFixture {
     }
 
     engine::MenuItemImage* partButton(game::BodyPart part) const {
-        return item(game::bodyPartInfo(part).buttonNormal);
+        return item(designPart(part).buttonNormal);
     }
     engine::Sprite* machine() const { return sprite("Cutter-1.png"); }
     engine::Sprite* blade() const { return sprite("Cutter-2.png"); }
@@ -71,8 +200,8 @@ class MakerGame : public GameFixture {
 
     // The part's sprite, found by its current picture.
     engine::Sprite* part(game::BodyPart part) {
-        int variant = store().getInt(game::bodyPartInfo(part).key);
-        return sprite(game::bodyPartImage(part, variant));
+        int variant = store().getInt(designPart(part).key);
+        return sprite(partImage(part, variant));
     }
     // The sprite the blade has to meet: the part's contact marker, or the eyes themselves.
     engine::Node* target(game::BodyPart p) {
@@ -136,9 +265,9 @@ class MakerGame : public GameFixture {
         if (!contact) {
             engine::Rect b = testRect(blade());
             engine::Rect t = testRect(target(p));
-            ADD_FAILURE() << "the blade never met the " << game::bodyPartInfo(p).key
-                          << ": blade rows y " << b.minY() << ".." << b.maxY() << ", target y "
-                          << t.minY() << ".." << t.maxY();
+            ADD_FAILURE() << "the blade never met the " << designPart(p).key << ": blade rows y "
+                          << b.minY() << ".." << b.maxY() << ", target y " << t.minY() << ".."
+                          << t.maxY();
         }
         return contact;
     }
@@ -151,7 +280,7 @@ class MakerGame : public GameFixture {
     }
 
     engine::MenuItemImage* variantItem(game::BodyPart p, int variant) const {
-        return item(game::bodyPartInfo(p).popupPictures[variant - 1]);
+        return item(designPart(p).popupPictures[variant - 1]);
     }
 };
 

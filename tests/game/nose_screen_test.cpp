@@ -12,7 +12,6 @@
 #include "game/core/utils.h"
 #include "game/maker/body_parts.h"
 #include "game/maker/final_screen.h"
-#include "game/maker/robot_assembly.h"
 #include "game/menus/hello_world.h"
 #include "tests/game/maker_play.h"
 #include "tests/game/window_shapes.h"
@@ -22,7 +21,9 @@ namespace {
 
 using engine::Point;
 using game::BodyPart;
+using maker_play::designPart;
 using maker_play::MakerGame;
+using maker_play::partImage;
 
 // The frame's pixels inside a window rectangle, row by row.
 std::vector<std::uint32_t> pixelsIn(const engine::Image& frame, const engine::Rect& box) {
@@ -47,7 +48,7 @@ TEST(NoseScreen, OpensWithTheStoredRobotAndItsTimedMessages) {
 
     for (BodyPart part : kAllParts) {
         engine::Sprite* sprite = game.part(part);
-        ASSERT_NE(sprite, nullptr) << game::bodyPartInfo(part).key;
+        ASSERT_NE(sprite, nullptr) << designPart(part).key;
         EXPECT_TRUE(game.isVisibleInTree(sprite));
     }
     // The ring only places the robot.
@@ -73,21 +74,33 @@ TEST(NoseScreen, TheRobotStandsOnTheRingAsTheAssemblyTableSays) {
     engine::Sprite* ring = game.sprite("ring.png");
     engine::Sprite* chest = game.part(BodyPart::Chest);
     ASSERT_TRUE(ring && chest);
-    Point expected = game::chestPositionOnRing(ring, chest, 1.293f);
+    Point expected = maker_play::chestOnRing(ring, chest, 1.293f);
     EXPECT_NEAR(chest->getPositionX(), expected.x, 1e-3);
     EXPECT_NEAR(chest->getPositionY(), expected.y, 1e-3);
     EXPECT_EQ(chest->getLocalZOrder(), 2);
     for (BodyPart part : kAllParts) {
-        if (part == BodyPart::Chest) continue;
-        const game::BodyPartInfo& info = game::bodyPartInfo(part);
+        const maker_play::DesignPart& info = designPart(part);
+        SCOPED_TRACE(info.key);
         engine::Sprite* sprite = game.part(part);
         ASSERT_NE(sprite, nullptr);
-        EXPECT_EQ(sprite->getParent(), game.part(info.parent)) << info.key;
+        EXPECT_EQ(sprite->getLocalZOrder(), info.z);
+        // The contact marker, the blade's target, sits in its part unless the part is its own.
+        engine::Node* target = game.target(part);
+        ASSERT_NE(target, nullptr);
+        if (info.hasMarker) {
+            EXPECT_EQ(target->getParent(), sprite);
+            EXPECT_EQ(target->getPosition(),
+                      maker_play::placeIn(sprite->getContentSize(), info.marker));
+            float scale =
+                info.markerDoubleScale ? 2 * game.screen<game::NoseScreen>()->getScale() : 1;
+            EXPECT_FLOAT_EQ(target->getScaleX(), scale);
+        } else {
+            EXPECT_EQ(target, sprite);
+        }
+        if (part == BodyPart::Chest) continue;
+        EXPECT_EQ(sprite->getParent(), game.part(info.parent));
         engine::Size parentSize = sprite->getParent()->getContentSize();
-        EXPECT_FLOAT_EQ(sprite->getPositionX(), parentSize.width * info.position.x) << info.key;
-        EXPECT_FLOAT_EQ(sprite->getPositionY(), parentSize.height * info.position.y) << info.key;
-        EXPECT_EQ(sprite->getLocalZOrder(), info.z) << info.key;
-        EXPECT_EQ(game.target(part) != nullptr, true) << info.key;
+        EXPECT_EQ(sprite->getPosition(), maker_play::placeIn(parentSize, info.position));
     }
     engine::Sprite* dial = game.chestDial();
     ASSERT_NE(dial, nullptr);
@@ -159,8 +172,7 @@ TEST(NoseScreen, EachAcceptedDialPressAddsSixButtonsAndPopupsDisableTheNewest) {
         game.tapDial();
         game.advance(0.6);
         for (BodyPart part : kAllParts) {
-            EXPECT_EQ(game.items(game::bodyPartInfo(part).buttonNormal).size(),
-                      static_cast<size_t>(press));
+            EXPECT_EQ(game.items(designPart(part).buttonNormal).size(), static_cast<size_t>(press));
         }
     }
     // Three half-turns back: the disc is open again.
@@ -178,6 +190,32 @@ TEST(NoseScreen, EachAcceptedDialPressAddsSixButtonsAndPopupsDisableTheNewest) {
 
     game.tapNode(game.variantItem(BodyPart::Head, 2));
     EXPECT_TRUE(newest->isEnabled());
+}
+
+TEST(NoseScreen, ThePartButtonsLieOnTheDiscInTheDesignsOrderAndPlaces) {
+    MakerGame game;
+    game.open();
+    game.openDial();
+    engine::Sprite* disc = game.sprite("Emty-Butt2.png");
+    ASSERT_NE(disc, nullptr);
+    engine::Node* menu = nullptr;
+    std::vector<engine::Node*> inOrder;
+    for (BodyPart part : kAllParts) {
+        const maker_play::DesignPart& info = designPart(part);
+        SCOPED_TRACE(info.key);
+        engine::MenuItemImage* button = game.partButton(part);
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(button->getSelectedImage(), nullptr);
+        EXPECT_EQ(button->getSelectedImage()->getTextureName(), info.buttonSelected);
+        EXPECT_EQ(button->getPosition(),
+                  maker_play::placeIn(disc->getContentSize(), info.buttonPosition));
+        menu = button->getParent();
+        inOrder.push_back(button);
+    }
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getParent(), disc);
+    EXPECT_EQ(menu->getLocalZOrder(), -1);
+    EXPECT_EQ(menu->getChildren(), inOrder);
 }
 
 struct MachineRow {
@@ -234,8 +272,7 @@ TEST_P(MachineRowsOnEveryShape, EveryVariantOfEveryPartIsCutWithTheBladeLevelWit
     game.openDial();
     for (BodyPart part : kAllParts) {
         for (int variant = 1; variant <= game::kVariantCount; ++variant) {
-            SCOPED_TRACE(std::string(game::bodyPartInfo(part).key) + " variant " +
-                         std::to_string(variant));
+            SCOPED_TRACE(std::string(designPart(part).key) + " variant " + std::to_string(variant));
             game.bringMachine(part);
             ASSERT_NE(game.machine(), nullptr);
             EXPECT_FLOAT_EQ(game.machine()->getPositionX(), game::Utils::getWidth(629.76f));
@@ -340,7 +377,7 @@ TEST(NoseScreen, CuttingTheChestHidesOnlyTheChestImageAndItsDial) {
     EXPECT_FALSE(game.chestDial()->isVisible());
     for (size_t i = 0; i < std::size(kAllParts); ++i) {
         BodyPart part = kAllParts[i];
-        EXPECT_EQ(game.part(part)->getPosition(), before[i]) << game::bodyPartInfo(part).key;
+        EXPECT_EQ(game.part(part)->getPosition(), before[i]) << designPart(part).key;
         if (part == BodyPart::Chest) continue;
         EXPECT_EQ(game.part(part)->getOpacity(), 255);
         EXPECT_TRUE(game.isVisibleInTree(game.part(part)));
@@ -374,6 +411,23 @@ TEST(NoseScreen, TheCutPartDropsAwayAndTheMachineLeaves) {
     EXPECT_FLOAT_EQ(game.machine()->getPositionY(), cutAt.y);
 }
 
+TEST(NoseScreen, EachCutPartDropsToItsHeightTimesItsFactorIn1Point5Seconds) {
+    for (BodyPart part : kAllParts) {
+        if (part == BodyPart::Chest) continue;
+        SCOPED_TRACE(designPart(part).key);
+        MakerGame game;
+        game.open();
+        game.openDial();
+        game.bringMachine(part);
+        engine::Sprite* sprite = game.part(part);
+        Point rest = sprite->getPosition();
+        ASSERT_TRUE(game.cut(part));
+        game.advance(1.5);
+        EXPECT_FLOAT_EQ(sprite->getPositionX(), rest.x);
+        EXPECT_FLOAT_EQ(sprite->getPositionY(), rest.y * designPart(part).dropFactor);
+    }
+}
+
 class EveryVariant : public ::testing::TestWithParam<engine::Size> {};
 
 TEST_P(EveryVariant, EveryPartIsCutPickedAndPutBackForEveryVariant) {
@@ -381,7 +435,7 @@ TEST_P(EveryVariant, EveryPartIsCutPickedAndPutBackForEveryVariant) {
     game.open();
     game.openDial();
     for (BodyPart part : kAllParts) {
-        const game::BodyPartInfo& info = game::bodyPartInfo(part);
+        const maker_play::DesignPart& info = designPart(part);
         for (int variant = 1; variant <= game::kVariantCount; ++variant) {
             SCOPED_TRACE(std::string(info.key) + " variant " + std::to_string(variant));
             engine::Sprite* sprite = game.part(part);
@@ -407,7 +461,7 @@ TEST_P(EveryVariant, EveryPartIsCutPickedAndPutBackForEveryVariant) {
             game.tapNode(game.variantItem(part, variant));
             EXPECT_TRUE(game.takeSounds().empty());
             EXPECT_EQ(game.store().getInt(info.key), variant);
-            EXPECT_EQ(sprite->getTextureName(), game::bodyPartImage(part, variant));
+            EXPECT_EQ(sprite->getTextureName(), partImage(part, variant));
             EXPECT_EQ(sprite->getOpacity(), 255);
             EXPECT_TRUE(game.isVisibleInTree(sprite));
             EXPECT_FALSE(game.isVisibleInTree(game.popup()));
@@ -420,18 +474,19 @@ TEST_P(EveryVariant, EveryPartIsCutPickedAndPutBackForEveryVariant) {
                 EXPECT_EQ(shownAfter, shownBefore);
             }
             if (part == BodyPart::Chest) {
-                Point expected = game::chestPositionOnRing(game.sprite("ring.png"), sprite, 1.292f);
+                Point expected = maker_play::chestOnRing(game.sprite("ring.png"), sprite, 1.292f);
                 EXPECT_NEAR(sprite->getPositionX(), expected.x, 1e-3);
                 EXPECT_NEAR(sprite->getPositionY(), expected.y, 1e-3);
             } else {
-                Point expected = game::partPositionInParent(part, sprite->getParent());
+                Point expected =
+                    maker_play::placeIn(sprite->getParent()->getContentSize(), info.position);
                 EXPECT_EQ(sprite->getPosition(), expected);
             }
         }
     }
     // The robot now shows variant 4 of every part, on screen.
     for (BodyPart part : kAllParts) {
-        EXPECT_NE(game.sprite(game::bodyPartImage(part, 4)), nullptr);
+        EXPECT_NE(game.sprite(partImage(part, 4)), nullptr);
     }
 }
 
@@ -494,13 +549,13 @@ RobotLayout layoutOf(MakerGame& game) {
 bool cutAndReplaceEveryPart(MakerGame& game) {
     game.openDial();
     for (BodyPart part : kAllParts) {
-        SCOPED_TRACE(game::bodyPartInfo(part).key);
+        SCOPED_TRACE(designPart(part).key);
         if (!sweepMachine(game, part)) return false;
         game.advance(1.65);
         engine::MenuItemImage* choice = game.variantItem(part, 2);
         if (!choice) return false;
         game.tapNode(choice);
-        EXPECT_NE(game.sprite(game::bodyPartImage(part, 2)), nullptr);
+        EXPECT_NE(game.sprite(partImage(part, 2)), nullptr);
     }
     return true;
 }
@@ -512,8 +567,8 @@ class MissingPartPicture : public ::testing::TestWithParam<BodyPart> {};
 // may be used after the tick that built it has let it go (the sanitizer build checks that).
 TEST_P(MissingPartPicture, AStandInTakesItsPlaceAndTheMakerIsPlayedToTheEnd) {
     const BodyPart missing = GetParam();
-    const game::BodyPartInfo& info = game::bodyPartInfo(missing);
-    const std::string missingImage = game::bodyPartImage(missing, 99);
+    const maker_play::DesignPart& info = designPart(missing);
+    const std::string missingImage = partImage(missing, 99);
 
     // The same play with every picture there, for the robot it must end with.
     RobotLayout expected;
@@ -526,7 +581,7 @@ TEST_P(MissingPartPicture, AStandInTakesItsPlaceAndTheMakerIsPlayedToTheEnd) {
 
     MakerGame game;
     for (BodyPart part : kAllParts) {
-        game.store().setInt(game::bodyPartInfo(part).key, part == missing ? 99 : 1);
+        game.store().setInt(designPart(part).key, part == missing ? 99 : 1);
     }
     game.runScene(game::NoseScreen::scene());
     EXPECT_TRUE(game.log().contains("Picture \"" + missingImage +
@@ -549,21 +604,21 @@ TEST_P(MissingPartPicture, AStandInTakesItsPlaceAndTheMakerIsPlayedToTheEnd) {
 
     ASSERT_TRUE(cutAndReplaceEveryPart(game));
     // The stand-in now shows the chosen picture, and what hangs from it has found its place.
-    EXPECT_EQ(standIn->getTextureName(), game::bodyPartImage(missing, 2));
+    EXPECT_EQ(standIn->getTextureName(), partImage(missing, 2));
     EXPECT_EQ(layoutOf(game), expected);
 
     game.tapNext();
     game.advance(2.0);
     ASSERT_NE(game.screen<game::FinalScreen>(), nullptr);
     for (BodyPart part : kAllParts) {
-        EXPECT_NE(game.sprite(game::bodyPartImage(part, 2)), nullptr);
+        EXPECT_NE(game.sprite(partImage(part, 2)), nullptr);
     }
     game.advance(1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachPart, MissingPartPicture, ::testing::ValuesIn(kAllParts),
                          [](const ::testing::TestParamInfo<BodyPart>& info) {
-                             return param_names::fromText(game::bodyPartInfo(info.param).key);
+                             return param_names::fromText(designPart(info.param).key);
                          });
 
 TEST(NoseScreen, TheChestIsPutBackALittleLowerThanItWasBuilt) {
