@@ -12,6 +12,7 @@
 
 #include "engine/base/background_work.h"
 #include "engine/core/director.h"
+#include "engine/render/canvas.h"
 #include "engine/render/texture.h"
 #include "engine/services/settings_store.h"
 #include "game/core/host_bridge.h"
@@ -135,8 +136,13 @@ bool GameSession::play(const Moment* moment, const std::function<void()>* measur
                 }
                 if (resident > peak + 256) {
                     peak = resident;
-                    std::fprintf(stderr, "rss %.1f MB at tick %zu, %s\n", resident * 4096.0 / 1e6,
-                                 tickTimes.ms.size(), lastSceneName.c_str());
+                    std::fprintf(stderr,
+                                 "rss %.1f MB at tick %zu, %s (pictures %.1f MB, kept drawings "
+                                 "%.1f MB)\n",
+                                 resident * 4096.0 / 1e6, tickTimes.ms.size(),
+                                 lastSceneName.c_str(),
+                                 engine::TextureCache::shared().pixelBytes() / 1e6,
+                                 engine::Canvas::keptDrawingBytes() / 1e6);
                 }
             }
             if (std::getenv("BOLTWICK_BENCH_ON_DEMAND"))

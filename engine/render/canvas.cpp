@@ -203,6 +203,11 @@ void composite(const Draw& draw, pixman_image_t* dst, int originX, int originY) 
 
 } // namespace
 
+std::atomic<std::size_t>& keptDrawingBytesOfAllCanvases() {
+    static std::atomic<std::size_t> bytes{0};
+    return bytes;
+}
+
 std::atomic<std::uint64_t>& keptDrawingsEpoch() {
     static std::atomic<std::uint64_t> epoch{0};
     return epoch;
@@ -254,15 +259,27 @@ struct Canvas::Impl {
         bool opaque = false;
         PixmanImage wrapped;
     };
-    // What is kept is bounded by six times the target's own size (at least 4 MB): a screen's
-    // art, a popup included, covers the window at most a few times over.
+    // What is kept is bounded by two and a half times the target's own size (at least 4 MB), the
+    // least recently drawn let go first: the busiest screen (a station under the promotion
+    // popup) keeps about 2.2 windows of drawings, and every byte over that is peak memory.
     static constexpr std::size_t kMinTransformedBytes = 4u << 20;
+    static constexpr std::size_t kTransformedBytesPerTargetPixel = 10;
     static constexpr int kTransformedPerPicture = 16;
     std::list<Transformed> transformed; // Most recently used first.
     std::uint64_t keptEpoch = 0;
     static constexpr std::size_t kSeenTransforms = 64;
     std::vector<TransformKey> seen; // Drawn once and not kept yet, oldest first.
     std::size_t transformedBytes = 0;
+    // Keeps this canvas's total and every canvas's total (keptDrawingBytes()) together.
+    void countKept(std::ptrdiff_t delta) {
+        transformedBytes += static_cast<std::size_t>(delta);
+        keptDrawingBytesOfAllCanvases().fetch_add(static_cast<std::size_t>(delta),
+                                                  std::memory_order_relaxed);
+    }
+    void dropKept() {
+        transformed.clear();
+        countKept(-static_cast<std::ptrdiff_t>(transformedBytes));
+    }
 
     // Whether every pixel of a picture is opaque, remembered per change stamp; an opaque picture
     // drawn at full opacity replaces what is under it, which is cheaper than blending.
@@ -274,6 +291,7 @@ struct Canvas::Impl {
     std::unordered_map<const Image*, Opacity> opacity;
 
     ~Impl() {
+        dropKept();
         if (target) pixman_image_unref(target);
         for (pixman_image_t* m : solidMasks)
             if (m) pixman_image_unref(m);
@@ -373,8 +391,7 @@ struct Canvas::Impl {
         if (std::uint64_t epoch = keptDrawingsEpoch().load(std::memory_order_relaxed);
             epoch != keptEpoch) {
             keptEpoch = epoch;
-            transformed.clear();
-            transformedBytes = 0;
+            dropKept();
             seen.clear();
         }
         TransformKey key{
@@ -387,8 +404,9 @@ struct Canvas::Impl {
             }
         }
         std::size_t bytes = static_cast<std::size_t>(covered.width()) * covered.height() * 4;
-        std::size_t budget = std::max(kMinTransformedBytes,
-                                      static_cast<std::size_t>(targetWidth) * targetHeight * 24);
+        std::size_t budget =
+            std::max(kMinTransformedBytes, static_cast<std::size_t>(targetWidth) * targetHeight *
+                                               kTransformedBytesPerTargetPixel);
         if (covered.empty() || bytes > budget / 2) return nullptr;
         // A drawing is kept only when its transform comes round a second time: a picture that
         // moves every frame is drawn directly, without the extra copy through the cache.
@@ -410,14 +428,14 @@ struct Canvas::Impl {
             const TransformKey& k = it->key;
             bool same = k.source == &image && k.sx0 == sx0 && k.top == top;
             if (same && (k.stamp != key.stamp || ++kept >= kTransformedPerPicture)) {
-                transformedBytes -= sizeOf(*it);
+                countKept(-static_cast<std::ptrdiff_t>(sizeOf(*it)));
                 it = transformed.erase(it);
             } else {
                 ++it;
             }
         }
         while (transformedBytes + bytes > budget && !transformed.empty()) {
-            transformedBytes -= sizeOf(transformed.back());
+            countKept(-static_cast<std::ptrdiff_t>(sizeOf(transformed.back())));
             transformed.pop_back();
         }
         Transformed entry;
@@ -435,7 +453,7 @@ struct Canvas::Impl {
         for (std::size_t i = 0, n = static_cast<std::size_t>(covered.width()) * covered.height();
              i < n && entry.opaque; ++i)
             entry.opaque = (bits[i] >> 24) == 0xFF;
-        transformedBytes += bytes;
+        countKept(static_cast<std::ptrdiff_t>(bytes));
         transformed.push_front(std::move(entry));
         return &transformed.front();
     }
@@ -672,6 +690,10 @@ struct Canvas::Impl {
         if (mask.alpha) target.setColorKeptUnderAlpha(true);
     }
 };
+
+std::size_t Canvas::keptDrawingBytes() {
+    return keptDrawingBytesOfAllCanvases().load(std::memory_order_relaxed);
+}
 
 void Canvas::dropKeptDrawings() {
     keptDrawingsEpoch().fetch_add(1, std::memory_order_relaxed);

@@ -54,6 +54,8 @@ class Canvas {
     // Every canvas lets go of the scaled and turned drawings it keeps (see drawImage), at its
     // next draw: the screen that showed them is gone. Called by the director at a scene switch.
     static void dropKeptDrawings();
+    // The pixels of the drawings every canvas keeps, in bytes.
+    static std::size_t keptDrawingBytes();
     // Whether this canvas keeps drawings at all (default on). A render texture's canvas does not:
     // what is drawn into it stays in its pixels, so a kept copy would only be memory.
     void setKeepsDrawings(bool keep) { keepsDrawings_ = keep; }

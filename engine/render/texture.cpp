@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -52,6 +53,19 @@ struct TextureCache::Impl {
     // What the last request named: kept through scene switches until the next one.
     std::set<std::string> wantedAhead;
     std::vector<std::string> decodedOnDemand;
+    // Pictures found missing from a sharper set (factor and name), each logged once.
+    std::mutex missingMutex;
+    std::set<std::pair<int, std::string>> reportedMissing;
+
+    // A set that lacks a picture is a fault of the content build; the game carries on with the
+    // 1x picture, magnified, and says so once.
+    void reportMissing(int setFactor, const std::string& fileName) {
+        std::lock_guard<std::mutex> lock(missingMutex);
+        if (!reportedMissing.emplace(setFactor, fileName).second) return;
+        log("TextureCache: %s is missing from the %dx picture set (%dx/), drawing its 1x picture "
+            "instead",
+            fileName.c_str(), setFactor, setFactor);
+    }
 
     // Main thread: a finished decode becomes a cached texture, unless it is stale.
     void takeAhead(const std::string& name, const std::shared_ptr<Ahead>& decoded) {
@@ -170,6 +184,9 @@ TextureCache::Source TextureCache::sourceFor(const std::string& fileName) const 
         std::string path =
             files.fullPathForFilename(std::to_string(impl_->factor) + "x/" + fileName);
         if (!path.empty()) return {path, impl_->factor};
+        Source single{files.fullPathForFilename(fileName), 1};
+        if (!single.path.empty()) impl_->reportMissing(impl_->factor, fileName);
+        return single;
     }
     return {files.fullPathForFilename(fileName), 1};
 }
@@ -212,7 +229,14 @@ void TextureCache::reloadAll() {
 }
 
 void TextureCache::decodeAhead(const std::vector<std::string>& fileNames, std::size_t budgetBytes) {
-    impl_->wantedAhead = std::set<std::string>(fileNames.begin(), fileNames.end());
+    std::set<std::string> lastWanted = std::exchange(
+        impl_->wantedAhead, std::set<std::string>(fileNames.begin(), fileNames.end()));
+    // Pictures decoded ahead for a way the game did not take go now, not at the next scene
+    // switch: the screens on either side of that switch are both in memory until it ends.
+    std::erase_if(impl_->entries, [&](const auto& entry) {
+        return entry.second.texture->referenceCount() == 1 && lastWanted.count(entry.first) &&
+               !impl_->wantedAhead.count(entry.first);
+    });
     // Decodes of the last request that are still wanted carry on; the others stop.
     for (auto& [name, decoded] : impl_->ahead)
         if (!impl_->wantedAhead.count(name)) decoded->dropped->store(true);
@@ -272,6 +296,8 @@ void TextureCache::removeAll() {
     impl_->ahead.clear();
     impl_->wantedAhead.clear();
     impl_->entries.clear();
+    std::lock_guard<std::mutex> lock(impl_->missingMutex);
+    impl_->reportedMissing.clear();
 }
 
 void TextureCache::removeUnusedTextures() {

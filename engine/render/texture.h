@@ -91,7 +91,8 @@ class TextureCache {
 
     // Where the picture `fileName` is loaded from and at what factor: the current set's file when
     // it has one, else the 1x file (a picture that exists once, an absolute path). An empty
-    // path when neither exists. For loaders that decode ahead of the cache.
+    // path when neither exists. For loaders that decode ahead of the cache. A picture missing
+    // from the sharper set in use is logged, once per picture (until removeAll()).
     struct Source {
         std::string path;
         int factor = 1;
@@ -106,7 +107,7 @@ class TextureCache {
     // pixels are decoded ahead, the rest is left to its screen. They are kept by the cache (not
     // let go at a scene switch) until the next request; a texture asked for while its decode is
     // under way is waited for. A new request replaces the last: pictures it no longer names and
-    // nothing holds are let go at the next scene switch, and decodes not started are dropped.
+    // nothing holds are let go at once, and decodes not started are dropped.
     void decodeAhead(const std::vector<std::string>& fileNames, std::size_t budgetBytes);
     // Like decodeAhead, but added to the last request instead of replacing it (a popup that
     // may come over whatever screen runs).

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "engine/base/log.h"
 
@@ -298,6 +301,65 @@ TEST(Canvas, AlphaOnlyColourMaskKeepsColoursOfNormalDraws) {
     canvas.setColorMask(kColorMaskAlphaOnly);
     canvas.fillRect(Rect(0, 0, 4, 4), AffineTransform::identity(), argb(255, 0, 255, 0));
     EXPECT_EQ(target.pixel(2, 2), argb(255, 100, 0, 0));
+}
+
+// Scaled drawings are kept within two and a half times the target's pixels, the least recently
+// drawn let go first; a picture drawn one to one keeps nothing, and a kept drawing has the pixels
+// of a direct one.
+TEST(Canvas, KeptDrawingsStayWithinTheirBudgetAndTheLeastRecentlyDrawnGoesFirst) {
+    Image target(1000, 1000); // Budget 10 MB: 10 bytes per target pixel.
+    Canvas canvas(target);
+    std::size_t before = Canvas::keptDrawingBytes();
+    auto keptNow = [&] { return Canvas::keptDrawingBytes() - before; };
+    // Each doubled: 4, 3, 2 and 2.5 MB of kept pixels.
+    struct Picture {
+        Image image;
+        std::size_t keptBytes;
+    };
+    std::vector<Picture> pictures;
+    for (auto [w, h] : {std::pair{500, 500}, {500, 375}, {500, 250}, {625, 250}}) {
+        Image image(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                image.setPixel(
+                    x, y, argb(255, static_cast<std::uint8_t>(x), 0, static_cast<std::uint8_t>(y)));
+        pictures.push_back({std::move(image), std::size_t{4} * 4 * w * h});
+    }
+    const AffineTransform doubled = AffineTransform::scale(2, 2);
+    auto drawTwice = [&](int i) {
+        canvas.drawImage(pictures[i].image, doubled);
+        canvas.drawImage(pictures[i].image, doubled);
+    };
+    // One to one: an exact copy, nothing kept.
+    for (int round = 0; round < 3; ++round)
+        canvas.drawImage(pictures[0].image, AffineTransform::translation(3, 4));
+    EXPECT_EQ(keptNow(), 0u);
+    // Drawn once, not kept; twice, kept.
+    canvas.drawImage(pictures[0].image, doubled);
+    EXPECT_EQ(keptNow(), 0u);
+    canvas.drawImage(pictures[0].image, doubled);
+    EXPECT_EQ(keptNow(), pictures[0].keptBytes);
+    drawTwice(1);
+    drawTwice(2);
+    EXPECT_EQ(keptNow(), pictures[0].keptBytes + pictures[1].keptBytes + pictures[2].keptBytes);
+    // The first drawn again, then a fourth that does not fit: the second, drawn least recently,
+    // goes, and only it.
+    canvas.drawImage(pictures[0].image, doubled);
+    drawTwice(3);
+    EXPECT_EQ(keptNow(), pictures[0].keptBytes + pictures[2].keptBytes + pictures[3].keptBytes);
+    EXPECT_LE(keptNow(), std::size_t{10} * 1000 * 1000);
+    // A kept drawing gives the pixels a canvas that keeps nothing draws.
+    Image direct(1000, 1000);
+    Canvas plain(direct);
+    plain.setKeepsDrawings(false);
+    plain.drawImage(pictures[0].image, doubled);
+    canvas.drawImage(pictures[0].image, doubled);
+    EXPECT_EQ(std::memcmp(std::as_const(direct).data(), std::as_const(target).data(),
+                          std::size_t{4} * 1000 * 1000),
+              0);
+    Canvas::dropKeptDrawings();
+    canvas.drawImage(pictures[0].image, doubled);
+    EXPECT_EQ(keptNow(), 0u);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -65,6 +66,38 @@ TEST_F(TextureCacheTest, DecodesAheadWithinTheBudgetAndKeepsThePicturesUntilTheN
     cache.decodeAhead({}, 48);
     cache.removeUnusedTextures();
     EXPECT_EQ(cache.count(), 0u) << "no longer wanted and held by nothing, they go";
+    Director::shared().reset();
+}
+
+// A new request lets go at once of what the last one decoded for a way the game did not take;
+// pictures still shown, and pictures it never asked for, wait for the scene switch as before.
+TEST_F(TextureCacheTest, ANewRequestLetsGoAtOnceOfThePicturesOnlyTheLastOneWanted) {
+    auto& cache = TextureCache::shared();
+    std::string shown = writePicture("shown.png", argb(255, 1, 1, 1));
+    std::string notTaken = writePicture("not-taken.png", argb(255, 2, 2, 2));
+    std::string again = writePicture("again.png", argb(255, 3, 3, 3));
+    std::string loaded = writePicture("loaded.png", argb(255, 4, 4, 4));
+    std::string next = writePicture("next.png", argb(255, 5, 5, 5));
+    ASSERT_NE(cache.textureForFile(loaded), nullptr);
+    cache.decodeAhead({shown, notTaken, again}, 1 << 20);
+    Director::shared().tick();
+    RefPtr<Texture> held(cache.textureForFile(shown));
+    ASSERT_NE(held.get(), nullptr);
+    cache.decodeAhead({again, next}, 1 << 20);
+    std::vector<std::string> names = cache.fileNames();
+    auto has = [&](const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    EXPECT_FALSE(has(notTaken));
+    EXPECT_TRUE(has(shown)) << "held by what shows it";
+    EXPECT_TRUE(has(again)) << "wanted by the new request too";
+    EXPECT_TRUE(has(loaded)) << "not decoded ahead: it waits for the scene switch";
+    Director::shared().tick();
+    cache.removeUnusedTextures();
+    names = cache.fileNames();
+    EXPECT_FALSE(has(loaded));
+    EXPECT_TRUE(has(next));
+    held.reset();
     Director::shared().reset();
 }
 
@@ -218,6 +251,39 @@ TEST_F(PictureSets, ATextureComesFromTheSetInUseAndKeepsItsSizeInUnits) {
         Texture* absolute = TextureCache::shared().textureForFile((dir_ / "pic.png").string());
         ASSERT_NE(absolute, nullptr);
         EXPECT_EQ(absolute->factor(), 1);
+    }
+}
+
+TEST_F(PictureSets, APictureMissingFromTheSharperSetIsLoggedOnceNamingTheFileAndTheSet) {
+    auto linesNaming = [](const LogCapture& capture, const std::string& text) {
+        return std::count_if(
+            capture.lines().begin(), capture.lines().end(),
+            [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    for (int factor : {1, 2, 3}) {
+        SCOPED_TRACE(factor);
+        TextureCache::shared().removeAll();
+        TextureCache::shared().setFactor(factor);
+        LogCapture capture;
+        // Asked for in every way a picture is looked up, twice over.
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(TextureCache::shared().sourceFor("only1x.png").factor, 1);
+            TextureCache::shared().decodeAhead({"only1x.png", "pic.png"}, 1u << 20);
+            Texture* single = TextureCache::shared().textureForFile("only1x.png");
+            ASSERT_NE(single, nullptr);
+            EXPECT_EQ(single->image().pixel(0, 0), argb(255, 9, 9, 9));
+            ASSERT_NE(TextureCache::shared().textureForFile("pic.png"), nullptr);
+            ASSERT_NE(TextureCache::shared().textureForFile((dir_ / "pic.png").string()), nullptr);
+        }
+        std::string set = std::to_string(factor) + "x";
+        if (factor == 1) {
+            EXPECT_EQ(linesNaming(capture, "missing"), 0);
+        } else {
+            EXPECT_EQ(linesNaming(capture, "missing"), 1);
+            EXPECT_TRUE(capture.contains("TextureCache: only1x.png is missing from the " + set +
+                                         " picture set (" + set +
+                                         "/), drawing its 1x picture instead"));
+        }
     }
 }
 
