@@ -280,9 +280,12 @@ TEST_F(PictureSets, APictureMissingFromTheSharperSetIsLoggedOnceNamingTheFileAnd
             EXPECT_EQ(linesNaming(capture, "missing"), 0);
         } else {
             EXPECT_EQ(linesNaming(capture, "missing"), 1);
-            EXPECT_TRUE(capture.contains("TextureCache: only1x.png is missing from the " + set +
-                                         " picture set (" + set +
-                                         "/), drawing its 1x picture instead"));
+            std::string line = "TextureCache: only1x.png is missing from the ";
+            line += set;
+            line += " picture set (";
+            line += set;
+            line += "/), drawing its 1x picture instead";
+            EXPECT_TRUE(capture.contains(line));
         }
     }
 }
