@@ -25,20 +25,15 @@ using engine::Point;
 constexpr const char* kBackgroundImage = "making-bg.png";
 constexpr const char* kRingImage = "ring.png";
 constexpr const char* kTableImage = "making-table.png";
-constexpr const char* kDialButtonImage = "Emty-Butt.png";
-constexpr const char* kDialDiscImage = "Emty-Butt2.png";
 constexpr const char* kNextNormal = "Next-button-1.png";
 constexpr const char* kNextSelected = "Next-button-2.png";
 constexpr const char* kMachineImage = "Cutter-1.png";
 constexpr const char* kBladeImage = "Cutter-2.png";
 constexpr const char* kPopupImage = "Popup.png";
-constexpr const char* kDialSound = "ToolmenueUI.mp3";
 constexpr const char* kButtonSound = "playButton.mp3";
 constexpr const char* kCutSound = "Polish.mp3";
 
 constexpr Point kRingPoint{384, 122.88f};
-constexpr Point kDialHiddenPoint{-153.6f, 788.48f};
-constexpr Point kDialShownPoint{0.768f, 788.48f};
 constexpr Point kNextPoint{99.84f, 225.28f};
 constexpr Point kPopupPoint{368.64f, 563.2f};
 constexpr float kMachineStartX = 921.6f;
@@ -47,9 +42,7 @@ constexpr float kMachineWorkX = 629.76f;
 constexpr Point kBladePosition{0.002f, 0.05f};
 constexpr Point kBladeAnchor{0.52f, 0.485f};
 
-// Menus and the popup sit under the machine and over the robot.
-constexpr int kControlMenuZ = 2;
-constexpr int kDialDiscZ = 1;
+// The popup sits under the machine and over the robot.
 constexpr int kMachineZ = 5;
 constexpr int kPopupZ = 3;
 
@@ -87,18 +80,18 @@ engine::Sprite* scaledSprite(const char* image) {
 }
 
 // Schedule keys and delays, in seconds.
-constexpr const char* kCircleRotationKey = "circleRotation";
 constexpr const char* kInmobiDelayKey = "inmobiDelay";
 constexpr const char* kCallAddKey = "callAdd";
-constexpr const char* kMenuMakeFalseKey = "menuMakeFalse";
 constexpr const char* kMachineStopActionsKey = "machineStopActions";
 constexpr const char* kMachineGoesOutKey = "machineGoesOut";
-constexpr float kCircleRotationDelay = 0.5f;
 constexpr float kInmobiSeconds = 10.0f;
 constexpr float kCallAddDelay = 0.8f;
-constexpr float kMenuMakeFalseDelay = 0.5f;
 constexpr float kMachineStopActionsDelay = 0.2f;
 constexpr float kMachineGoesOutDelay = 1.0f;
+
+// Every tap clicks; a taken one also plays the button sound. The button swings back in 0.5 s
+// after it swung out, landing on the hinge at once.
+constexpr ToolDialStyle kDialStyle{ToolDial::kSound, kButtonSound, 0.5f, DialSwingIn::Jumps};
 
 } // namespace
 
@@ -110,6 +103,8 @@ NoseScreen* NoseScreen::create() {
     return createScreenLayer<NoseScreen>();
 }
 
+NoseScreen::NoseScreen() : dial_(this, kDialStyle) {}
+
 NoseScreen::~NoseScreen() {
     removeAllChildrenWithCleanup(true);
 }
@@ -120,7 +115,6 @@ bool NoseScreen::init() {
     startFlurry(screens::kNoseScreen);
 
     windowSize_ = engine::Director::shared().getWinSize();
-    dialBusy_ = false;
     machineBusy_ = false;
     inWork_.fill(false);
 
@@ -144,45 +138,18 @@ bool NoseScreen::init() {
                         ringAnchor_->getPositionY() + ringAnchor_->boundingBox().size.height +
                             robot_.part(BodyPart::Chest)->boundingBox().size.height);
 
-    dialButton_ = engine::MenuItemImage::create(kDialButtonImage, kDialButtonImage,
-                                                [this](engine::Ref*) { menuClicked(); });
     nextButton_ = engine::MenuItemImage::create(kNextNormal, kNextSelected,
                                                 [this](engine::Ref*) { nextScene(); });
-    std::vector<engine::MenuItem*> controls;
-    if (dialButton_) {
-        Utils::makeMultiResolution(dialButton_);
-        controls.push_back(dialButton_);
-    }
     if (nextButton_) {
         Utils::makeMultiResolution(nextButton_);
-        controls.push_back(nextButton_);
+        nextButton_->setPosition(design(kNextPoint));
     }
-    controlMenu_ = engine::Menu::createWithItems(controls);
-
-    // The dial button turns out of view beyond the left edge, then swings back in.
-    if (dialButton_) {
-        dialButton_->runAction(engine::RotateBy::create(0.5f, 180));
-        dialButton_->setAnchorPoint({0, 0.5f});
-        dialButton_->setPosition(design(kDialHiddenPoint));
-    }
-    if (nextButton_) nextButton_->setPosition(design(kNextPoint));
-    controlMenu_->setPosition(0, 0);
-    addChild(controlMenu_, kControlMenuZ);
-
-    scheduleOnce([this](float) { circleRotation(); }, kCircleRotationDelay, kCircleRotationKey);
-
-    dialDisc_ = scaledSprite(kDialDiscImage);
-    // On a phone the dial grows, button and disc alike, until each part button on its rim has a
-    // finger's room.
-    if (dialDisc_) {
-        float grown = Utils::fitTouchTargets(dialDisc_, {partButtonPitch(), partButtonPitch()});
-        if (dialButton_ && grown > 1) dialButton_->setScale(dialButton_->getScaleX() * grown);
-    }
-    if (dialDisc_) {
-        addChild(dialDisc_, kDialDiscZ);
-        dialDisc_->setPosition(design(kDialHiddenPoint));
-        dialDisc_->runAction(engine::RotateBy::create(0.5f, 180));
-    }
+    // The dial button shares its menu with Next; it turns out of view beyond the left edge, then
+    // swings back in.
+    controlMenu_ = dial_.addMenu([this] { menuClicked(); }, {nextButton_});
+    dial_.startFolded();
+    // Each part button on the disc's rim gets a finger's room.
+    dial_.growToFit({partButtonPitch(), partButtonPitch()});
 
     setTouchEnabled(false);
 
@@ -206,53 +173,40 @@ std::vector<Point> NoseScreen::hintPath() const {
         return {from, {Hint::centreOf(target).x + (from.x - saw.x), from.y}};
     }
     if (machineBusy_) return {};
-    bool discOpen = dialDisc_ && !dialBusy_ &&
-                    std::fabs(std::remainder(dialDisc_->getRotation(), 360.0f)) < 1.0f;
-    if (discOpen && partButtonMenu_ && !partButtonMenu_->getChildren().empty()) {
+    if (dial_.isOpen() && partButtonMenu_ && !partButtonMenu_->getChildren().empty()) {
         return {Hint::centreOf(partButtonMenu_->getChildren().front())};
     }
-    if (dialButton_) return {Hint::centreOf(dialButton_)};
+    if (dial_.button()) return {Hint::centreOf(dial_.button())};
     return {};
 }
 
 void NoseScreen::circleRotation() {
-    if (!dialButton_) return;
-    dialButton_->setPosition(design(kDialShownPoint));
-    dialButton_->runAction(engine::RotateBy::create(0.5f, 180));
+    dial_.circleRotation();
 }
 
 void NoseScreen::menuClicked() {
-    helping::playSounds(kDialSound);
-    if (dialBusy_) return;
-    helping::playSounds(kButtonSound);
-    dialBusy_ = true;
-    if (hint_) hint_->progress();
-    if (!dialDisc_) return;
-
-    dialDisc_->setAnchorPoint({0, 0.5f});
-    dialDisc_->setPosition(design(kDialShownPoint));
-    dialDisc_->runAction(engine::RotateBy::create(0.5f, -180));
-
-    // Every accepted press lays a fresh set of buttons over the earlier ones.
-    std::vector<engine::MenuItem*> buttons;
-    for (const BodyPartInfo& info : kBodyParts) {
-        Handler handler = kPartButtons[bodyPartIndex(info.part)];
-        auto* button =
-            engine::MenuItemImage::create(info.buttonNormal, info.buttonSelected,
-                                          [this, handler](engine::Ref*) { (this->*handler)(); });
-        if (!button) continue;
-        button->setPosition(fractionOf(dialDisc_, info.buttonPosition));
-        buttons.push_back(button);
-    }
-    partButtonMenu_ = engine::Menu::createWithItems(buttons);
-    dialDisc_->addChild(partButtonMenu_, -1);
-    partButtonMenu_->setPosition(0, 0);
-
-    scheduleOnce([this](float) { menuMakeFalse(); }, kMenuMakeFalseDelay, kMenuMakeFalseKey);
+    dial_.press([this] {
+        if (hint_) hint_->progress();
+        engine::Sprite* disc = dial_.disc();
+        // Every accepted press lays a fresh set of buttons over the earlier ones.
+        std::vector<engine::MenuItem*> buttons;
+        for (const BodyPartInfo& info : kBodyParts) {
+            Handler handler = kPartButtons[bodyPartIndex(info.part)];
+            auto* button = engine::MenuItemImage::create(
+                info.buttonNormal, info.buttonSelected,
+                [this, handler](engine::Ref*) { (this->*handler)(); });
+            if (!button) continue;
+            button->setPosition(fractionOf(disc, info.buttonPosition));
+            buttons.push_back(button);
+        }
+        partButtonMenu_ = engine::Menu::createWithItems(buttons);
+        disc->addChild(partButtonMenu_, -1);
+        partButtonMenu_->setPosition(0, 0);
+    });
 }
 
 void NoseScreen::menuMakeFalse() {
-    dialBusy_ = false;
+    dial_.menuMakeFalse();
 }
 
 void NoseScreen::partClicked(BodyPart part) {
@@ -288,11 +242,11 @@ void NoseScreen::partClicked(BodyPart part) {
 
 float NoseScreen::partButtonPitch() const {
     engine::Sprite* button = engine::Sprite::create(kBodyParts[0].buttonNormal);
-    if (!button || !dialDisc_) return 0;
+    if (!button) return 0;
     engine::Size size = button->getContentSize();
     float pitch = std::min(size.width, size.height);
     // Neighbours closer than a button's size, along either axis, leave each other less room.
-    engine::Size disc = dialDisc_->getContentSize();
+    engine::Size disc = dial_.disc()->getContentSize();
     for (const BodyPartInfo& a : kBodyParts) {
         for (const BodyPartInfo& b : kBodyParts) {
             if (&a == &b) continue;

@@ -13,6 +13,7 @@
 #include "engine/scene/sprite.h"
 #include "game/core/hint.h"
 #include "game/core/settings.h"
+#include "game/core/tool_dial.h"
 #include "game/maker/body_parts.h"
 #include "game/maker/robot_assembly.h"
 
@@ -22,7 +23,7 @@ class NoseScreen : public engine::Layer {
   public:
     static engine::Scene* scene();
     static NoseScreen* create();
-    NoseScreen() = default;
+    NoseScreen();
     ~NoseScreen() override;
 
     bool init() override;
@@ -92,17 +93,15 @@ class NoseScreen : public engine::Layer {
     engine::Sprite* ringAnchor_ = nullptr;
     Settings* settings_ = nullptr;
     engine::Menu* controlMenu_ = nullptr;
-    engine::MenuItemImage* dialButton_ = nullptr;
+    ToolDial dial_;
     engine::MenuItemImage* nextButton_ = nullptr;
     engine::Menu* partButtonMenu_ = nullptr;
-    engine::Sprite* dialDisc_ = nullptr;
     RobotParts robot_;
     engine::Sprite* machine_ = nullptr;
     engine::Sprite* blade_ = nullptr;
     engine::Sprite* partPopup_ = nullptr;
     engine::Menu* popupMenu_ = nullptr;
     Hint* hint_ = nullptr;
-    bool dialBusy_ = false;
     bool machineBusy_ = false;
     std::array<bool, kBodyPartCount> inWork_{};
     std::array<int, kBodyPartCount> choices_{};

@@ -299,9 +299,7 @@ void PolishRobot::polishMoveOut() {
 }
 
 void PolishRobot::menuClose() {
-    dialDisc_->setAnchorPoint({0.0f, 0.5f});
-    dialDisc_->setPosition(designPoint(kDialHinge));
-    dialDisc_->runAction(engine::RotateBy::create(kSwingSeconds, -180.0f));
+    dial_.swing();
     scheduleOnce([this](float) { replace(); }, kReplaceDelay, kReplaceKey);
 }
 

@@ -1,6 +1,5 @@
 #include "game/workshop/station.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "engine/actions/actions.h"
@@ -24,18 +23,15 @@ constexpr const char* kBackground = "cleaning-bg.png";
 constexpr const char* kRing = "ring.png";
 constexpr const char* kWorkbench = "cleaning-table.png";
 constexpr const char* kTray = "tray.png";
-constexpr const char* kDialButton = "Emty-Butt.png";
-constexpr const char* kDialDisc = "Emty-Butt2.png";
 constexpr const char* kChestDial = "Dial-1.png";
-constexpr const char* kDialSound = "ToolmenueUI.mp3";
 constexpr const char* kScreenChangeSound = "screenChange.mp3";
 
-constexpr const char* kMenuMakeFalseKey = "menuMakeFalse";
-constexpr const char* kCircleRotationKey = "circleRotation";
 constexpr const char* kCallAddKey = "callAdd";
 constexpr const char* kPopupKey = "popup";
 constexpr int kTrayActionTag = 31;
-constexpr float kCircleRotationDelay = 2.0f;
+
+// The battery cell station's button swings back in 2.0 s after it swung out.
+constexpr ToolDialStyle kDialStyle{nullptr, ToolDial::kSound, 2.0f, DialSwingIn::Glides};
 
 // A damage overlay: its picture and its place as fractions of the robot image's content size.
 struct Overlay {
@@ -85,7 +81,8 @@ const std::array<ToolSlot, kToolCount>& Station::toolSlots() {
     return slots;
 }
 
-Station::Station(const StationDescription& description) : description_(description) {}
+Station::Station(const StationDescription& description)
+    : dial_(this, kDialStyle), description_(description) {}
 
 std::string Station::formatName(const char* format, int number) {
     char name[128];
@@ -195,10 +192,8 @@ std::vector<engine::Point> Station::hintPath() const {
         return Hint::dragPath(tool, hintWorkingEnd(), hintTarget());
     }
     // The tool waits on the dial: point at it when the disc is open, else at the dial button.
-    bool discOpen = dialDisc_ && !dialBusy_ &&
-                    std::fabs(std::remainder(dialDisc_->getRotation(), 360.0f)) < 1.0f;
-    if (toolItem_ && discOpen) return {Hint::centreOf(toolItem_)};
-    if (dialButton_) return {Hint::centreOf(dialButton_)};
+    if (toolItem_ && dial_.isOpen()) return {Hint::centreOf(toolItem_)};
+    if (dial_.button()) return {Hint::centreOf(dial_.button())};
     return {};
 }
 
@@ -230,55 +225,19 @@ void Station::addDamageOverlays() {
     }
 }
 
-void Station::createDialButton() {
-    dialButton_ = engine::MenuItemImage::create(kDialButton, kDialButton,
-                                                [this](engine::Ref*) { menuClicked(); });
-    dialMenu_ = engine::Menu::create();
-    dialMenu_->setPosition(0, 0);
-    if (dialButton_) {
-        Utils::makeMultiResolution(dialButton_);
-        dialButton_->setAnchorPoint({0.0f, 0.5f});
-        dialMenu_->addChild(dialButton_);
-    } else {
-        engine::log("Station: the dial button's picture \"%s\" is missing", kDialButton);
-    }
-    addChild(dialMenu_, 2);
-}
-
 void Station::menuOpen() {
     setTouchEnabled(false);
-    createDialButton();
-    if (dialButton_) {
-        dialButton_->runAction(engine::RotateBy::create(kSwingSeconds, 180.0f));
-        dialButton_->setPosition(designPoint(kDialParked));
-    }
-    scheduleOnce([this](float) { circleRotation(); }, kCircleRotationDelay, kCircleRotationKey);
-
-    dialDisc_ = spriteOrStandIn(kDialDisc);
-    Utils::makeMultiResolution(dialDisc_);
-    addChild(dialDisc_, 1);
-    dialDisc_->setPosition(designPoint(kDialParked));
-    dialDisc_->runAction(engine::RotateBy::create(kSwingSeconds, 180.0f));
+    dial_.addMenu([this] { menuClicked(); });
+    dial_.startFolded();
 }
 
 void Station::circleRotation() {
-    if (!dialButton_) return;
-    dialButton_->runAction(
-        engine::Spawn::create({engine::MoveTo::create(kSwingSeconds, designPoint(kDialHinge)),
-                               engine::RotateBy::create(kSwingSeconds, 180.0f)}));
+    dial_.circleRotation();
 }
 
 void Station::alreadyOpen() {
-    createDialButton();
-    if (dialButton_) dialButton_->setPosition(designPoint(kDialHinge));
-
-    dialDisc_ = spriteOrStandIn(kDialDisc);
-    Utils::makeMultiResolution(dialDisc_);
-    addChild(dialDisc_, 1);
-    dialDisc_->setAnchorPoint({0.0f, 0.5f});
-    dialDisc_->setPosition(designPoint(kDialHinge));
-    dialDisc_->setRotation(0);
-
+    dial_.addMenu([this] { menuClicked(); });
+    dial_.startOpen();
     createTools();
 }
 
@@ -293,7 +252,7 @@ void Station::createTools() {
     toolMenu_ = engine::Menu::create();
     toolMenu_->setPosition(0, 0);
     if (toolItem_) {
-        toolItem_->setPosition(fractionOf(dialDisc_, slots[own].x, slots[own].y));
+        toolItem_->setPosition(fractionOf(dial_.disc(), slots[own].x, slots[own].y));
         toolMenu_->addChild(toolItem_);
     } else {
         engine::log("Station: the tool picture \"%s\" is missing", slots[own].normalImage);
@@ -302,37 +261,32 @@ void Station::createTools() {
         if (tool == own) continue;
         engine::Sprite* icon = spriteOrStandIn(slots[tool].normalImage);
         icon->setOpacity(kDimmedOpacity);
-        icon->setPosition(fractionOf(dialDisc_, slots[tool].x, slots[tool].y));
-        dialDisc_->addChild(icon, -1);
+        icon->setPosition(fractionOf(dial_.disc(), slots[tool].x, slots[tool].y));
+        dial_.disc()->addChild(icon, -1);
         dimmedIcons_.push_back(icon);
     }
-    dialDisc_->addChild(toolMenu_, -1);
+    dial_.disc()->addChild(toolMenu_, -1);
 }
 
 void Station::menuClicked() {
-    if (dialBusy_) return;
-    dialBusy_ = true;
-    hintProgress();
-    helping::playSounds(kDialSound);
-    dialDisc_->setAnchorPoint({0.0f, 0.5f});
-    dialDisc_->setPosition(designPoint(kDialHinge));
-    dialDisc_->runAction(engine::RotateBy::create(kSwingSeconds, -180.0f));
-    if (!toolMenu_) createTools();
-    onDialTapped();
-    if (description_.tray == TrayMode::Toggles) {
-        if (trayIn_) {
-            trayMoveOut();
-        } else {
+    dial_.press([this] {
+        hintProgress();
+        if (!toolMenu_) createTools();
+        onDialTapped();
+        if (description_.tray == TrayMode::Toggles) {
+            if (trayIn_) {
+                trayMoveOut();
+            } else {
+                trayMoveIn();
+            }
+        } else if (description_.tray == TrayMode::SlidesInOnly) {
             trayMoveIn();
         }
-    } else if (description_.tray == TrayMode::SlidesInOnly) {
-        trayMoveIn();
-    }
-    scheduleOnce([this](float) { menuMakeFalse(); }, kSwingSeconds, kMenuMakeFalseKey);
+    });
 }
 
 void Station::menuMakeFalse() {
-    dialBusy_ = false;
+    dial_.menuMakeFalse();
 }
 
 void Station::trayMoveIn() {

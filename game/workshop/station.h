@@ -15,6 +15,7 @@
 #include "engine/scene/sprite.h"
 #include "game/core/hint.h"
 #include "game/core/settings.h"
+#include "game/core/tool_dial.h"
 
 namespace game {
 
@@ -105,14 +106,12 @@ class Station : public engine::Layer {
 
     const StationDescription& description() const { return description_; }
 
-    // The dial's geometry, in design points and seconds.
-    static constexpr engine::Point kDialHinge{0.768f, 788.48f};
-    static constexpr engine::Point kDialParked{-153.6f, 788.48f};
+    // The dial's hinge and the tray's places, in design points and seconds.
+    static constexpr engine::Point kDialHinge = ToolDial::kHinge;
     static constexpr engine::Point kTrayIn{122.88f, 153.6f};
     static constexpr engine::Point kTrayOut{-153.6f, 153.6f};
     static constexpr engine::Point kTrayStartOffScreen{-122.88f, 153.6f};
     static constexpr engine::Point kHelpPosition{614.4f, 778.24f};
-    static constexpr float kSwingSeconds = 0.5f;
     static constexpr float kTraySeconds = 0.5f;
     static constexpr std::uint8_t kDimmedOpacity = 155;
     static const std::array<ToolSlot, kToolCount>& toolSlots();
@@ -170,13 +169,10 @@ class Station : public engine::Layer {
     std::vector<engine::Sprite*> screws_;
     std::vector<engine::Sprite*> rust_;
 
-    engine::Menu* dialMenu_ = nullptr;
-    engine::MenuItemImage* dialButton_ = nullptr;
-    engine::Sprite* dialDisc_ = nullptr;
+    ToolDial dial_;
     engine::Menu* toolMenu_ = nullptr;
     engine::MenuItemImage* toolItem_ = nullptr;
     std::vector<engine::Sprite*> dimmedIcons_;
-    bool dialBusy_ = false;
 
     engine::Sprite* tray_ = nullptr;
     bool trayIn_ = false;
@@ -186,7 +182,6 @@ class Station : public engine::Layer {
   private:
     // Puts the live tool item and the five dimmed icons on the disc, once per station.
     void createTools();
-    void createDialButton();
     void addDamageOverlays();
     void sendAdMessage();
     // The hint's points: the dial button or the tool on the disc, then the drag to the target.
