@@ -161,7 +161,7 @@ TEST(CellStation, ClosingTheDialHidesTheCellAndTheToolPutsItBackAfterwards) {
     EXPECT_GT(tray->getPositionX(), 0);
     game.tapTool(game::StationTool::Battery);
     EXPECT_TRUE(cell->isVisible());
-    EXPECT_EQ(cell->getPosition(), game::Utils::makeMultiresolutionPoints(game::Station::kTrayIn));
+    EXPECT_EQ(cell->getPosition(), game::Utils::makeMultiresolutionPoints({122.88f, 153.6f}));
 }
 
 TEST(CellStation, CellReleasedShortOfTheCompartmentCanBeGrabbedAgain) {

@@ -27,13 +27,36 @@ using engine::Sprite;
 using game::PolishRobot;
 using namespace workshop_play;
 
+// The eleven regions in the order they are tested, as the design gives them (not read from the
+// station's own table, so that a wrong entry there fails).
+struct DesignRegion {
+    const char* name;
+    Point hitZone; // design point
+    const char* toDoPicture;
+    const char* donePicture;
+};
+constexpr DesignRegion kDesignRegions[] = {
+    {"face", {376.32f, 768}, "faceR.png", "face.png"},
+    {"chest", {376.32f, 552.96f}, "chestR.png", "chest.png"},
+    {"right upper arm", {245.76f, 552.96f}, "hand-rite-upR.png", "hand-rite-up.png"},
+    {"left upper arm", {506.88f, 552.96f}, "hand-left-upR.png", "hand-left-up.png"},
+    {"right lower arm", {222.72f, 440.32f}, "hand-rite-downR.png", "hand-rite-down.png"},
+    {"left lower arm", {529.92f, 440.32f}, "hand-left-downR.png", "hand-left-down.png"},
+    {"lower body", {376.32f, 450.56f}, "lower-bodyR.png", "lower-body.png"},
+    {"right upper leg", {307.2f, 389.12f}, "leg-rite-upR.png", "leg-rite-up.png"},
+    {"left upper leg", {445.44f, 389.12f}, "leg-left-upR.png", "leg-left-up.png"},
+    {"left lower leg", {445.44f, 204.8f}, "leg-left-downR.png", "leg-left-down.png"},
+    {"right lower leg", {307.2f, 204.8f}, "leg-rite-downR.png", "leg-rite-down.png"},
+};
+constexpr int kRegionCount = static_cast<int>(std::size(kDesignRegions));
+
 // The station with the polisher taken out.
 struct PolishBench {
     GameFixture& game;
     PolishRobot* station = nullptr;
     Node* polisher = nullptr;
     Node* disc = nullptr;
-    std::vector<Node*> zones;   // in the order of PolishRobot::regions()
+    std::vector<Node*> zones;   // in the order of kDesignRegions
     std::vector<Node*> markers; // the body figure, same order
 
     PolishBench(GameFixture& g, int robot) : game(g) {
@@ -42,7 +65,7 @@ struct PolishBench {
         game.tapNode(need(game, "Polish-1.png"));
         polisher = need(game, "Polish-tool-1.png");
         disc = need(game, "Polish-disc-2.png");
-        for (const auto& region : PolishRobot::regions()) {
+        for (const DesignRegion& region : kDesignRegions) {
             markers.push_back(need(game, region.toDoPicture));
         }
     }
@@ -171,13 +194,17 @@ void polishElevenRegionsAndFinish(GameFixture& game, int robot) {
     game.tick();
     EXPECT_NE(bench.disc->getRotation(), discTurn);
 
-    for (int region = 0; region < PolishRobot::kRegionCount; ++region) {
-        ASSERT_FALSE(bench.done(region)) << PolishRobot::regions()[region].name;
+    for (int region = 0; region < kRegionCount; ++region) {
+        SCOPED_TRACE(kDesignRegions[region].name);
+        // The region's hit zone waits at its design point until polished.
+        EXPECT_EQ(bench.zones[region]->getPosition(),
+                  game::Utils::makeMultiresolutionPoints(kDesignRegions[region].hitZone));
+        ASSERT_FALSE(bench.done(region));
         game.touchMoved(bench.fingerFor(region));
-        EXPECT_TRUE(bench.done(region)) << PolishRobot::regions()[region].name;
+        EXPECT_TRUE(bench.done(region));
         EXPECT_EQ(bench.station->polishedCount(), region + 1);
-        EXPECT_EQ(textureOf(bench.markers[region]), PolishRobot::regions()[region].donePicture);
-        if (region + 1 < PolishRobot::kRegionCount) game.tick();
+        EXPECT_EQ(textureOf(bench.markers[region]), kDesignRegions[region].donePicture);
+        if (region + 1 < kRegionCount) game.tick();
     }
     EXPECT_TRUE(game.log().contains("Activity Count if 11"));
     EXPECT_FALSE(bench.station->isTouchEnabled());
@@ -349,7 +376,7 @@ TEST_P(PolishStation, WithSoundOffPolishingIsSilentAndOtherwiseTheSame) {
     float rest = bench.disc->getRotation();
     game.tick();
     EXPECT_NE(bench.disc->getRotation(), rest);
-    for (int region = 0; region < PolishRobot::kRegionCount; ++region) {
+    for (int region = 0; region < kRegionCount; ++region) {
         game.touchMoved(bench.fingerFor(region));
         game.tick();
     }
@@ -372,7 +399,7 @@ TEST_P(PolishLeaving, LeavingDuringTheFinishShowsTheMainMenuAndNoHandOverFollows
     GameFixture game;
     PolishBench bench(game, 3);
     game.touchBegan(game.worldCenter(bench.polisher));
-    for (int region = 0; region < PolishRobot::kRegionCount; ++region) {
+    for (int region = 0; region < kRegionCount; ++region) {
         game.touchMoved(bench.fingerFor(region));
         game.tick();
     }

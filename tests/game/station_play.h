@@ -32,6 +32,25 @@
 
 namespace station_play {
 
+// The tool dial's slot table as the design gives it, in the order of StationTool; written out
+// rather than read from the station's own table, so that a wrong entry there fails.
+struct DesignToolSlot {
+    const char* normalImage;
+    const char* selectedImage;
+    engine::Point slot; // fractions of the dial disc's content size
+};
+inline constexpr DesignToolSlot kDesignToolSlots[] = {
+    {"Bettry-1.png", "Bettry-2.png", {0.29f, 1.03f}},
+    {"Hammer-1.png", "Hammer-2.png", {0.72f, 0.93f}},
+    {"Cleaning-1.png", "Cleaning-2.png", {1.0f, 0.72f}},
+    {"Oil-1.png", "Oil-2.png", {1.04f, 0.36f}},
+    {"Pelass-1.png", "Pelass-2.png", {0.8f, 0.06f}},
+    {"Polish-1.png", "Polish-2.png", {0.3f, -0.03f}},
+};
+inline const DesignToolSlot& designToolSlot(game::StationTool tool) {
+    return kDesignToolSlots[static_cast<int>(tool)];
+}
+
 using play_common::centre;
 using play_common::expectHandOver;
 using play_common::testRect;
@@ -140,14 +159,14 @@ class StationGame : public GameFixture {
 
     // The live tool item on the dial disc (the menu item whose normal image is the tool's).
     engine::MenuItemImage* toolItem(game::StationTool tool) const {
-        const char* image = game::Station::toolSlots()[static_cast<int>(tool)].normalImage;
+        const char* image = designToolSlot(tool).normalImage;
         auto items = play_common::menuItems(*this, image);
         return items.empty() ? nullptr : items.front();
     }
     // The five dimmed icons: sprites of tool pictures that are not the live item's images.
     std::vector<engine::Node*> dimmedIcons() const {
         std::vector<engine::Node*> icons;
-        for (const game::ToolSlot& slot : game::Station::toolSlots()) {
+        for (const DesignToolSlot& slot : kDesignToolSlots) {
             for (engine::Node* found : find(slot.normalImage)) {
                 if (dynamic_cast<engine::MenuItemImage*>(found)) continue;
                 if (dynamic_cast<engine::MenuItemImage*>(found->getParent())) continue;

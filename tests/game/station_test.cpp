@@ -373,12 +373,24 @@ TEST_P(OpenDialStation, OpensWithTheDialOpenAndOnlyItsOwnToolLive) {
     }
     // The item sits at its slot in disc coordinates (the design's slot table, in tool order);
     // the item's menu lies at the disc's origin.
-    const Point kDesignSlots[] = {{0.29f, 1.03f}, {0.72f, 0.93f}, {1.0f, 0.72f},
-                                  {1.04f, 0.36f}, {0.8f, 0.06f},  {0.3f, -0.03f}};
-    const Point slot = kDesignSlots[static_cast<int>(GetParam())];
-    EXPECT_FLOAT_EQ(live->getPositionX(), slot.x * disc->getContentSize().width);
-    EXPECT_FLOAT_EQ(live->getPositionY(), slot.y * disc->getContentSize().height);
+    const station_play::DesignToolSlot& own = station_play::designToolSlot(GetParam());
+    EXPECT_FLOAT_EQ(live->getPositionX(), own.slot.x * disc->getContentSize().width);
+    EXPECT_FLOAT_EQ(live->getPositionY(), own.slot.y * disc->getContentSize().height);
+    ASSERT_NE(live->getSelectedImage(), nullptr);
+    EXPECT_EQ(live->getSelectedImage()->getTextureName(), own.selectedImage);
     EXPECT_EQ(live->getParent()->getParent(), disc);
+    // Each dimmed icon shows its own tool at that tool's slot.
+    for (const station_play::DesignToolSlot& other : station_play::kDesignToolSlots) {
+        if (&other == &own) continue;
+        SCOPED_TRACE(other.normalImage);
+        auto found = std::find_if(icons.begin(), icons.end(), [&](Node* icon) {
+            auto* sprite = dynamic_cast<engine::Sprite*>(icon);
+            return sprite && sprite->getTextureName() == other.normalImage;
+        });
+        ASSERT_NE(found, icons.end());
+        EXPECT_FLOAT_EQ((*found)->getPositionX(), other.slot.x * disc->getContentSize().width);
+        EXPECT_FLOAT_EQ((*found)->getPositionY(), other.slot.y * disc->getContentSize().height);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(HammerCleanerOil, OpenDialStation,
@@ -408,8 +420,7 @@ TEST(StationDial, BatteryCellDialButtonSwingsOutAndBackInAndTheDiscOpensOnTheFir
     EXPECT_GT(button->getRotation(), 180.0f);
     game.advance(0.5);
     EXPECT_FLOAT_EQ(button->getRotation(), 360.0f);
-    EXPECT_EQ(button->getPosition(),
-              game::Utils::makeMultiresolutionPoints(game::Station::kDialHinge));
+    EXPECT_EQ(button->getPosition(), game::Utils::makeMultiresolutionPoints({0.768f, 788.48f}));
     EXPECT_GT(game.worldBox(button).maxX(), 0.0f);
 
     game.mark();
@@ -458,8 +469,8 @@ TEST(StationDial, OilTrayLeavesWithTheFoldingDiscAndComesBackWithIt) {
     game.open<game::OilRobot>();
     Node* tray = game.node("tray.png");
     ASSERT_NE(tray, nullptr);
-    Point in = game::Utils::makeMultiresolutionPoints(game::Station::kTrayIn);
-    Point out = game::Utils::makeMultiresolutionPoints(game::Station::kTrayOut);
+    Point in = game::Utils::makeMultiresolutionPoints({122.88f, 153.6f});
+    Point out = game::Utils::makeMultiresolutionPoints({-153.6f, 153.6f});
     EXPECT_EQ(tray->getPosition(), in);
     game.tapDialButton();
     game.advance(0.5);
