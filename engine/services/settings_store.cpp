@@ -223,7 +223,9 @@ void SettingsStore::close() {
         log("SettingsStore: %zu changes could not be written to %s and are lost", pending_.size(),
             path_.c_str());
     }
+    // Closing checkpoints the journal into the file and syncs both, which a flush would do.
     closeDb();
+    flushRequested_ = false;
     pending_.clear();
     open_ = false;
     writable_ = false;
@@ -371,8 +373,13 @@ void SettingsStore::setString(const std::string& key, const std::string& value) 
 }
 
 void SettingsStore::flush() {
+    flushRequested_ = false;
     flushLocked();
     if (observer_) observer_({"", false, true});
+}
+
+void SettingsStore::flushIfRequested() {
+    if (flushRequested_) flush();
 }
 
 void SettingsStore::flushLocked() {

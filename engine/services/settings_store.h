@@ -59,6 +59,12 @@ class SettingsStore {
 
     // Makes every write so far durable against power loss, not only against a killed process.
     void flush();
+    // Asks for a flush() when the app next leaves the foreground (flushIfRequested). For writes
+    // that a killed process keeps anyway and whose power-loss durability can wait that long, so
+    // that no tick waits for the disk.
+    void requestFlush() { flushRequested_ = true; }
+    // Flushes when a flush was requested and none was made since; a no-op otherwise.
+    void flushIfRequested();
 
     // Every key with its value, in key order.
     std::vector<SettingsEntry> entries();
@@ -110,6 +116,7 @@ class SettingsStore {
     // Writes that have not reached the file yet; reads see them first.
     std::map<std::string, std::pair<Type, SettingsValue>> pending_;
     Observer observer_;
+    bool flushRequested_ = false;
 };
 
 } // namespace engine

@@ -59,6 +59,8 @@ bool GameApplication::launch() {
 
 void GameApplication::enterBackground() {
     engine::Director::shared().stopAnimation();
+    // Writes that waited for power-loss durability get it before the app may be stopped.
+    engine::SettingsStore::shared().flushIfRequested();
     engine::AudioEngine::shared().pauseBackgroundMusic();
     engine::AudioEngine::shared().pauseAllEffects();
     HostBridge::shared().send(messages::kStopSessionInBackground,

@@ -213,7 +213,9 @@ void DetailForCrossPromotion::setNextItemtoShow() {
     store.setString(keys::kAppToShowUrl, entry(urls, i));
     store.setString(keys::kAppToShowPromo, entry(promos, i));
     store.setString(keys::kAppToShowImageUrl, entry(images, i));
-    store.flush();
+    // Kept through a killed app as written; made power-loss proof when the app leaves the
+    // foreground rather than now, in the tick that shows a popup.
+    store.requestFlush();
     downLoadImage(entry(images, i));
 }
 

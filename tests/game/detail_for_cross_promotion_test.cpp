@@ -479,7 +479,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, ShortNameList, ::testing::Values("", "A", "Abcd"
                              return name.empty() ? std::string("empty") : name;
                          });
 
-TEST(DetailForCrossPromotion, AFiveCharacterNameListIsPickedFromAndFlushed) {
+TEST(DetailForCrossPromotion, AFiveCharacterNameListIsPickedFromAndFlushedAsTheAppLeaves) {
     PromoWorld world(1);
     GameFixture game(GameFixture::seeded(true, [&world](engine::SettingsStore& store) {
         store.setString(keys::kCpAppName, "Ab$Cd");
@@ -490,7 +490,7 @@ TEST(DetailForCrossPromotion, AFiveCharacterNameListIsPickedFromAndFlushed) {
     }));
     const int flushes = game.flushCount();
     game::DetailForCrossPromotion::create()->setNextItemtoShow();
-    EXPECT_EQ(game.flushCount(), flushes + 1);
+    EXPECT_EQ(game.flushCount(), flushes) << "the pick's tick waited for the disk";
     const auto next = PromoWorld::storedNext();
     // Shuffling two names with a source of ones swaps them twice; the pick is index 1 of that.
     EXPECT_TRUE((next[0] == "Ab" && next[1] == "u1" && next[2] == "p1") ||
@@ -498,6 +498,12 @@ TEST(DetailForCrossPromotion, AFiveCharacterNameListIsPickedFromAndFlushed) {
     ASSERT_TRUE(settleHttp(game));
     ASSERT_EQ(world.server.targetsUnder("/images/").size(), 1u);
     EXPECT_EQ(world.server.url(world.server.targetsUnder("/images/")[0]), next[3]);
+    // Going to the background makes the pick power-loss proof, once.
+    game.pause();
+    EXPECT_EQ(game.flushCount(), flushes + 1);
+    game.resume();
+    game.pause();
+    EXPECT_EQ(game.flushCount(), flushes + 1);
 }
 
 TEST(DetailForCrossPromotion, EveryAppIsPickedWithAFairSource) {

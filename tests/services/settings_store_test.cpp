@@ -334,6 +334,41 @@ TEST(SettingsStore, FlushKeepsEveryWriteInTheMainFile) {
     EXPECT_EQ(copy.getInt("RobotSelect"), 1);
 }
 
+TEST(SettingsStore, ARequestedFlushIsMadeOnceWhenAskedForAndNotBefore) {
+    TempDir dir;
+    engine::SettingsStore store;
+    ASSERT_TRUE(store.open(dir.file("settings.sqlite")));
+    int flushes = 0;
+    store.setObserver([&flushes](const engine::SettingsStore::Change& change) {
+        flushes += change.flush ? 1 : 0;
+    });
+    store.setString("APPP_TO_SHOW_NAME", "Gear Garden");
+    store.requestFlush();
+    EXPECT_EQ(flushes, 0) << "a requested flush waited for the disk at once";
+    store.flushIfRequested();
+    EXPECT_EQ(flushes, 1);
+    fs::copy_file(dir.file("settings.sqlite"), dir.file("copy.sqlite"));
+    {
+        engine::SettingsStore copy;
+        ASSERT_TRUE(copy.open(dir.file("copy.sqlite")));
+        EXPECT_EQ(copy.getString("APPP_TO_SHOW_NAME"), "Gear Garden")
+            << "the requested flush left the write out of the main file";
+    }
+    store.flushIfRequested();
+    EXPECT_EQ(flushes, 1) << "a request was flushed twice";
+    // A flush made meanwhile answers the request; so does closing the file.
+    store.requestFlush();
+    store.flush();
+    store.flushIfRequested();
+    EXPECT_EQ(flushes, 2);
+    store.requestFlush();
+    store.close();
+    ASSERT_TRUE(store.open(dir.file("settings.sqlite")));
+    store.flushIfRequested();
+    EXPECT_EQ(flushes, 2);
+    EXPECT_EQ(store.getString("APPP_TO_SHOW_NAME"), "Gear Garden");
+}
+
 struct WriterRun {
     pid_t pid = -1;
     int out = -1;
