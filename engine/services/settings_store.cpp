@@ -27,6 +27,18 @@ bool exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// Writes the database's user version unchanged: a write that changes nothing the store keeps.
+void restartJournal(sqlite3* db) {
+    sqlite3_stmt* read = nullptr;
+    int version = 0;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &read, nullptr) == SQLITE_OK &&
+        sqlite3_step(read) == SQLITE_ROW) {
+        version = sqlite3_column_int(read, 0);
+    }
+    sqlite3_finalize(read);
+    exec(db, ("PRAGMA user_version=" + std::to_string(version)).c_str());
+}
+
 bool pathExists(const std::string& path) {
     return ::access(path.c_str(), F_OK) == 0;
 }
@@ -392,6 +404,9 @@ void SettingsStore::flushLocked() {
                   SQLITE_OK;
     if (!ok) log("SettingsStore: flush failed: %s", sqlite3_errmsg(db_));
     exec(db_, "PRAGMA synchronous=NORMAL");
+    // The first write into a journal emptied by the checkpoint syncs the journal's new header:
+    // one unchanged write here takes that wait, so the next write of the game's does not.
+    if (ok) restartJournal(db_);
 }
 
 std::vector<SettingsEntry> SettingsStore::fileEntries() {

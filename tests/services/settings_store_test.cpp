@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -367,6 +368,35 @@ TEST(SettingsStore, ARequestedFlushIsMadeOnceWhenAskedForAndNotBefore) {
     store.flushIfRequested();
     EXPECT_EQ(flushes, 2);
     EXPECT_EQ(store.getString("APPP_TO_SHOW_NAME"), "Gear Garden");
+}
+
+// The journal's checkpoint sequence number (bytes 12-15 of its header, big-endian): it grows
+// each time a write starts the journal over, which syncs its header.
+std::uint32_t journalSequence(const std::string& path) {
+    std::ifstream wal(path + "-wal", std::ios::binary);
+    unsigned char header[16] = {};
+    wal.read(reinterpret_cast<char*>(header), sizeof header);
+    return (std::uint32_t{header[12]} << 24) | (std::uint32_t{header[13]} << 16) |
+           (std::uint32_t{header[14]} << 8) | std::uint32_t{header[15]};
+}
+
+TEST(SettingsStore, TheWriteAfterAFlushDoesNotStartTheJournalOverAndWaitForTheDisk) {
+    TempDir dir;
+    const std::string path = dir.file("settings.sqlite");
+    engine::SettingsStore store;
+    ASSERT_TRUE(store.open(path));
+    for (int round = 0; round < 3; ++round) {
+        store.setInt("RobotSelect", round);
+        store.flush();
+        const std::uint32_t flushed = journalSequence(path);
+        store.setString("APPP_TO_SHOW_NAME", "Gear Garden " + std::to_string(round));
+        store.setBool("FirstTimeAnim", round % 2 == 0);
+        EXPECT_EQ(journalSequence(path), flushed) << "round " << round;
+    }
+    store.close();
+    ASSERT_TRUE(store.open(path));
+    EXPECT_EQ(store.getString("APPP_TO_SHOW_NAME"), "Gear Garden 2");
+    EXPECT_EQ(store.getInt("RobotSelect"), 2);
 }
 
 struct WriterRun {
