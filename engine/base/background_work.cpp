@@ -1,6 +1,7 @@
 #include "engine/base/background_work.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/base/work_queue.h"
 
@@ -76,13 +77,25 @@ void BackgroundWork::workerLoop() {
     }
 }
 
+namespace {
+// Main thread only, like every delivery.
+const BackgroundWork::Job* deliveringNow = nullptr;
+} // namespace
+
 void BackgroundWork::deliver(const Handle& job) {
     if (job->delivered) return;
     job->delivered = true;
     // Moved out first: a `done` that holds the job's handle would otherwise keep itself alive.
     std::function<void()> done = std::move(job->done);
     job->done = nullptr;
-    if (done) done();
+    if (!done) return;
+    const Job* outer = std::exchange(deliveringNow, job.get());
+    done();
+    deliveringNow = outer;
+}
+
+const BackgroundWork::Job* BackgroundWork::delivering() {
+    return deliveringNow;
 }
 
 bool BackgroundWork::isDelivered(const Handle& job) {

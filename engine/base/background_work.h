@@ -31,6 +31,8 @@ class BackgroundWork {
     void finishNow(const Handle& job);
     // Whether `job`'s `done` has run.
     static bool isDelivered(const Handle& job);
+    // The job whose `done` is running now on the main thread (the innermost), or null.
+    static const Job* delivering();
 
     // With the virtual clock (tests, headless runs: the default) each tick first waits for the
     // work handed over before it, so results always land on the first tick after they were

@@ -24,10 +24,24 @@ void HostBridge::keepOrderWith(engine::BackgroundWork::Handle job) {
     if (!engine::BackgroundWork::isDelivered(job)) ahead_.push_back(std::move(job));
 }
 
-void HostBridge::deliver(const std::string& name, const std::optional<HostParams>& params) {
-    // Taken out first: what a finished job sends comes back here and must not wait for itself.
-    for (const auto& job : std::exchange(ahead_, {}))
+void HostBridge::finishJobsAhead() {
+    // A message sent by a job's own answer waits only for the jobs handed over before that job;
+    // any other waits for them all. Oldest first, and from the start again after each, since an
+    // answer sends (and comes back here) in between.
+    const engine::BackgroundWork::Job* sender = engine::BackgroundWork::delivering();
+    for (std::size_t i = 0; i < ahead_.size() && ahead_[i].get() != sender;) {
+        if (engine::BackgroundWork::isDelivered(ahead_[i])) {
+            ++i;
+            continue;
+        }
+        engine::BackgroundWork::Handle job = ahead_[i];
         engine::BackgroundWork::shared().finishNow(job);
+        i = 0;
+    }
+}
+
+void HostBridge::deliver(const std::string& name, const std::optional<HostParams>& params) {
+    finishJobsAhead();
     if (!transport_) {
         engine::log("HostBridge: no host to receive \"%s\"", name.c_str());
         return;

@@ -61,6 +61,8 @@ class HostBridge {
     };
 
     void deliver(const std::string& name, const std::optional<HostParams>& params);
+    // Finishes what keepOrderWith holds back that must go before the message being sent.
+    void finishJobsAhead();
 
     std::unique_ptr<HostTransport> transport_;
     std::vector<Entry> callbacks_;

@@ -77,12 +77,12 @@ FinalScreen* FinalScreen::create() {
 
 FinalScreen::~FinalScreen() {
     // A screen that never left (its run ended) still has its picture's answer given.
-    finishPictureInFlight();
+    finishPicturesInFlight();
     removeAllChildrenWithCleanup(true);
 }
 
 void FinalScreen::onExit() {
-    finishPictureInFlight();
+    finishPicturesInFlight();
     engine::Layer::onExit();
 }
 
@@ -140,8 +140,14 @@ bool FinalScreen::init() {
     return true;
 }
 
-template <typename SaveAndSend> void FinalScreen::takePicture(SaveAndSend saveAndSend) {
-    finishPictureInFlight();
+template <typename SaveAndSend>
+void FinalScreen::takePicture(bool handedOn, SaveAndSend saveAndSend) {
+    // A save names its file by the counter an earlier save may still change, and a share
+    // replaces the file an earlier share is writing: those wait; the other kind goes on.
+    if (std::ranges::any_of(picturesInFlight_, [&](const PictureInFlight& earlier) {
+            return earlier.handedOn == handedOn;
+        }))
+        finishPicturesInFlight();
     helping::playSounds(kButtonSound);
     buttonMenu_->setVisible(false);
     // The answer to an earlier picture is not part of this one.
@@ -183,13 +189,17 @@ void FinalScreen::showPictureTaken(engine::RenderTexture& picture, bool handedOn
     Rewards::showPictureTaken(pictureSign_, picture.getTexture(), look);
 }
 
-void FinalScreen::writePicture(engine::RenderTexture& picture, const std::string& fileName,
-                               const char* message, Written written) {
-    pictureInFlight_ = &picture;
-    pictureJob_ = picture.saveToFileInBackground(
-        fileName, [this, fileName, message, written = std::move(written)](bool ok) {
-            engine::RefPtr<engine::RenderTexture> taken = std::move(pictureInFlight_);
-            pictureJob_.reset();
+void FinalScreen::writePicture(engine::RenderTexture& picture, bool handedOn,
+                               const std::string& fileName, const char* message, Written written) {
+    engine::BackgroundWork::Handle job = picture.saveToFileInBackground(
+        fileName, [this, at = &picture, fileName, message, written = std::move(written)](bool ok) {
+            // Answers come in the order the pictures were taken (one worker, in order).
+            auto done = std::ranges::find_if(picturesInFlight_, [at](const PictureInFlight& p) {
+                return p.picture.get() == at;
+            });
+            if (done == picturesInFlight_.end()) return;
+            engine::RefPtr<engine::RenderTexture> taken = std::move(done->picture);
+            picturesInFlight_.erase(done);
             if (ok) {
                 written(*taken);
                 return;
@@ -199,12 +209,19 @@ void FinalScreen::writePicture(engine::RenderTexture& picture, const std::string
                         fileName.c_str(), message);
             showSaveFailedSign();
         });
+    picturesInFlight_.push_back({job, &picture, handedOn});
     // Whatever the game sends next, the host hears of this picture first.
-    HostBridge::shared().keepOrderWith(pictureJob_);
+    HostBridge::shared().keepOrderWith(job);
 }
 
-void FinalScreen::finishPictureInFlight() {
-    if (pictureJob_) engine::BackgroundWork::shared().finishNow(pictureJob_);
+void FinalScreen::finishPicturesInFlight() {
+    // Oldest first, so the answers keep their order; each answer removes its own entry.
+    while (!picturesInFlight_.empty()) {
+        engine::BackgroundWork::Handle job = picturesInFlight_.front().job;
+        engine::BackgroundWork::shared().finishNow(job);
+        if (!picturesInFlight_.empty() && picturesInFlight_.front().job == job)
+            picturesInFlight_.erase(picturesInFlight_.begin());
+    }
 }
 
 void FinalScreen::showSaveFailedSign() {
@@ -219,14 +236,14 @@ void FinalScreen::showSaveFailedSign() {
 }
 
 void FinalScreen::saveClick() {
-    takePicture([this](engine::RenderTexture& picture, const HostParams& params) {
+    takePicture(false, [this](engine::RenderTexture& picture, const HostParams& params) {
         auto& store = engine::SettingsStore::shared();
         // A counter damaged outside the game starts again from 0 rather than naming "-1".
         int number = std::max(store.getInt(keys::kScreenShotNumber), 0);
         char name[64];
         std::snprintf(name, sizeof name, "%s%d%s", kScreenShotPrefix, number, kScreenShotSuffix);
         std::string fileName = name;
-        writePicture(picture, fileName, messages::kSaveInPhotoGallery,
+        writePicture(picture, false, fileName, messages::kSaveInPhotoGallery,
                      [this, &store, number, fileName,
                       params = HostParams(params)](engine::RenderTexture& written) mutable {
                          // The counter wraps instead of overflowing; the files kept are chosen by
@@ -248,8 +265,8 @@ void FinalScreen::fbClick() {
 }
 
 void FinalScreen::sharePicture() {
-    takePicture([this](engine::RenderTexture& picture, const HostParams& params) {
-        writePicture(picture, kSharePicture, messages::kCallFaceBookFromGameScreen,
+    takePicture(true, [this](engine::RenderTexture& picture, const HostParams& params) {
+        writePicture(picture, true, kSharePicture, messages::kCallFaceBookFromGameScreen,
                      [this, params](engine::RenderTexture& written) {
                          HostBridge::shared().send(messages::kCallFaceBookFromGameScreen, params);
                          showPictureTaken(written, true);

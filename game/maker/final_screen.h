@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/base/background_work.h"
 #include "engine/base/geometry.h"
@@ -66,16 +67,16 @@ class FinalScreen : public engine::Layer {
     using Written = std::function<void(engine::RenderTexture& picture)>;
 
     // Draws the running scene without the buttons into a window-sized picture and hands it to
-    // `saveAndSend` together with the "width" and "height" parameters. An earlier picture still
-    // on its way is finished first, so its answer comes before anything of this one.
-    template <typename SaveAndSend> void takePicture(SaveAndSend saveAndSend);
+    // `saveAndSend` together with the "width" and "height" parameters; `handedOn` for a share.
+    // An earlier picture of the same kind still on its way is finished first.
+    template <typename SaveAndSend> void takePicture(bool handedOn, SaveAndSend saveAndSend);
     // Writes the picture as `fileName` on the worker (the main thread only draws it); on the
     // first tick after, `written` runs once the file is complete, or the log line says why
     // `message` is not sent and the sign shows.
-    void writePicture(engine::RenderTexture& picture, const std::string& fileName,
+    void writePicture(engine::RenderTexture& picture, bool handedOn, const std::string& fileName,
                       const char* message, Written written);
-    // Waits for the picture on its way, if any, and runs its answer now.
-    void finishPictureInFlight();
+    // Waits for the pictures on their way, if any, and runs their answers now, in order.
+    void finishPicturesInFlight();
     void showSaveFailedSign();
     // Once a picture is written and handed on: the flash and the picture shrinking to just above
     // the button that took it (save, or share when `handedOn`), sliding into it when shared.
@@ -90,9 +91,14 @@ class FinalScreen : public engine::Layer {
     engine::Node* pictureSign_ = nullptr;
     std::array<int, kBodyPartCount> choices_{};
     RobotParts robot_;
-    // The picture being written: its pixels are read on the worker until the answer.
-    engine::BackgroundWork::Handle pictureJob_;
-    engine::RefPtr<engine::RenderTexture> pictureInFlight_;
+    // The pictures being written, oldest first: their pixels are read on the worker until the
+    // answer.
+    struct PictureInFlight {
+        engine::BackgroundWork::Handle job;
+        engine::RefPtr<engine::RenderTexture> picture;
+        bool handedOn = false;
+    };
+    std::vector<PictureInFlight> picturesInFlight_;
 };
 
 } // namespace game

@@ -21,6 +21,8 @@ using engine::Point;
 using engine::Rect;
 
 constexpr double kTick = 1.0 / 60.0;
+// How long the share sheet takes to come up over the game, from the share's message.
+constexpr double kShareSheetSeconds = 0.5;
 // The demo's random choices (the cleaner's progress among them) follow one fixed sequence, so
 // its pictures are the same on every run and every processor.
 constexpr std::uint64_t kDemoSeed = 1;
@@ -475,7 +477,9 @@ bool DemoRun::maker() {
 bool DemoRun::finalScreen() {
     if (!advance(0.5) || !picture("15-final-screen.png") || !tapOn("camra.png")) return false;
     if (!tick()) return false;
-    if (options_.share && (!tapOn("facebook.png") || !tick())) return false;
+    // The phone app answers the share's message with its share sheet, so the app leaves for the
+    // background (the popup's pause below) only a moment after the picture was written.
+    if (options_.share && (!tapOn("facebook.png") || !advance(kShareSheetSeconds))) return false;
     if (!options_.promotionImage.empty() && !promotionPopup()) return false;
     if (!tapOn("Next-Robot-button-1.png")) return false;
     if (!waitForScene("RobotSelection", 3) || !advance(1.0)) return false;

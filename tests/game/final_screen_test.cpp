@@ -450,9 +450,6 @@ TEST(FinalScreen, WhatComesNextWaitsForThePictureOnItsWay) {
         {"a second save",
          [](FinalGame& g, game::FinalScreen*) { g.tapNode(g.item("camra.png")); },
          {msg::kSaveInPhotoGallery}},
-        {"a share",
-         [](FinalGame& g, game::FinalScreen*) { g.tapNode(g.item("facebook.png")); },
-         {msg::kSaveInPhotoGallery}},
         {"the next robot",
          [](FinalGame& g, game::FinalScreen*) { g.tapNextRobot(); },
          {msg::kSaveInPhotoGallery, msg::kFinishFlurry, msg::kStartFlurry}},
@@ -478,6 +475,50 @@ TEST(FinalScreen, WhatComesNextWaitsForThePictureOnItsWay) {
         EXPECT_EQ(game.store().getInt(game::keys::kScreenShotNumber), 1);
         held.release();
         game.advance(1.5);
+    }
+}
+
+// Pictures of the other kind do not wait for each other (nothing to share between a save and a
+// share); their answers still come in the order they were taken. One of the same kind waits:
+// a save for the counter, a share for the one file it replaces.
+TEST(FinalScreen, ASaveAndAShareGoOnTogetherAndAnswerInOrder) {
+    struct Case {
+        const char* first;
+        const char* second;
+        bool waits;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"camra.png",
+         "facebook.png",
+         false,
+         {msg::kSaveInPhotoGallery, msg::kCallFaceBookFromGameScreen}},
+        {"facebook.png",
+         "camra.png",
+         false,
+         {msg::kCallFaceBookFromGameScreen, msg::kSaveInPhotoGallery}},
+        {"facebook.png",
+         "facebook.png",
+         true,
+         {msg::kCallFaceBookFromGameScreen, msg::kCallFaceBookFromGameScreen}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+        FinalGame game;
+        game.openWith({1, 2, 3, 4, 1, 2});
+        {
+            HeldWorker held;
+            game.tapNode(game.item(c.first));
+            game.tapNode(game.item(c.second));
+            std::vector<std::string> early;
+            if (c.waits) early.push_back(c.messages[0]);
+            EXPECT_EQ(namesOf(game.takeMessages()), early);
+        }
+        game.tick();
+        std::vector<std::string> rest(c.messages.begin() + (c.waits ? 1 : 0), c.messages.end());
+        EXPECT_EQ(namesOf(game.takeMessages()), rest);
+        for (const std::string& file : game.files())
+            EXPECT_EQ(engine::Image::loadFile(game.dataDir() + file).width(), 768) << file;
     }
 }
 
