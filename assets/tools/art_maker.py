@@ -246,26 +246,21 @@ def saw_disc():
 
 
 def blade():
-    """The saw disc, centred on the point it turns about, in a larger clear square.
-
-    The cut is tested against the blade picture's whole rectangle, and the rows stay at design
-    heights while the robot scales with the mean of both axes: the clear margin makes that
-    rectangle tall enough to meet every part on every window shape, at the disc's own size.
-    """
+    """The saw disc, centred on the point it turns about, in a larger clear square."""
     b = L.BLADE
     cx, cy = 0.52 * b, (1 - 0.485) * b  # The blade's anchor, with y from the top.
     r0 = L.BLADE_DISC / 2
     pts = []
-    teeth = 16
+    teeth = 24
     for i in range(teeth * 2):
         a = 2 * math.pi * i / (teeth * 2)
         r = r0 - 3 if i % 2 == 0 else r0 - 14
-        a2 = a + (0.12 if i % 2 == 0 else 0)
+        a2 = a + (0.08 if i % 2 == 0 else 0)
         pts.append((cx + r * math.cos(a2), cy + r * math.sin(a2)))
     s = poly(pts, "#dcd6cc", 4)
-    s += circle(cx, cy, r0 - 26, "#b9b2a8", 4)
+    s += circle(cx, cy, r0 - 34, "#b9b2a8", 4)
     for i in range(4):
         a = math.pi / 2 * i + 0.4
-        s += circle(cx + 20 * math.cos(a), cy + 20 * math.sin(a), 6, "#8f8478", 0)
-    s += circle(cx, cy, 10, "#e9573f", 4)
+        s += circle(cx + 30 * math.cos(a), cy + 30 * math.sin(a), 8, "#8f8478", 0)
+    s += circle(cx, cy, 13, "#e9573f", 4)
     return s

@@ -46,7 +46,9 @@ LEGS_W, LEGS_H = 200, 386
 COLLIDE = 16
 CUTTER_W, CUTTER_H = 240, 150
 BLADE = 320       # The blade picture: a clear square around the disc.
-BLADE_DISC = 150  # The saw disc drawn in it.
+# The saw disc drawn in it: wide enough that on the design's rows it bites into the nose and the
+# eyes from below, since the cut tests the drawn disc against the drawn part.
+BLADE_DISC = 250
 
 # The main menu's mascot: body, swinging head and waving hand.
 MASCOT_W, MASCOT_H = 331, 564

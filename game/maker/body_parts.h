@@ -24,7 +24,7 @@ struct BodyPartInfo {
     BodyPart parent;
     engine::Point position;
     int z;
-    bool hasContactMarker; // "collide.png" inside the part; the eyes sprite is its own target.
+    bool hasContactMarker; // "collide.png" inside the part (the saw cuts the part's own picture).
     engine::Point markerPosition;
     bool markerDoubleScale; // Twice the screen's scale; the chest's marker keeps scale 1.
 

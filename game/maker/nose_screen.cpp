@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/actions/actions.h"
 #include "engine/core/director.h"
@@ -259,19 +260,29 @@ float NoseScreen::partButtonPitch() const {
 }
 
 engine::Sprite* NoseScreen::cutTarget(BodyPart part) const {
-    return part == BodyPart::Eyes ? robot_.part(part) : robot_.marker(part);
+    return robot_.part(part);
 }
 
 float NoseScreen::cuttingRow(BodyPart part, float designRow) const {
     engine::Sprite* target = cutTarget(part);
-    engine::Rect goal = helping::collisionRect(target->getParent(), target);
-    engine::Rect blade = helping::collisionRect(machine_, blade_);
-    float below = blade.minY() - machine_->getPositionY();
-    float bottom = designRow + below;
+    std::optional<helping::WorkingEnd> disc = helping::workingEndOnWindow(blade_);
+    if (!disc) return designRow;
+    engine::Rect goal = helping::drawnOnWindow(target);
+    // The disc turns about its centre, so its height above the machine's row never changes.
+    float above = disc->centre.y - machine_->getPositionY();
+    float centre = designRow + above;
     float overlap =
-        std::min(bottom + blade.size.height, goal.maxY()) - std::max(bottom, goal.minY());
-    if (overlap >= std::min(blade.size.height, goal.size.height) / 2) return designRow;
-    return goal.midY() - below - blade.size.height / 2;
+        std::min(centre + disc->radius, goal.maxY()) - std::max(centre - disc->radius, goal.minY());
+    if (overlap >= std::min(2 * disc->radius, goal.size.height) * kRowBite) return designRow;
+    return goal.midY() - above;
+}
+
+bool NoseScreen::sawTouches(engine::Sprite* target) const {
+    // Without the saw's picture (logged when it was missing) the machine's body cuts instead.
+    if (!helping::workingEndOnWindow(blade_)) {
+        return helping::drawnOnWindow(machine_).intersectsRect(helping::drawnOnWindow(target));
+    }
+    return helping::workingEndTouches(blade_, target);
 }
 
 bool NoseScreen::partInWork(BodyPart& part) const {
@@ -311,7 +322,7 @@ void NoseScreen::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
     if (hint_) hint_->progress();
 
     engine::Sprite* target = cutTarget(part);
-    if (!helping::childToChildCollision(machine_, blade_, target->getParent(), target)) return;
+    if (!sawTouches(target)) return;
 
     setTouchEnabled(false);
     helping::playSounds(kCutSound);

@@ -68,6 +68,9 @@ class NoseScreen : public engine::Layer {
     // cut; the second sits the chest a little lower.
     static constexpr float kChestBuildFactor = 1.293f;
     static constexpr float kChestReplaceFactor = 1.292f;
+    // How deep the saw's disc must bite into a part on the design's row for the machine to keep
+    // that row: this share of the smaller of the two heights.
+    static constexpr float kRowBite = 0.25f;
 
   private:
     // What the hint shows now: the dial button, a part button, or the machine's way to the part.
@@ -82,11 +85,15 @@ class NoseScreen : public engine::Layer {
     // The room each part button has on the dial disc, in the disc's own space: a button's size,
     // or less where two of them sit closer.
     float partButtonPitch() const;
-    // The sprite the blade has to meet to cut the part off.
+    // The sprite whose drawn picture the saw's drawn disc has to touch to cut the part off: the
+    // part itself (its contact marker stays on it, unused by the cut).
     engine::Sprite* cutTarget(BodyPart part) const;
-    // The machine's height for cutting the part: the design's row while the blade meets the
-    // part there by at least half the smaller of the two, else level with the part's middle.
+    // The machine's height for cutting the part: the design's row while the disc, moving
+    // sideways there, bites into the part by kRowBite; else the disc comes level with the
+    // part's middle.
     float cuttingRow(BodyPart part, float designRow) const;
+    // The cut's test: the saw's drawn disc touches the target's drawn picture.
+    bool sawTouches(engine::Sprite* target) const;
 
     engine::Size windowSize_;
     engine::Sprite* table_ = nullptr;

@@ -76,10 +76,6 @@ Point centreOf(const Rect& r) {
     return {r.midX(), r.midY()};
 }
 
-float distance(Point a, Point b) {
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
 } // namespace
 
 DemoRun::DemoRun(Channel channel, const Options& options)
@@ -192,12 +188,6 @@ bool DemoRun::picture(const std::string& name) {
     if (!ok(call(c))) return false;
     pictures_.push_back(path);
     return true;
-}
-
-float DemoRun::spriteScale() const {
-    if (options_.window.width == 728) return 1;
-    float h = options_.window.height == 1136 ? 960.0f : options_.window.height;
-    return (options_.window.width / 728.0f + h / 1024.0f) / 2;
 }
 
 Point DemoRun::aimAlone(const Found& tool, const Found& end, const Found& target,
@@ -451,18 +441,11 @@ bool DemoRun::maker() {
     std::optional<Found> machine = need("Cutter-1.png");
     std::optional<Found> blade = need("Cutter-2.png");
     if (!head || !machine || !blade) return false;
-    // The head's contact marker sits at (0.3, 0.2) of the head; the nose's lies higher up.
-    Point expected(head->box.minX() + 0.3f * head->box.size.width,
-                   head->box.minY() + 0.2f * head->box.size.height);
-    std::optional<Found> marker;
-    for (const Found& f : find("collide.png")) {
-        if (!marker || distance(f.position, expected) < distance(marker->position, expected))
-            marker = f;
-    }
-    if (!marker) return fail("the head has no contact marker");
-    // The machine keeps its row; drag it sideways until the blade meets the marker.
-    float bladeOffset = testRect(*blade).midX() - machine->position.x;
-    float goal = testRect(*marker).midX() - bladeOffset;
+    if (!blade->workingEnd) return fail("the saw shows no disc");
+    if (!picture("12b-maker-saw-on-the-head.png")) return false;
+    // The machine keeps its row; drag it sideways until the saw's drawn disc is over the head.
+    float discOffset = centreOf(*blade->workingEnd).x - machine->position.x;
+    float goal = head->box.midX() - discOffset;
     Point from = machine->position;
     if (!drag({from, Point(goal, from.y)}, 0.5)) return false;
     // Stop, leave, and the popup of head variants 1.6 s after the cut.

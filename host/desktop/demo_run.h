@@ -62,11 +62,6 @@ class DemoRun {
         std::optional<engine::Rect> workingEnd;
         bool round = false;
         engine::Point centre() const { return {box.midX(), box.midY()}; }
-        // The rectangle the game's collision test builds: the position with the size of the box
-        // in the parent's space, which is the window box undone by the parent's scale.
-        engine::Rect testRect(float parentScale) const {
-            return {position, {box.size.width / parentScale, box.size.height / parentScale}};
-        }
     };
 
   private:
@@ -87,9 +82,6 @@ class DemoRun {
     // Ticks until the named screen runs with no transition, for at most `seconds`.
     bool waitForScene(const std::string& name, double seconds);
     bool picture(const std::string& name);
-    // The scale every sprite gets for the window; markers and targets inherit it from parents.
-    float spriteScale() const;
-    engine::Rect testRect(const Found& f) const { return f.testRect(spriteScale()); }
 
     // The finger point that puts the drawn working end of `end` (the tool or its turning part)
     // on `target`'s picture, touching none of `others`, for a tool that sits at the finger plus

@@ -19,6 +19,7 @@
 #include "engine/render/image.h"
 #include "engine/services/files.h"
 #include "game/art/working_ends.h"
+#include "game/maker/nose_screen.h"
 
 namespace {
 
@@ -776,14 +777,15 @@ TEST(WorkshopRobot, TheBatteryLidCoversTheCompartment) {
     EXPECT_LE(hole.width() / 2.0 + shift, lid.width() / 2.0 + 1);
 }
 
-// The maker's robot: every part as a window rectangle, the way the cutter's hit test sees it.
+// The maker's robot: every part as a window rectangle, the way the saw's hit test sees it.
 struct Rect {
     double x, y, w, h;
 };
 
 // On the design's two shapes the cutting rows are the design's heights while the robot grows with
-// the mean scale, so the parts' sizes must keep every row on its target there. (On every other
-// shape the machine comes in level with the part; the maker's screen tests cut every part there.)
+// the mean scale, so the parts' and the saw's sizes must keep every row biting into its part. (On
+// every other shape the machine comes in level with the part; the maker's screen tests cut every
+// part there.)
 TEST(MakerRobot, EachCuttingRowMeetsItsPartsTargetOnTheDesignShapes) {
     const struct { double w, h; } windows[] = {{768, 1024}, {1536, 2048}};
     for (const auto& window : windows) {
@@ -806,33 +808,34 @@ TEST(MakerRobot, EachCuttingRowMeetsItsPartsTargetOnTheDesignShapes) {
             double dh = size("Head").second, nh = size("Nose").second, eh = size("Eyes").second;
             double hands = at(cy, ch, 0.14), legs = at(cy, ch, -0.54), head = at(cy, ch, 1.3);
             double nose = at(head, dh, 0.38), eyes = at(head, dh, 0.48);
-            double c = picture("collide.png").width();
-            // The cut's rectangles start at the positions and take the sizes of the boxes in
-            // the parents' space: a marker's own scale is twice the screen scale, the chest's
-            // marker keeps scale 1, the eyes and the blade are unscaled in their parents.
-            double big = c * 2 * k;
+            // Every part is drawn at the screen scale, centred on its position; the blade too,
+            // its disc centred on the point it turns about.
             const struct {
                 const char* part;
-                double row, bottom, height;
+                double row, middle, height;
             } rows[] = {
-                {"nose", 821.248, at(nose, nh, 0.3), big},
-                {"head", 821.248, at(head, dh, 0.2), big},
-                {"eyes", 821.248, eyes, eh},
-                {"chest", 716.8, at(cy, ch, 0.9), c},
-                {"hands", 696.32, at(hands, hh, 0.95), big},
-                {"legs", 532.48, at(legs, lh, 0.95), big},
+                {"nose", 821.248, nose, nh * k},  {"head", 821.248, head, dh * k},
+                {"eyes", 821.248, eyes, eh * k},  {"chest", 716.8, cy, ch * k},
+                {"hands", 696.32, hands, hh * k}, {"legs", 532.48, legs, lh * k},
             };
             const auto& machine = picture("Cutter-1.png");
             const auto& blade = picture("Cutter-2.png");
-            for (const auto& r : rows) {
-                SCOPED_TRACE(r.part);
-                // The blade sits at (0.002, 0.05) of the machine; unturned, its rectangle is
-                // the lowest it gets. Every target needs a few pixels of overlap to spare.
+            const game::art::WorkingEnd* saw = nullptr;
+            for (const game::art::WorkingEnd& end : game::art::kWorkingEnds) {
+                if (std::string(end.picture) == "Cutter-2.png") saw = &end;
+            }
+            ASSERT_NE(saw, nullptr) << "the saw has no drawn disc";
+            double r = saw->fractions.size.width * blade.width() * k / 2;
+            for (const auto& row : rows) {
+                SCOPED_TRACE(row.part);
+                // The disc turns about (0.002, 0.05) of the machine. Moving sideways on the row,
+                // it must bite into the part deeply enough for the machine to keep that row,
+                // with a few pixels to spare.
                 double mh = machine.height() * k;
-                double bottom = designY(r.row) - mh / 2 + 0.05 * mh;
-                double top = bottom + blade.height();
-                EXPECT_LE(r.bottom + 8, top);
-                EXPECT_GE(r.bottom + r.height - 8, bottom);
+                double centre = designY(row.row) - mh / 2 + 0.05 * mh;
+                double bite = std::min(centre + r, row.middle + row.height / 2) -
+                              std::max(centre - r, row.middle - row.height / 2);
+                EXPECT_GE(bite, std::min(2 * r, row.height) * game::NoseScreen::kRowBite + 4);
             }
             if (window.w == 768) {
                 // The final screen's robot stands on its ring where the repaired robot stood.

@@ -1,6 +1,6 @@
 // Plays the maker screen the way a finger would: the dial and part buttons found by picture, the
-// cutting machine dragged sideways to the point where its blade meets the part's target, and a
-// variant tapped in the popup.
+// cutting machine dragged sideways to the point where its saw's drawn disc meets the drawn part,
+// and a variant tapped in the popup.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/sprite.h"
 #include "game/app/settings_keys.h"
+#include "game/core/helping.h"
 #include "game/maker/body_parts.h"
 #include "game/maker/nose_screen.h"
 #include "tests/game/play_common.h"
@@ -203,15 +204,24 @@ class MakerGame : public GameFixture {
         int variant = store().getInt(designPart(part).key);
         return sprite(partImage(part, variant));
     }
-    // The sprite the blade has to meet: the part's contact marker, or the eyes themselves.
-    engine::Node* target(game::BodyPart p) {
+    // The sprite whose drawn picture the saw's drawn disc has to touch: the part itself.
+    engine::Node* target(game::BodyPart p) { return part(p); }
+    // The part's contact marker, which the cut no longer looks at.
+    engine::Node* marker(game::BodyPart p) {
         engine::Sprite* owner = part(p);
-        if (!owner || p == game::BodyPart::Eyes) return owner;
+        if (!owner) return nullptr;
         for (engine::Node* child : owner->getChildren()) {
             auto* s = dynamic_cast<engine::Sprite*>(child);
             if (s && s->getTextureName() == "collide.png") return s;
         }
         return nullptr;
+    }
+    // The saw's drawn disc on the window.
+    game::helping::WorkingEnd disc() const {
+        auto* saw = blade();
+        auto end = game::helping::workingEndOnWindow(saw);
+        EXPECT_TRUE(end.has_value()) << "the saw has no drawn disc";
+        return end.value_or(game::helping::WorkingEnd{});
     }
 
     void tapDial() { tapNode(item("Emty-Butt.png")); }
@@ -231,13 +241,10 @@ class MakerGame : public GameFixture {
         advance(0.3);
     }
 
-    // Where the machine's centre must be for the blade's test rectangle to meet the target's
-    // (horizontally centred on it).
+    // Where the machine's centre must be for the saw's disc to sit over the middle of the part.
     float cuttingX(game::BodyPart p) {
-        engine::Rect b = testRect(blade());
-        engine::Rect t = testRect(target(p));
-        float offset = b.midX() - machine()->getPositionX();
-        return t.midX() - offset;
+        float offset = disc().centre.x - machine()->getPositionX();
+        return game::helping::drawnOnWindow(target(p)).midX() - offset;
     }
 
     // Drags the machine sideways towards the cutting point, one small move per tick with the
@@ -263,11 +270,11 @@ class MakerGame : public GameFixture {
         }
         touchEnded(at);
         if (!contact) {
-            engine::Rect b = testRect(blade());
-            engine::Rect t = testRect(target(p));
-            ADD_FAILURE() << "the blade never met the " << designPart(p).key << ": blade rows y "
-                          << b.minY() << ".." << b.maxY() << ", target y " << t.minY() << ".."
-                          << t.maxY();
+            game::helping::WorkingEnd d = disc();
+            engine::Rect t = game::helping::drawnOnWindow(target(p));
+            ADD_FAILURE() << "the saw never met the " << designPart(p).key << ": disc y "
+                          << d.centre.y - d.radius << ".." << d.centre.y + d.radius << ", part y "
+                          << t.minY() << ".." << t.maxY();
         }
         return contact;
     }

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/core/director.h"
 #include "game/app/settings_keys.h"
+#include "game/core/helping.h"
 #include "game/core/host_messages.h"
 #include "game/core/utils.h"
 #include "game/maker/body_parts.h"
@@ -84,18 +87,19 @@ TEST(NoseScreen, TheRobotStandsOnTheRingAsTheAssemblyTableSays) {
         engine::Sprite* sprite = game.part(part);
         ASSERT_NE(sprite, nullptr);
         EXPECT_EQ(sprite->getLocalZOrder(), info.z);
-        // The contact marker, the blade's target, sits in its part unless the part is its own.
-        engine::Node* target = game.target(part);
-        ASSERT_NE(target, nullptr);
+        // The contact marker sits in its part; the eyes have none. (The saw cuts the part's
+        // own picture.)
+        engine::Node* marker = game.marker(part);
         if (info.hasMarker) {
-            EXPECT_EQ(target->getParent(), sprite);
-            EXPECT_EQ(target->getPosition(),
+            ASSERT_NE(marker, nullptr);
+            EXPECT_EQ(marker->getParent(), sprite);
+            EXPECT_EQ(marker->getPosition(),
                       maker_play::placeIn(sprite->getContentSize(), info.marker));
             float scale =
                 info.markerDoubleScale ? 2 * game.screen<game::NoseScreen>()->getScale() : 1;
-            EXPECT_FLOAT_EQ(target->getScaleX(), scale);
+            EXPECT_FLOAT_EQ(marker->getScaleX(), scale);
         } else {
-            EXPECT_EQ(target, sprite);
+            EXPECT_EQ(marker, nullptr);
         }
         if (part == BodyPart::Chest) continue;
         EXPECT_EQ(sprite->getParent(), game.part(info.parent));
@@ -107,11 +111,11 @@ TEST(NoseScreen, TheRobotStandsOnTheRingAsTheAssemblyTableSays) {
     EXPECT_EQ(dial->getParent(), chest);
     // Drawing order follows the order of assembly among equal z-orders.
     std::vector<engine::Node*> chestChildren = {
-        game.part(BodyPart::Hands), game.part(BodyPart::Legs), game.target(BodyPart::Chest), dial,
+        game.part(BodyPart::Hands), game.part(BodyPart::Legs), game.marker(BodyPart::Chest), dial,
         game.part(BodyPart::Head)};
     EXPECT_EQ(chest->getChildren(), chestChildren);
     std::vector<engine::Node*> headChildren = {
-        game.target(BodyPart::Head), game.part(BodyPart::Nose), game.part(BodyPart::Eyes)};
+        game.marker(BodyPart::Head), game.part(BodyPart::Nose), game.part(BodyPart::Eyes)};
     EXPECT_EQ(game.part(BodyPart::Head)->getChildren(), headChildren);
     EXPECT_FLOAT_EQ(dial->getPositionX(), chest->getContentSize().width * 0.49f);
     EXPECT_FLOAT_EQ(dial->getPositionY(), chest->getContentSize().height * 0.75f);
@@ -224,14 +228,21 @@ struct MachineRow {
     float workY;
 };
 
+// The machine's rows on the design's window, by part.
+const MachineRow kMachineRows[] = {
+    {BodyPart::Nose, 821.248f, 821.248f}, {BodyPart::Head, 819.2f, 821.248f},
+    {BodyPart::Eyes, 819.2f, 821.248f},   {BodyPart::Chest, 716.8f, 716.8f},
+    {BodyPart::Hands, 696.32f, 696.32f},  {BodyPart::Legs, 532.48f, 532.48f}};
+
+const MachineRow& machineRowOf(BodyPart part) {
+    return *std::find_if(std::begin(kMachineRows), std::end(kMachineRows),
+                         [part](const MachineRow& row) { return row.part == part; });
+}
+
 class MachineRows : public ::testing::TestWithParam<engine::Size> {};
 
 TEST_P(MachineRows, EachMachineComesInFromTheRightIntoItsPartsRow) {
-    const MachineRow rows[] = {
-        {BodyPart::Nose, 821.248f, 821.248f}, {BodyPart::Head, 819.2f, 821.248f},
-        {BodyPart::Eyes, 819.2f, 821.248f},   {BodyPart::Chest, 716.8f, 716.8f},
-        {BodyPart::Hands, 696.32f, 696.32f},  {BodyPart::Legs, 532.48f, 532.48f}};
-    for (const MachineRow& row : rows) {
+    for (const MachineRow& row : kMachineRows) {
         MakerGame game(GetParam());
         game.open();
         game.openDial();
@@ -263,23 +274,33 @@ INSTANTIATE_TEST_SUITE_P(WindowSizes, MachineRows,
 
 class MachineRowsOnEveryShape : public ::testing::TestWithParam<engine::Size> {};
 
-// Wherever the robot stands on the window, the blade's rows hold the middle of the part it was
-// sent for, and the machine still travels the design's way across: every variant of every part
+// Wherever the robot stands on the window, the machine comes in on a row where its saw, moving
+// sideways, bites into the part it was sent for: the design's row where that bites, else level
+// with the part's middle. It still travels the design's way across: every variant of every part
 // is cut off, and the next variant chosen for the next cut.
-TEST_P(MachineRowsOnEveryShape, EveryVariantOfEveryPartIsCutWithTheBladeLevelWithIt) {
+TEST_P(MachineRowsOnEveryShape, EveryVariantOfEveryPartIsCutWithTheSawBitingIntoIt) {
     MakerGame game(GetParam());
     game.open();
     game.openDial();
     for (BodyPart part : kAllParts) {
+        float designWorkY = machineRowOf(part).workY;
         for (int variant = 1; variant <= game::kVariantCount; ++variant) {
             SCOPED_TRACE(std::string(designPart(part).key) + " variant " + std::to_string(variant));
             game.bringMachine(part);
             ASSERT_NE(game.machine(), nullptr);
             EXPECT_FLOAT_EQ(game.machine()->getPositionX(), game::Utils::getWidth(629.76f));
-            engine::Rect blade = play_common::testRect(game.blade());
-            engine::Rect target = play_common::testRect(game.target(part));
-            EXPECT_LE(blade.minY(), target.midY());
-            EXPECT_GE(blade.maxY(), target.midY());
+            game::helping::WorkingEnd disc = game.disc();
+            engine::Rect drawn = game::helping::drawnOnWindow(game.target(part));
+            float bite = std::min(disc.centre.y + disc.radius, drawn.maxY()) -
+                         std::max(disc.centre.y - disc.radius, drawn.minY());
+            EXPECT_GE(bite,
+                      std::min(2 * disc.radius, drawn.size.height) * game::NoseScreen::kRowBite -
+                          1e-3f);
+            bool designRow = std::fabs(game.machine()->getPositionY() -
+                                       game::Utils::getHeight(designWorkY)) < 1e-3f;
+            bool level = std::fabs(disc.centre.y - drawn.midY()) < 1e-2f;
+            EXPECT_TRUE(designRow || level)
+                << "the machine at y " << game.machine()->getPositionY();
             ASSERT_TRUE(game.cut(part));
             game.advance(1.65);
             ASSERT_NE(game.variantItem(part, variant % game::kVariantCount + 1), nullptr);
@@ -322,20 +343,28 @@ TEST(NoseScreen, MachineFollowsTheFingerSidewaysOnlyAndOnlyWhenTouchedOnIt) {
     game.drag({outside, outside + Point(-30, 0)}, 0.2);
     EXPECT_EQ(machine->getPosition(), rest);
 
-    // On the machine, a diagonal move only moves it sideways.
-    game.drag({rest, rest + Point(-20, 15)}, 0.1);
+    // On the machine, a diagonal move only moves it sideways. (The saw comes in laid on the
+    // legs, so that first move also cuts them.)
+    game.touchBegan(rest);
+    game.touchMoved(rest + Point(-20, 15));
+    game.touchEnded(rest + Point(-20, 15));
     EXPECT_FLOAT_EQ(machine->getPositionX(), rest.x - 20);
     EXPECT_FLOAT_EQ(machine->getPositionY(), rest.y);
 
     // Children take the spinning saw: its drawn disc, outside the machine's box, drags too.
-    auto* blade = dynamic_cast<engine::Sprite*>(game.blade());
+    MakerGame again;
+    again.open();
+    again.openDial();
+    again.bringMachine(BodyPart::Legs);
+    machine = again.machine();
+    auto* blade = dynamic_cast<engine::Sprite*>(again.blade());
     auto disc = game::helping::workingEndOnWindow(blade);
     ASSERT_TRUE(disc.has_value());
     Point onSaw = disc->centre - Point(0.6f * disc->radius, 0);
-    ASSERT_FALSE(game.worldBox(machine).containsPoint(onSaw));
-    game.touchBegan(onSaw);
-    game.touchMoved(onSaw + Point(-10, 0));
-    game.touchEnded(onSaw + Point(-10, 0));
+    ASSERT_FALSE(again.worldBox(machine).containsPoint(onSaw));
+    again.touchBegan(onSaw);
+    again.touchMoved(onSaw + Point(-10, 0));
+    again.touchEnded(onSaw + Point(-10, 0));
     EXPECT_FLOAT_EQ(machine->getPositionX(), onSaw.x - 10);
     EXPECT_FLOAT_EQ(machine->getPositionY(), rest.y);
 }
@@ -504,7 +533,10 @@ bool sweepMachine(MakerGame& game, BodyPart part) {
     game.bringMachine(part);
     auto* screen = game.screen<game::NoseScreen>();
     if (!screen || !game.machine()) return false;
-    Point at = game.machine()->getPosition();
+    // The finger takes the machine near its left end: a part with no picture is cut at its
+    // point, which can bring the machine up under the settings button on the right.
+    Point at =
+        game.machine()->getPosition() - Point(0.4f * game.machine()->boundingBox().size.width, 0);
     game.touchBegan(at);
     bool contact = false;
     while (!contact && at.x > 0) {
@@ -536,7 +568,7 @@ RobotLayout layoutOf(MakerGame& game) {
     RobotLayout layout;
     for (BodyPart part : kAllParts) {
         for (engine::Node* node :
-             {static_cast<engine::Node*>(game.part(part)), game.target(part)}) {
+             {static_cast<engine::Node*>(game.part(part)), game.marker(part)}) {
             layout.places.push_back(node ? node->getPosition() : Point{-1, -1});
             layout.sizes.push_back(node ? node->getContentSize() : engine::Size{-1, -1});
         }

@@ -1,9 +1,12 @@
 // Every tool acts where it is drawn: the drawn working end laid on the drawn target acts in the
 // same move, just touching it acts, and one working-end size away it does not; at three window
-// shapes, with the finger on the virtual clock. And the loop and spin a touch starts on a rotary
+// shapes, with the finger on the virtual clock. The stations' tools and the maker's saw, on each
+// of the parts it cuts off. And the loop and spin a touch starts on a rotary
 // tool end with that touch, however many fingers come and go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -11,11 +14,13 @@
 
 #include "engine/scene/sprite.h"
 #include "game/core/helping.h"
+#include "game/maker/body_parts.h"
 #include "game/workshop/cleaner_robot.h"
 #include "game/workshop/hammer_robot.h"
 #include "game/workshop/oil_robot.h"
 #include "game/workshop/plas_robot.h"
 #include "game/workshop/polish_robot.h"
+#include "tests/game/maker_play.h"
 #include "tests/game/station_play.h"
 #include "tests/support/param_names.h"
 
@@ -27,7 +32,7 @@ using engine::Rect;
 using game::StationTool;
 using station_play::StationGame;
 
-struct ToolCase {
+struct StationCase {
     StationTool tool;
     const char* toolPicture;
     // The sprite whose picture carries the working end: the tool or its turning part.
@@ -41,10 +46,6 @@ struct ToolCase {
     bool actsOnTouch;
 };
 
-void PrintTo(const ToolCase& c, std::ostream* out) {
-    *out << station_play::toolName(c.tool);
-}
-
 // The first of the polish station's hit zones that lies right of the robot's middle: the left
 // lower arm, with nothing further right.
 Node* leftLowerArmZone(StationGame& game) {
@@ -52,7 +53,7 @@ Node* leftLowerArmZone(StationGame& game) {
     return zones.size() == 11 ? zones[5] : nullptr;
 }
 
-const ToolCase kTools[] = {
+const StationCase kStationTools[] = {
     {StationTool::Hammer, "Hammer.png", "Hammer.png",
      [](StationGame& g) { return g.node("dent1.png"); },
      [](StationGame& g, Node* dent) {
@@ -82,7 +83,7 @@ struct Outcome {
     Rect target;
 };
 
-Outcome play(const ToolCase& c, engine::Size window, Placement placement) {
+Outcome playStation(const StationCase& c, engine::Size window, Placement placement) {
     StationGame game(1, window);
     game.openByTool(c.tool);
     game.tapTool(c.tool);
@@ -115,31 +116,106 @@ Outcome play(const ToolCase& c, engine::Size window, Placement placement) {
     return outcome;
 }
 
+// The saw on the maker's screen comes in on its part's row and only moves sideways, so it is laid
+// on the part's middle, just touching the part's right edge (as far right as the row lets the
+// disc reach it), or a disc's width clear of that edge.
+Outcome playMaker(game::BodyPart part, engine::Size window, Placement placement) {
+    maker_play::MakerGame game(window);
+    game.open();
+    game.openDial();
+    game.bringMachine(part);
+    engine::Sprite* machine = game.machine();
+    Node* target = game.target(part);
+    EXPECT_TRUE(machine && game.blade() && target);
+    if (!machine || !game.blade() || !target) return {};
+
+    game::helping::WorkingEnd disc = game.disc();
+    Rect drawn = game::helping::drawnOnWindow(target);
+    float r = disc.radius;
+    float dy = std::max({0.0f, drawn.minY() - disc.centre.y, disc.centre.y - drawn.maxY()});
+    float reach = std::sqrt(std::max(0.0f, r * r - dy * dy));
+    float discX = drawn.midX();
+    if (placement == Placement::JustTouching) discX = drawn.maxX() + reach - 1;
+    if (placement == Placement::OneSizeAway) discX = drawn.maxX() + r + 2 * r;
+    // A move only counts on the machine, and the saw comes in already over most parts, so a drag
+    // to the placing would have cut on its way: the machine stands where that drag would have
+    // left it (one disc's width clear may be beyond the right edge, where it comes in from) and
+    // the finger's one move there decides.
+    float machineX = discX - (disc.centre.x - machine->getPositionX());
+    machine->setPositionX(machineX);
+    Point finger(machineX, machine->getPositionY() - machine->boundingBox().size.height / 4);
+    game.takeSounds();
+    game.touchBegan(finger);
+    game.touchMoved(finger);
+    std::vector<std::string> played = game.effectsPlayed();
+    Outcome outcome;
+    outcome.acted = !game.screen<game::NoseScreen>()->isTouchEnabled() &&
+                    std::count(played.begin(), played.end(), "Polish.mp3") == 1;
+    disc = game.disc();
+    outcome.end = Rect(disc.centre.x - disc.radius, disc.centre.y - disc.radius, 2 * disc.radius,
+                       2 * disc.radius);
+    outcome.target = drawn;
+    game.touchEnded(finger);
+    return outcome;
+}
+
+struct ToolCase {
+    std::string name;
+    // Opens the screen, takes the tool out and places its drawn end in one finger move.
+    std::function<Outcome(engine::Size, Placement)> play;
+    // False for the polisher alone (see the stations' table).
+    bool actsOnTouch;
+};
+
+void PrintTo(const ToolCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::vector<ToolCase> everyTool() {
+    std::vector<ToolCase> cases;
+    for (const StationCase& c : kStationTools) {
+        cases.push_back({station_play::toolName(c.tool),
+                         [&c](engine::Size window, Placement placement) {
+                             return playStation(c, window, placement);
+                         },
+                         c.actsOnTouch});
+    }
+    for (const game::BodyPartInfo& info : game::kBodyParts) {
+        game::BodyPart part = info.part;
+        std::string name = std::string("Saw_") + info.key;
+        cases.push_back({name,
+                         [part](engine::Size window, Placement placement) {
+                             return playMaker(part, window, placement);
+                         },
+                         true});
+    }
+    return cases;
+}
+
 class WorkingEnd : public testing::TestWithParam<std::tuple<ToolCase, engine::Size>> {};
 
 TEST_P(WorkingEnd, LaidOnTheTargetActsAtOnceAndOneSizeAwayDoesNot) {
     const auto& [c, window] = GetParam();
-    Outcome on = play(c, window, Placement::OnTarget);
+    Outcome on = c.play(window, Placement::OnTarget);
     EXPECT_TRUE(on.acted) << "the drawn end on the drawn target did nothing";
 
     if (c.actsOnTouch) {
-        Outcome touching = play(c, window, Placement::JustTouching);
+        Outcome touching = c.play(window, Placement::JustTouching);
         EXPECT_TRUE(touching.acted) << "the drawn end overlapping the target by a pixel";
     }
 
-    Outcome away = play(c, window, Placement::OneSizeAway);
+    Outcome away = c.play(window, Placement::OneSizeAway);
     EXPECT_FALSE(away.acted) << "one working-end size away, the tool still acted";
     // It really was a whole size clear of the target's picture.
     EXPECT_GE(away.end.minX() - away.target.maxX(), away.end.size.width - 1);
 }
 
 std::string caseName(const testing::TestParamInfo<std::tuple<ToolCase, engine::Size>>& info) {
-    return std::string(station_play::toolName(std::get<0>(info.param).tool)) + "_" +
-           param_names::window(std::get<1>(info.param));
+    return std::get<0>(info.param).name + "_" + param_names::window(std::get<1>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryToolAtThreeShapes, WorkingEnd,
-                         testing::Combine(testing::ValuesIn(kTools),
+                         testing::Combine(testing::ValuesIn(everyTool()),
                                           testing::Values(engine::Size{768, 1024},
                                                           engine::Size{720, 1280},
                                                           engine::Size{1080, 2400})),
