@@ -30,7 +30,8 @@ constexpr const char* kCallAddKey = "callAdd";
 constexpr const char* kPopupKey = "popup";
 constexpr int kTrayActionTag = 31;
 
-// The battery cell station's button swings back in 2.0 s after it swung out.
+// The dial clicks only when a tap is taken; the battery cell station's button, which starts
+// folded, glides back in 2.0 s after it swung out.
 constexpr ToolDialStyle kDialStyle{nullptr, ToolDial::kSound, 2.0f, DialSwingIn::Glides};
 
 // A damage overlay: its picture and its place as fractions of the robot image's content size.
