@@ -385,15 +385,21 @@ struct Canvas::Impl {
         return o.opaque;
     }
 
+    // After a scene switch (dropKeptDrawings) the drawings kept for the screen that was left, and
+    // the buffers sized for its pictures, are let go.
+    void letGoOfTheLeftScreen() {
+        std::uint64_t epoch = keptDrawingsEpoch().load(std::memory_order_relaxed);
+        if (epoch == keptEpoch) return;
+        keptEpoch = epoch;
+        dropKept();
+        seen.clear();
+        shown = {};
+        eraser = {};
+    }
+
     // The cached drawing of `image`'s part through `map`, made now if there is none.
     Transformed* transformedFor(const Image& image, int sx0, int top, int sw, int sh,
                                 const PixelMap& map, const PixelRect& covered, bool pad) {
-        if (std::uint64_t epoch = keptDrawingsEpoch().load(std::memory_order_relaxed);
-            epoch != keptEpoch) {
-            keptEpoch = epoch;
-            dropKept();
-            seen.clear();
-        }
         TransformKey key{
             &image, image.changeStamp(), sx0, top, sw, sh, map.a, map.b, map.c, map.d, map.tx,
             map.ty};
@@ -824,6 +830,7 @@ void Canvas::drawImage(const Image& image, const AffineTransform& toTarget, std:
                        BlendFunc blend, const Rect* source) {
     if (image.empty() || target_.empty() || opacity == 0) return;
     if (!impl_->targetImage(target_)) return;
+    impl_->letGoOfTheLeftScreen();
 
     // The part of the picture to draw, in its pixels (rows from the top).
     int iw = image.width(), ih = image.height();

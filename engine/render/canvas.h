@@ -51,8 +51,9 @@ class Canvas {
     void drawImage(const Image& image, const AffineTransform& toTarget, std::uint8_t opacity = 255,
                    BlendFunc blend = kBlendNormal, const Rect* source = nullptr);
 
-    // Every canvas lets go of the scaled and turned drawings it keeps (see drawImage), at its
-    // next draw: the screen that showed them is gone. Called by the director at a scene switch.
+    // Every canvas lets go of the scaled and turned drawings it keeps (see drawImage), and of its
+    // buffers for erased pictures, at its next draw: the screen that showed them is gone. Called
+    // by the director at a scene switch.
     static void dropKeptDrawings();
     // The pixels of the drawings every canvas keeps, in bytes.
     static std::size_t keptDrawingBytes();

@@ -52,6 +52,9 @@ struct TextureCache::Impl {
     std::map<std::string, std::shared_ptr<Ahead>> ahead;
     // What the last request named: kept through scene switches until the next one.
     std::set<std::string> wantedAhead;
+    // Pictures to decode once the scene being left has gone, with what is left of their budget.
+    std::vector<std::string> afterSwitch;
+    std::shared_ptr<std::atomic<std::size_t>> afterSwitchBudget;
     std::vector<std::string> decodedOnDemand;
     // Pictures found missing from a sharper set (factor and name), each logged once.
     std::mutex missingMutex;
@@ -229,8 +232,15 @@ void TextureCache::reloadAll() {
 }
 
 void TextureCache::decodeAhead(const std::vector<std::string>& fileNames, std::size_t budgetBytes) {
-    std::set<std::string> lastWanted = std::exchange(
-        impl_->wantedAhead, std::set<std::string>(fileNames.begin(), fileNames.end()));
+    decodeAhead(fileNames, {}, budgetBytes);
+}
+
+void TextureCache::decodeAhead(const std::vector<std::string>& fileNames,
+                               const std::vector<std::string>& afterSwitch,
+                               std::size_t budgetBytes) {
+    std::set<std::string> wanted(fileNames.begin(), fileNames.end());
+    wanted.insert(afterSwitch.begin(), afterSwitch.end());
+    std::set<std::string> lastWanted = std::exchange(impl_->wantedAhead, std::move(wanted));
     // Pictures decoded ahead for a way the game did not take go now, not at the next scene
     // switch: the screens on either side of that switch are both in memory until it ends.
     std::erase_if(impl_->entries, [&](const auto& entry) {
@@ -241,13 +251,20 @@ void TextureCache::decodeAhead(const std::vector<std::string>& fileNames, std::s
     for (auto& [name, decoded] : impl_->ahead)
         if (!impl_->wantedAhead.count(name)) decoded->dropped->store(true);
     std::erase_if(impl_->ahead, [](const auto& a) { return a.second->dropped->load(); });
-    decodeAlsoAhead(fileNames, budgetBytes);
+    startDecodes(fileNames, std::make_shared<std::atomic<std::size_t>>(budgetBytes));
+    impl_->afterSwitch = afterSwitch;
+    impl_->afterSwitchBudget =
+        afterSwitch.empty() ? nullptr : std::make_shared<std::atomic<std::size_t>>(budgetBytes);
 }
 
 void TextureCache::decodeAlsoAhead(const std::vector<std::string>& fileNames,
                                    std::size_t budgetBytes) {
-    auto budgetLeft = std::make_shared<std::atomic<std::size_t>>(budgetBytes);
     impl_->wantedAhead.insert(fileNames.begin(), fileNames.end());
+    startDecodes(fileNames, std::make_shared<std::atomic<std::size_t>>(budgetBytes));
+}
+
+void TextureCache::startDecodes(const std::vector<std::string>& fileNames,
+                                const std::shared_ptr<std::atomic<std::size_t>>& budgetLeft) {
     for (const std::string& name : fileNames) {
         if (name.empty() || impl_->ahead.count(name)) continue;
         // A picture already cached but not decoded yet (read, not drawn) is decoded ahead too.
@@ -295,6 +312,8 @@ void TextureCache::removeAll() {
     BackgroundWork::shared().waitForAll();
     impl_->ahead.clear();
     impl_->wantedAhead.clear();
+    impl_->afterSwitch.clear();
+    impl_->afterSwitchBudget.reset();
     impl_->entries.clear();
     std::lock_guard<std::mutex> lock(impl_->missingMutex);
     impl_->reportedMissing.clear();
@@ -305,6 +324,9 @@ void TextureCache::removeUnusedTextures() {
         return entry.second.texture->referenceCount() == 1 &&
                !impl_->wantedAhead.count(entry.first);
     });
+    // The screen that was left is gone: what was held back for after the switch starts now.
+    if (std::shared_ptr<std::atomic<std::size_t>> budget = std::move(impl_->afterSwitchBudget))
+        startDecodes(std::exchange(impl_->afterSwitch, {}), budget);
 }
 
 std::vector<std::string> TextureCache::fileNames() const {

@@ -2,6 +2,7 @@
 // name from the asset search path, once each, from the picture set that suits the window.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +110,13 @@ class TextureCache {
     // under way is waited for. A new request replaces the last: pictures it no longer names and
     // nothing holds are let go at once, and decodes not started are dropped.
     void decodeAhead(const std::vector<std::string>& fileNames, std::size_t budgetBytes);
+    // As decodeAhead, except that `afterSwitch` starts decoding only at the next
+    // removeUnusedTextures(), which the director calls once a scene switch has let go of the
+    // screen it leaves: during the switch both screens are in memory. Those pictures are wanted
+    // from now on (so kept if cached), and decoded within a budget of their own, since the
+    // memory of the screen left is free by then.
+    void decodeAhead(const std::vector<std::string>& fileNames,
+                     const std::vector<std::string>& afterSwitch, std::size_t budgetBytes);
     // Like decodeAhead, but added to the last request instead of replacing it (a popup that
     // may come over whatever screen runs).
     void decodeAlsoAhead(const std::vector<std::string>& fileNames, std::size_t budgetBytes);
@@ -131,6 +139,8 @@ class TextureCache {
 
   private:
     TextureCache();
+    void startDecodes(const std::vector<std::string>& fileNames,
+                      const std::shared_ptr<std::atomic<std::size_t>>& budgetLeft);
     ~TextureCache();
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -194,7 +194,11 @@ void addOnce(std::vector<std::string>& names, std::string name) {
 
 } // namespace
 
-std::vector<std::string> picturesOfScreen(const char* screenName) {
+namespace {
+
+// What a screen shows once it is built, without the part variants the maker offers as it is
+// played.
+std::vector<std::string> picturesAtBuild(const char* screenName) {
     std::vector<std::string> names;
     const ScreenPictures* screen = find(screenName);
     if (!screen) return names;
@@ -230,15 +234,26 @@ std::vector<std::string> picturesOfScreen(const char* screenName) {
     if (is(screens::kFinalScreen))
         for (const char* sign : {Rewards::kFlashImage, Rewards::kSavedBadge, Rewards::kSharedBadge})
             addOnce(names, sign);
-    if (screen->partVariants) {
-        // The maker offers every variant of a part in its popup, and the one chosen replaces it.
-        for (const BodyPartInfo& part : kBodyParts)
-            for (const char* popup : part.popupPictures)
-                addOnce(names, popup);
-        for (int i = 0; i < kBodyPartCount; ++i)
-            for (int variant = 1; variant <= kVariantCount; ++variant)
-                addOnce(names, bodyPartImage(static_cast<BodyPart>(i), variant));
-    }
+    return names;
+}
+
+// The maker offers every variant of a part in its popup, and the one chosen replaces it.
+void addPartVariants(const char* screenName, std::vector<std::string>& names) {
+    const ScreenPictures* screen = find(screenName);
+    if (!screen || !screen->partVariants) return;
+    for (const BodyPartInfo& part : kBodyParts)
+        for (const char* popup : part.popupPictures)
+            addOnce(names, popup);
+    for (int i = 0; i < kBodyPartCount; ++i)
+        for (int variant = 1; variant <= kVariantCount; ++variant)
+            addOnce(names, bodyPartImage(static_cast<BodyPart>(i), variant));
+}
+
+} // namespace
+
+std::vector<std::string> picturesOfScreen(const char* screenName) {
+    std::vector<std::string> names = picturesAtBuild(screenName);
+    addPartVariants(screenName, names);
     return names;
 }
 
@@ -256,12 +271,27 @@ std::size_t decodeAheadBudget(engine::Size window) {
 void decodePicturesAfter(const char* screenName) {
     // The screen's own pictures first: those it shows only as it is played (a tool taken up, a
     // help sign) were decoded ahead by the screen before and must stay.
-    std::vector<std::string> names = picturesOfScreen(screenName);
+    std::vector<std::string> names = picturesAtBuild(screenName);
+    // The part variants, and what the next screens show when built, are not needed before this
+    // screen runs. A screen built while another runs is switched to next: those wait until the
+    // one it replaces has let go of its pictures, which keeps them out of the switch's peak
+    // (the variants are offered only once the screen is played, so the screen before does not
+    // decode them either).
+    std::vector<std::string> later;
+    addPartVariants(screenName, later);
     for (const char* next : screensAfter(screenName))
-        for (std::string& picture : picturesOfScreen(next))
-            addOnce(names, std::move(picture));
-    engine::TextureCache::shared().decodeAhead(
-        names, decodeAheadBudget(engine::Director::shared().getWinSize()));
+        for (std::string& picture : picturesAtBuild(next))
+            addOnce(later, std::move(picture));
+    std::erase_if(later, [&](const std::string& picture) {
+        return std::find(names.begin(), names.end(), picture) != names.end();
+    });
+    auto& director = engine::Director::shared();
+    if (!director.getRunningScene()) {
+        names.insert(names.end(), later.begin(), later.end());
+        later.clear();
+    }
+    engine::TextureCache::shared().decodeAhead(names, later,
+                                               decodeAheadBudget(director.getWinSize()));
 }
 
 } // namespace game

@@ -21,7 +21,8 @@ std::vector<const char*> screensAfter(const char* screenName);
 // 16 MB, which holds a screen's large pictures.
 std::size_t decodeAheadBudget(engine::Size window);
 // A screen was built: the pictures it has still to show and those of the screens it leads to
-// are decoded ahead, within the budget, largest-first as they come in the table.
+// are decoded ahead, within the budget, largest-first as they come in the table; those of the
+// screens it leads to only once the screen it replaces is gone.
 void decodePicturesAfter(const char* screenName);
 
 } // namespace game

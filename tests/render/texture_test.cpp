@@ -101,6 +101,44 @@ TEST_F(TextureCacheTest, ANewRequestLetsGoAtOnceOfThePicturesOnlyTheLastOneWante
     Director::shared().reset();
 }
 
+// Pictures held back for after a scene switch are wanted at once (a cached one stays through
+// removeUnusedTextures) and decoded only from that switch on, within a budget of their own.
+TEST_F(TextureCacheTest, PicturesForAfterTheSwitchAreDecodedOnlyOnceTheSwitchHasLetGo) {
+    auto& cache = TextureCache::shared();
+    std::string now = writePicture("now.png", argb(255, 1, 1, 1));
+    std::string later = writePicture("later.png", argb(255, 2, 2, 2));
+    std::string cached = writePicture("cached.png", argb(255, 3, 3, 3));
+    std::string replaced = writePicture("replaced.png", argb(255, 4, 4, 4));
+    ASSERT_NE(cache.textureForFile(cached), nullptr);
+    cache.takeDecodedOnDemand();
+    auto has = [&](const std::string& name) {
+        std::vector<std::string> names = cache.fileNames();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    // Each picture is 24 bytes: the budget holds one, for each list.
+    cache.decodeAhead({replaced}, {now}, 24);
+    cache.decodeAhead({now}, {later, cached}, 24);
+    for (int tick = 0; tick < 3; ++tick)
+        Director::shared().tick();
+    EXPECT_TRUE(has(now));
+    EXPECT_FALSE(has(later)) << "held back until the switch";
+    EXPECT_FALSE(has(replaced)) << "the request was replaced";
+    cache.removeUnusedTextures();
+    EXPECT_TRUE(has(cached)) << "wanted after the switch, so kept";
+    for (int tick = 0; tick < 3; ++tick)
+        Director::shared().tick();
+    EXPECT_TRUE(has(later));
+    ASSERT_NE(cache.textureForFile(later), nullptr);
+    EXPECT_EQ(cache.textureForFile(later)->image().pixel(0, 0), argb(255, 2, 2, 2));
+    ASSERT_NE(cache.textureForFile(now), nullptr);
+    EXPECT_TRUE(cache.takeDecodedOnDemand().empty());
+    // The next switch starts nothing more.
+    cache.removeUnusedTextures();
+    Director::shared().tick();
+    EXPECT_FALSE(has(replaced));
+    Director::shared().reset();
+}
+
 // A screen that asks for a picture whose decode is on its way takes that decode instead of
 // decoding it a second time.
 TEST_F(TextureCacheTest, APictureAskedForWhileItIsDecodedAheadIsWaitedFor) {
