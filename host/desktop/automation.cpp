@@ -31,7 +31,7 @@
 #include "game/core/host_bridge.h"
 #include "game/promo/promo_config.h"
 #include "host/bridge/recording_transport.h"
-#include "host/desktop/scene_query.h"
+#include "host/common/scene_query.h"
 
 namespace host {
 namespace {

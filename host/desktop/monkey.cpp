@@ -39,10 +39,10 @@
 #include "game/workshop/plas_robot.h"
 #include "game/workshop/polish_robot.h"
 #include "host/bridge/recording_transport.h"
+#include "host/common/scene_query.h"
 #include "host/desktop/automation.h"
 #include "host/desktop/demo_run.h"
 #include "host/desktop/json.h"
-#include "host/desktop/scene_query.h"
 
 namespace host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/desktop/scene_query.h"
+#include "host/common/scene_query.h"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +33,17 @@ class TrackingLayer : public engine::Layer {
         moves.push_back(t[0]->getLocation());
         moveTicks.push_back(engine::Director::shared().tickCount());
     }
-    void onTouchesEnded(const std::vector<engine::Touch*>&) override { ++ended; }
+    void onTouchesEnded(const std::vector<engine::Touch*>&) override {
+        ++ended;
+        endTick = engine::Director::shared().tickCount();
+    }
     void onTouchesCancelled(const std::vector<engine::Touch*>&) override { ++cancelled; }
 
     std::vector<Point> began;
     std::vector<Point> moves;
     std::vector<std::uint64_t> moveTicks;
     int ended = 0;
+    std::uint64_t endTick = 0;
     int cancelled = 0;
 };
 
@@ -81,6 +85,29 @@ TEST_F(SceneQueryTest, ADragByDistanceSpreadsItsMovesEvenlyAlongThePath) {
     for (std::size_t i = 1; i < layer_->moveTicks.size(); ++i)
         EXPECT_EQ(layer_->moveTicks[i], layer_->moveTicks[i - 1] + 1);
     EXPECT_EQ(layer_->ended, 1);
+}
+
+TEST_F(SceneQueryTest, ADragTicksBeforeOrAfterEachMoveAndLiftsAfterTheLastTick) {
+    struct Case {
+        sq::TickAt tickAt;
+        std::vector<std::uint64_t> moveTicks; // ticks run when each move arrives
+    };
+    const Case cases[] = {{sq::TickAt::BeforeEachMove, {1, 2, 3, 4}},
+                          {sq::TickAt::AfterEachMove, {0, 1, 2, 3}}};
+    for (const Case& c : cases) {
+        layer_->moves.clear();
+        layer_->moveTicks.clear();
+        std::uint64_t start = engine::Director::shared().tickCount();
+        sq::drag(
+            kPath, 4, true, sq::Spacing::ByDistance, [] { engine::Director::shared().tick(); },
+            c.tickAt);
+        std::vector<std::uint64_t> seen;
+        for (std::uint64_t tick : layer_->moveTicks)
+            seen.push_back(tick - start);
+        EXPECT_EQ(seen, c.moveTicks);
+        expectMoves({{27.5f, 0}, {55, 0}, {82.5f, 0}, {100, 10}});
+        EXPECT_EQ(layer_->endTick - start, 4u);
+    }
 }
 
 TEST_F(SceneQueryTest, ADragBySegmentGivesEverySegmentTheSameMoves) {

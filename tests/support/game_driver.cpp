@@ -5,15 +5,15 @@
 
 #include "engine/core/director.h"
 #include "engine/render/canvas.h"
-#include "engine/scene/menu_item_image.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/sprite.h"
+#include "host/common/scene_query.h"
 
 using engine::Director;
 using engine::Node;
 using engine::Point;
 using engine::Rect;
+namespace scene_query = host::scene_query;
 
 namespace {
 
@@ -23,16 +23,9 @@ GameDriver::Options withSize(engine::Size size) {
     return options;
 }
 
-std::string imageNameOf(const Node* node) {
-    if (auto* item = dynamic_cast<const engine::MenuItemImage*>(node)) {
-        return item->getNormalImage() ? item->getNormalImage()->getTextureName() : std::string();
-    }
-    if (auto* sprite = dynamic_cast<const engine::Sprite*>(node)) {
-        // A menu item's own pictures are found through the item, not on their own.
-        if (dynamic_cast<const engine::MenuItemImage*>(sprite->getParent())) return {};
-        return sprite->getTextureName();
-    }
-    return {};
+// A menu item stands for the pictures inside it, which are not found on their own.
+bool shows(const Node* node, const std::string& name) {
+    return !scene_query::isMenuItemPicture(node) && scene_query::pictureOf(node) == name;
 }
 
 void collect(Node* node, const std::string& name, std::vector<Node*>& out) {
@@ -41,7 +34,7 @@ void collect(Node* node, const std::string& name, std::vector<Node*>& out) {
     for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
         collect(children[i], name, out);
     }
-    if (imageNameOf(node) == name) out.push_back(node);
+    if (shows(node, name)) out.push_back(node);
     for (; i < children.size(); ++i)
         collect(children[i], name, out);
 }
@@ -105,35 +98,12 @@ void GameDriver::tapNode(Node* node) {
     tap(worldCenter(node));
 }
 
-void GameDriver::drag(const std::vector<Point>& path, double seconds, bool release, int id) {
+void GameDriver::drag(const std::vector<Point>& path, double seconds, bool release) {
     if (path.empty()) return;
-    touchBegan(path.front(), id);
-    // Each tick moves the finger to the point reached along the path at that time.
-    std::vector<double> lengths{0};
-    for (std::size_t i = 1; i < path.size(); ++i) {
-        Point d = path[i] - path[i - 1];
-        lengths.push_back(lengths.back() + std::hypot(d.x, d.y));
-    }
-    const double total = lengths.back();
     auto ticks = static_cast<std::size_t>(std::llround(seconds / Director::kTickSeconds));
-    ticks = std::max<std::size_t>({ticks, path.size() - 1, 1});
-    for (std::size_t k = 1; k <= ticks; ++k) {
-        Point at = path.back();
-        if (total > 0) {
-            double wanted = total * static_cast<double>(k) / static_cast<double>(ticks);
-            std::size_t seg = 1;
-            while (seg < path.size() - 1 && lengths[seg] < wanted)
-                ++seg;
-            double segLength = lengths[seg] - lengths[seg - 1];
-            double f = segLength > 0 ? (wanted - lengths[seg - 1]) / segLength : 1.0;
-            at = path[seg - 1] + (path[seg] - path[seg - 1]) * static_cast<float>(f);
-        } else if (path.size() > 1) {
-            at = path[std::min(path.size() - 1, k * (path.size() - 1) / ticks)];
-        }
-        touchMoved(at, id);
-        tick();
-    }
-    if (release) touchEnded(path.back(), id);
+    scene_query::drag(
+        path, std::max<std::size_t>(ticks, 1), release, scene_query::Spacing::ByDistance,
+        [this] { tick(); }, scene_query::TickAt::AfterEachMove);
 }
 
 void GameDriver::touchBegan(Point point, int id) {
@@ -174,8 +144,7 @@ void GameDriver::resume() {
 
 std::vector<Node*> GameDriver::find(const std::string& imageName) const {
     std::vector<Node*> found;
-    if (engine::Scene* scene = Director::shared().getActiveScene())
-        collect(scene, imageName, found);
+    if (Node* root = scene_query::root()) collect(root, imageName, found);
     return found;
 }
 
@@ -185,9 +154,7 @@ Node* GameDriver::findOne(const std::string& imageName) const {
 }
 
 Rect GameDriver::worldBox(const Node* node) const {
-    if (!node) return {};
-    engine::Size size = node->getContentSize();
-    return node->nodeToWorldTransform().applyToRect(Rect(0, 0, size.width, size.height));
+    return node ? scene_query::worldBox(node) : Rect();
 }
 
 Point GameDriver::worldCenter(const Node* node) const {
@@ -196,13 +163,11 @@ Point GameDriver::worldCenter(const Node* node) const {
 }
 
 bool GameDriver::isVisibleInTree(const Node* node) const {
-    if (!node) return false;
-    const Node* root = node;
-    for (const Node* n = node; n; n = n->getParent()) {
-        if (!n->isVisible()) return false;
-        root = n;
-    }
-    return root == Director::shared().getActiveScene();
+    if (!node || !scene_query::visibleInTree(node)) return false;
+    const Node* top = node;
+    while (top->getParent())
+        top = top->getParent();
+    return top == scene_query::root();
 }
 
 engine::Image GameDriver::frame() const {

@@ -52,10 +52,10 @@ class GameDriver {
     void tap(engine::Point point, int id = 0);
     // Taps the centre of the node's world bounding box.
     void tapNode(engine::Node* node);
-    // Begins at the first point, then moves along the path (one move per tick, at least one per
-    // point) over `seconds`, advancing the clock, and ends at the last point if `release`.
-    void drag(const std::vector<engine::Point>& path, double seconds, bool release = true,
-              int id = 0);
+    // Touch 0 begins at the first point, then moves along the path by distance over `seconds`
+    // (at least one move per segment), a tick after each move, and ends at the last point if
+    // `release` (host::scene_query::drag, spaced as the automation's drag).
+    void drag(const std::vector<engine::Point>& path, double seconds, bool release = true);
     void touchBegan(engine::Point point, int id = 0);
     void touchMoved(engine::Point point, int id = 0);
     void touchEnded(engine::Point point, int id = 0);

@@ -1,5 +1,6 @@
-// What the automation and the monkey ask of the running scene (its root, the picture a node shows,
-// where a node is on the window) and the touches both send to it.
+// What the desktop's automation and monkey and the tests' game driver ask of the running scene
+// (its root, the picture a node shows, where a node is on the window) and the touches they send
+// to it. It needs only the engine.
 #pragma once
 
 #include <cstddef>
@@ -44,10 +45,15 @@ void sendTouches(TouchPhase phase, const Touches& touches);
 // recorded with it).
 enum class Spacing { ByDistance, BySegment };
 
+// When a drag's clock runs: a tick before each move (the automation and the monkey, which then
+// answer at once), or after each (the tests' driver, so each move is seen by a tick before the
+// finger lifts).
+enum class TickAt { BeforeEachMove, AfterEachMove };
+
 // Touch 0 goes down at the first point of `path` (not empty) and makes max(ticks, segments) moves,
-// `tick` running before each, so every segment gets at least one; it lifts at the last point when
-// `release`.
+// so every segment gets at least one, `tick` running once per move; it lifts at the last point
+// when `release`.
 void drag(const std::vector<engine::Point>& path, std::size_t ticks, bool release, Spacing spacing,
-          const std::function<void()>& tick);
+          const std::function<void()>& tick, TickAt tickAt = TickAt::BeforeEachMove);
 
 } // namespace host::scene_query

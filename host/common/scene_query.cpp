@@ -1,4 +1,4 @@
-#include "host/desktop/scene_query.h"
+#include "host/common/scene_query.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,13 +120,14 @@ void sendTouches(TouchPhase phase, const Touches& touches) {
 }
 
 void drag(const std::vector<engine::Point>& path, std::size_t ticks, bool release, Spacing spacing,
-          const std::function<void()>& tick) {
+          const std::function<void()>& tick, TickAt tickAt) {
     PathWalk walk(path, spacing);
     std::size_t steps = std::max(ticks, path.size() - 1);
     sendTouches(TouchPhase::Began, {{0, path.front()}});
     for (std::size_t k = 1; k <= steps; ++k) {
-        tick();
+        if (tickAt == TickAt::BeforeEachMove) tick();
         sendTouches(TouchPhase::Moved, {{0, walk.at(k, steps)}});
+        if (tickAt == TickAt::AfterEachMove) tick();
     }
     if (release) sendTouches(TouchPhase::Ended, {{0, path.back()}});
 }
