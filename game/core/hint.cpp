@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "engine/actions/actions.h"
-#include "engine/base/log.h"
 #include "engine/base/ref.h"
 #include "game/core/helping.h"
+#include "game/core/stand_in.h"
 #include "game/core/utils.h"
 
 namespace game {
@@ -33,11 +33,7 @@ Hint* Hint::create(Path path) {
 bool Hint::initWithPath(Path path) {
     if (!Layer::init()) return false;
     path_ = std::move(path);
-    hand_ = engine::Sprite::create(kHandPicture);
-    if (!hand_) {
-        engine::log("Hint: %s is missing; no hints on this screen", kHandPicture);
-        return true;
-    }
+    hand_ = spriteOrStandIn(kHandPicture);
     Utils::makeMultiResolution(hand_);
     // The hand hangs from its fingertip (the picture's working end), so it points at the point.
     if (auto tip = helping::workingEndFractions(kHandPicture)) {
@@ -67,7 +63,7 @@ void Hint::answerTaps(std::function<engine::Node*(engine::Point)> tapped) {
 }
 
 bool Hint::isShowing() const {
-    return hand_ && hand_->isVisible();
+    return hand_->isVisible();
 }
 
 void Hint::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
@@ -106,18 +102,16 @@ std::vector<engine::Point> Hint::dragPath(const engine::Node* tool, const engine
 }
 
 void Hint::waitForIdle() {
-    if (!hand_) return;
     scheduleOnce([this](float) { showRound(); }, kIdleSeconds, kIdleKey);
 }
 
 void Hint::hideHand() {
-    if (!hand_) return;
     hand_->stopAllActions();
     hand_->setVisible(false);
 }
 
 void Hint::showRound() {
-    if (stopped_ || !hand_) return;
+    if (stopped_) return;
     std::vector<engine::Point> points = path_ ? path_() : std::vector<engine::Point>();
     if (points.empty()) {
         hideHand();

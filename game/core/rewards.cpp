@@ -6,6 +6,7 @@
 #include "engine/actions/actions.h"
 #include "engine/core/director.h"
 #include "engine/scene/sprite.h"
+#include "game/core/stand_in.h"
 #include "game/core/utils.h"
 
 namespace game {
@@ -109,8 +110,7 @@ void Rewards::burstConfetti(engine::Node* holder, engine::Point at) {
     float reach = Utils::getHeight(260);
     float fall = Utils::getHeight(220);
     for (int i = 0; i < kConfettiPieces; ++i) {
-        engine::Sprite* piece = engine::Sprite::create(kConfettiImages[i % kKinds]);
-        if (!piece) continue;
+        engine::Sprite* piece = spriteOrStandIn(kConfettiImages[i % kKinds]);
         Utils::makeMultiResolution(piece);
         piece->setScale(piece->getScale() * (0.7f + 0.1f * static_cast<float>(i % 4)));
         piece->setPosition(at);

@@ -5,14 +5,14 @@
 #include "game/core/host_messages.h"
 #include "game/core/pictures_ahead.h"
 #include "game/core/settings.h"
+#include "game/core/stand_in.h"
 #include "game/core/utils.h"
 #include "game/menus/hello_world.h"
 
 namespace game {
 
 engine::Sprite* addWindowBackground(engine::Node* layer, const char* image) {
-    engine::Sprite* background = engine::Sprite::create(image);
-    if (!background) return nullptr;
+    engine::Sprite* background = spriteOrStandIn(image);
     Utils::makeFullSize(background);
     engine::Size window = engine::Director::shared().getWinSize();
     background->setPosition(window.width / 2, window.height / 2);

@@ -28,7 +28,7 @@ template <typename T> engine::Scene* sceneWithLayer() {
 }
 
 // Adds `image` to `layer` as its background: scaled to fill the window, centred, behind
-// everything else. Null when the picture is missing.
+// everything else. A missing picture has a stand-in (spriteOrStandIn).
 engine::Sprite* addWindowBackground(engine::Node* layer, const char* image);
 // Adds the settings overlay to `layer`, above everything else; null when it could not be built.
 Settings* addSettingsOverlay(engine::Node* layer);

@@ -12,6 +12,7 @@
 #include "game/core/host_bridge.h"
 #include "game/core/host_messages.h"
 #include "game/core/screen_layer.h"
+#include "game/core/stand_in.h"
 #include "game/core/utils.h"
 #include "game/maker/nose_screen.h"
 #include "game/menus/robot_selection.h"
@@ -55,8 +56,8 @@ void GameSelection::createGameScreen() {
     helping::playSounds("screenChange.mp3");
 
     // The background goes in first so that the closed door, at the same z-order, lies over it.
-    engine::Sprite* background = engine::Sprite::create("Doors-BG.png");
-    if (background) addChild(background, 0);
+    engine::Sprite* background = spriteOrStandIn("Doors-BG.png");
+    addChild(background, 0);
     auto* cleaningDoor = engine::MenuItemImage::create("Cleaning-Door-2.png", "Cleaning-Door-1.png",
                                                        [this](engine::Ref*) { cleanScreen(); });
     engine::Menu* menu = engine::Menu::create();
@@ -65,11 +66,9 @@ void GameSelection::createGameScreen() {
 
     auto& store = engine::SettingsStore::shared();
     if (store.getBool(keys::kPlayingFirst)) {
-        engine::Sprite* closed = engine::Sprite::create("Making-Door-2.png");
-        if (closed) {
-            addChild(closed, 0);
-            closed->setOpacity(150);
-        }
+        engine::Sprite* closed = spriteOrStandIn("Making-Door-2.png");
+        addChild(closed, 0);
+        closed->setOpacity(150);
         makingDoor_ = closed;
     } else {
         auto* open = engine::MenuItemImage::create("Making-Door-2.png", "Making-Door-1.png",
@@ -85,10 +84,8 @@ void GameSelection::createGameScreen() {
     }
     addChild(menu, 26);
 
-    if (background) {
-        background->setPosition(0.5f * win_.width, 0.5f * win_.height);
-        Utils::makeFullSize(background);
-    }
+    background->setPosition(0.5f * win_.width, 0.5f * win_.height);
+    Utils::makeFullSize(background);
     if (cleaningDoor) {
         Utils::makeMultiResolution(cleaningDoor);
         cleaningDoor->setPosition(Utils::makeMultiresolutionPoints(kCleaningDoorAt));

@@ -12,6 +12,7 @@
 #include "game/core/host_messages.h"
 #include "game/core/parental_gate.h"
 #include "game/core/screen_layer.h"
+#include "game/core/stand_in.h"
 #include "game/core/utils.h"
 #include "game/menus/game_selection.h"
 #include "game/promo/detail_for_cross_promotion.h"
@@ -24,15 +25,8 @@ constexpr const char* kSparkKey = "sparkVisibility";
 // The toggle out of step after every third flash.
 constexpr const char* kSparkExtraKey = "sparkVisibilityExtra";
 
-// The sprite, or a log line naming the missing picture; the screen is built without it.
-engine::Sprite* sprite(const char* file) {
-    engine::Sprite* s = engine::Sprite::create(file);
-    if (!s) engine::log("HelloWorld: missing picture %s", file);
-    return s;
-}
-
 engine::Size boxSize(engine::Node* node) {
-    return node ? node->boundingBox().size : engine::Size();
+    return node->boundingBox().size;
 }
 
 // Schedule keys and delays, in seconds.
@@ -74,20 +68,19 @@ bool HelloWorld::init() {
 void HelloWorld::createGameScreen() {
     setTouchEnabled(false);
 
-    background_ = sprite("Splash-bg-2.png");
-    ring_ = sprite("ring.png");
-    robot_ = sprite("Character.png");
-    banner_ = sprite("Logo.png");
-    head_ = sprite("Head.png");
-    hand_ = sprite("Hand.png");
-    spark_ = sprite("Spark.png");
+    background_ = spriteOrStandIn("Splash-bg-2.png");
+    ring_ = spriteOrStandIn("ring.png");
+    robot_ = spriteOrStandIn("Character.png");
+    banner_ = spriteOrStandIn("Logo.png");
+    head_ = spriteOrStandIn("Head.png");
+    hand_ = spriteOrStandIn("Hand.png");
+    spark_ = spriteOrStandIn("Spark.png");
     play_ = engine::MenuItemImage::create("Play-Butt-1.png", "Play-Butt-2.png",
                                           [this](engine::Ref*) { playButton(); });
     more_ = engine::MenuItemImage::create("More-Games-1.png", "More-Games-2.png",
                                           [this](engine::Ref*) { moreGames(); });
-    if (!background_ || !ring_ || !robot_ || !banner_ || !head_ || !hand_ || !spark_ || !play_ ||
-        !more_) {
-        engine::log("HelloWorld: the main menu is missing pictures and shows what it has");
+    if (!play_ || !more_) {
+        engine::log("HelloWorld: the main menu is missing a button and shows what it has");
     }
 
     Utils::makeFullSize(background_);
@@ -105,7 +98,7 @@ void HelloWorld::createGameScreen() {
     for (const Placement& p :
          {Placement{background_, 0}, Placement{ring_, 0}, Placement{robot_, 1},
           Placement{banner_, 1}, Placement{head_, 1}, Placement{hand_, 1}, Placement{spark_, 2}}) {
-        if (p.node) addChild(p.node, p.z);
+        addChild(p.node, p.z);
     }
     engine::Menu* menu = engine::Menu::create();
     menu->setPosition(0, 0);
@@ -118,32 +111,26 @@ void HelloWorld::createGameScreen() {
         if (hidden) hidden->setVisible(false);
     }
 
-    if (background_) background_->setPosition(0.5f * win_.width, 0.5f * win_.height);
-    if (ring_) ring_->setPosition(Utils::makeMultiresolutionPoints({367.104f, 81.92f}));
+    background_->setPosition(0.5f * win_.width, 0.5f * win_.height);
+    ring_->setPosition(Utils::makeMultiresolutionPoints({367.104f, 81.92f}));
     engine::Size rs = boxSize(robot_);
-    if (robot_ && ring_) {
-        robot_->setPosition(ring_->getPositionX() - 0.13f * rs.width,
-                            ring_->getPositionY() + boxSize(ring_).height + 0.28f * rs.height);
-    }
-    if (banner_) banner_->setPosition(Utils::makeMultiresolutionPoints({368.64f, 1024.0f}));
-    engine::Point r = robot_ ? robot_->getPosition() : engine::Point();
+    robot_->setPosition(ring_->getPositionX() - 0.13f * rs.width,
+                        ring_->getPositionY() + boxSize(ring_).height + 0.28f * rs.height);
+    banner_->setPosition(Utils::makeMultiresolutionPoints({368.64f, 1024.0f}));
+    engine::Point r = robot_->getPosition();
     engine::Size hs = boxSize(head_);
-    if (head_)
-        head_->setPosition(r.x - 0.515f * rs.width - 0.57f * hs.width, r.y + 0.35f * rs.height);
-    if (hand_)
-        hand_->setPosition(r.x + rs.width + 0.25f * boxSize(hand_).width, r.y + 0.02f * rs.height);
-    if (spark_ && head_) {
-        spark_->setPosition(head_->getPositionX() + 0.85f * hs.width,
-                            head_->getPositionY() + 0.25f * hs.height);
-    }
+    head_->setPosition(r.x - 0.515f * rs.width - 0.57f * hs.width, r.y + 0.35f * rs.height);
+    hand_->setPosition(r.x + rs.width + 0.25f * boxSize(hand_).width, r.y + 0.02f * rs.height);
+    spark_->setPosition(head_->getPositionX() + 0.85f * hs.width,
+                        head_->getPositionY() + 0.25f * hs.height);
 
     if (engine::SettingsStore::shared().getBool(keys::kFirstTimeAnim)) {
         moveHeadHand();
         scheduleOnce([this](float) { moveBanner(); }, kMoveBannerFirstTimeDelay, kMoveBannerKey);
         scheduleOnce([this](float) { moveButtons(); }, kMoveButtonsFirstTimeDelay, kMoveButtonsKey);
     } else {
-        if (head_) head_->setPosition(headRest());
-        if (hand_) hand_->setPosition(handRest());
+        head_->setPosition(headRest());
+        hand_->setPosition(handRest());
         scheduleSpark();
         scheduleOnce([this](float) { moveBanner(); }, kMoveBannerDelay, kMoveBannerKey);
         scheduleOnce([this](float) { moveButtons(); }, kMoveButtonsDelay, kMoveButtonsKey);
@@ -152,13 +139,13 @@ void HelloWorld::createGameScreen() {
 }
 
 engine::Point HelloWorld::headRest() const {
-    engine::Point r = robot_ ? robot_->getPosition() : engine::Point();
+    engine::Point r = robot_->getPosition();
     engine::Size rs = boxSize(robot_);
     return {r.x + 0.515f * rs.width - 0.57f * boxSize(head_).width, r.y + 0.35f * rs.height};
 }
 
 engine::Point HelloWorld::handRest() const {
-    engine::Point r = robot_ ? robot_->getPosition() : engine::Point();
+    engine::Point r = robot_->getPosition();
     engine::Size rs = boxSize(robot_);
     return {r.x + rs.width - 0.25f * boxSize(hand_).width, r.y + 0.02f * rs.height};
 }
@@ -169,28 +156,22 @@ void HelloWorld::scheduleSpark() {
 
 void HelloWorld::moveHeadHand() {
     helping::playSounds("HandandLegMove.mp3");
-    engine::Point r = robot_ ? robot_->getPosition() : engine::Point();
+    engine::Point r = robot_->getPosition();
     engine::Size rs = boxSize(robot_);
-    if (head_) {
-        head_->runAction(
-            engine::MoveTo::create(1.2f, {r.x + 0.54f * rs.width - 0.57f * boxSize(head_).width,
-                                          r.y + 0.35f * rs.height}));
-    }
-    if (hand_) {
-        hand_->runAction(engine::MoveTo::create(
-            1.2f, {r.x + rs.width - 0.22f * boxSize(hand_).width, r.y + 0.02f * rs.height}));
-    }
+    head_->runAction(engine::MoveTo::create(
+        1.2f, {r.x + 0.54f * rs.width - 0.57f * boxSize(head_).width, r.y + 0.35f * rs.height}));
+    hand_->runAction(engine::MoveTo::create(
+        1.2f, {r.x + rs.width - 0.22f * boxSize(hand_).width, r.y + 0.02f * rs.height}));
     scheduleOnce([this](float) { stopHeadHand(); }, kStopHeadHandDelay, kStopHeadHandKey);
 }
 
 void HelloWorld::stopHeadHand() {
-    if (head_) head_->runAction(engine::MoveTo::create(0.1f, headRest()));
-    if (hand_) hand_->runAction(engine::MoveTo::create(0.1f, handRest()));
+    head_->runAction(engine::MoveTo::create(0.1f, headRest()));
+    hand_->runAction(engine::MoveTo::create(0.1f, handRest()));
     scheduleSpark();
 }
 
 void HelloWorld::sparkVisibility() {
-    if (!spark_) return;
     spark_->setVisible(true);
     if (blink_) {
         spark_->setOpacity(0);
@@ -207,7 +188,6 @@ void HelloWorld::sparkVisibility() {
 }
 
 void HelloWorld::moveBanner() {
-    if (!banner_) return;
     banner_->setVisible(true);
     banner_->runAction(engine::MoveTo::create(0.5f, {0.5f * win_.width, 0.91f * win_.height}));
 }

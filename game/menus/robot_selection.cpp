@@ -12,6 +12,7 @@
 #include "game/core/host_bridge.h"
 #include "game/core/host_messages.h"
 #include "game/core/screen_layer.h"
+#include "game/core/stand_in.h"
 #include "game/core/utils.h"
 #include "game/workshop/cell_robot.h"
 
@@ -48,17 +49,14 @@ void RobotSelection::createGameScreen() {
     helping::playSounds("screenChange.mp3");
 
     addWindowBackground(this, "BG1.png");
-    if (engine::Sprite* banner = engine::Sprite::create("character-select-banner.png")) {
-        Utils::makeMultiResolution(banner);
-        banner->setPosition(0.5f * win_.width, 0.91f * win_.height);
-        addChild(banner, 1);
-    }
-    engine::Sprite* ring = engine::Sprite::create("ring.png");
-    if (ring) {
-        Utils::makeMultiResolution(ring);
-        ring->setPosition(Utils::makeMultiresolutionPoints({384.0f, 81.92f}));
-        addChild(ring, 2);
-    }
+    engine::Sprite* banner = spriteOrStandIn("character-select-banner.png");
+    Utils::makeMultiResolution(banner);
+    banner->setPosition(0.5f * win_.width, 0.91f * win_.height);
+    addChild(banner, 1);
+    engine::Sprite* ring = spriteOrStandIn("ring.png");
+    Utils::makeMultiResolution(ring);
+    ring->setPosition(Utils::makeMultiresolutionPoints({384.0f, 81.92f}));
+    addChild(ring, 2);
 
     engine::Menu* menu = engine::Menu::create();
     menu->setPosition(0, 0);
@@ -74,7 +72,7 @@ void RobotSelection::createGameScreen() {
         menu->addChild(robot);
     }
     // All four stand where robot 1 stands, measured after scaling.
-    if (ring && robots_[0]) {
+    if (robots_[0]) {
         float lift = 0.295f * robots_[0]->boundingBox().size.height;
         engine::Point at(ring->getPositionX(),
                          ring->getPositionY() + ring->boundingBox().size.height + lift);

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/services/audio_engine.h"
 #include "engine/services/settings_store.h"
@@ -12,6 +11,7 @@
 #include "game/core/host_messages.h"
 #include "game/core/rewards.h"
 #include "game/core/screen_layer.h"
+#include "game/core/stand_in.h"
 #include "game/core/utils.h"
 #include "game/maker/nose_screen.h"
 #include "game/menus/game_selection.h"
@@ -67,32 +67,24 @@ void CleanRobot::createGameScreen() {
     // A repair run has now been completed, so the mode selection offers the making door.
     store.setBool(keys::kPlayingFirst, false);
 
-    background_ = engine::Sprite::create(kBackground);
-    if (background_) {
-        Utils::makeFullSize(background_);
-        addChild(background_, 0);
-    }
+    background_ = spriteOrStandIn(kBackground);
+    Utils::makeFullSize(background_);
+    addChild(background_, 0);
 
     settingsLayer_ = addSettingsOverlay(this);
 
-    ring_ = engine::Sprite::create(kRing);
-    if (ring_) {
-        Utils::makeMultiResolution(ring_);
-        addChild(ring_, 1);
-        ring_->setOpacity(255);
-    }
+    ring_ = spriteOrStandIn(kRing);
+    Utils::makeMultiResolution(ring_);
+    addChild(ring_, 1);
+    ring_->setOpacity(255);
 
-    robotChar_ = engine::Sprite::create(robotPicture(robotIndex_));
-    if (robotChar_) {
-        Utils::makeMultiResolution(robotChar_);
-        addChild(robotChar_, 2);
-    }
+    robotChar_ = spriteOrStandIn(robotPicture(robotIndex_));
+    Utils::makeMultiResolution(robotChar_);
+    addChild(robotChar_, 2);
 
-    chestDial_ = engine::Sprite::create(kChestDial);
-    if (chestDial_) {
-        Utils::makeMultiResolution(chestDial_);
-        addChild(chestDial_, 10);
-    }
+    chestDial_ = spriteOrStandIn(kChestDial);
+    Utils::makeMultiResolution(chestDial_);
+    addChild(chestDial_, 10);
 
     nextButton_ = engine::MenuItemImage::create(kNextNormal, kNextSelected,
                                                 [this](engine::Ref*) { nextButtonScreen(); });
@@ -104,18 +96,14 @@ void CleanRobot::createGameScreen() {
     }
     addChild(nextMenu_, 26);
 
-    if (background_) background_->setPosition(winSize_.width / 2, winSize_.height / 2);
-    if (ring_) ring_->setPosition(Utils::getWidth(384), Utils::getHeight(81.92f));
-    if (ring_ && robotChar_) {
-        robotChar_->setPosition(ring_->getPositionX(),
-                                ring_->getPositionY() + ring_->boundingBox().size.height +
-                                    0.3f * robotChar_->boundingBox().size.height);
-    }
-    if (robotChar_ && chestDial_) {
-        engine::Rect robotBox = robotChar_->boundingBox();
-        chestDial_->setPosition(robotChar_->getPositionX() - 0.01f * robotBox.size.width,
-                                robotChar_->getPositionY() + 0.2f * robotBox.size.height);
-    }
+    background_->setPosition(winSize_.width / 2, winSize_.height / 2);
+    ring_->setPosition(Utils::getWidth(384), Utils::getHeight(81.92f));
+    robotChar_->setPosition(ring_->getPositionX(),
+                            ring_->getPositionY() + ring_->boundingBox().size.height +
+                                0.3f * robotChar_->boundingBox().size.height);
+    engine::Rect robotBox = robotChar_->boundingBox();
+    chestDial_->setPosition(robotChar_->getPositionX() - 0.01f * robotBox.size.width,
+                            robotChar_->getPositionY() + 0.2f * robotBox.size.height);
     if (nextButton_) nextButton_->setPosition(Utils::getWidth(614.4f), Utils::getHeight(174.08f));
 
     // The reward for a finished repair: a cheer and confetti from the robot's chest, which end
@@ -123,7 +111,7 @@ void CleanRobot::createGameScreen() {
     helping::playSounds(kCheerSound);
     burst_ = engine::Node::create();
     addChild(burst_, kBurstZ);
-    if (chestDial_) Rewards::burstConfetti(burst_, chestDial_->getPosition());
+    Rewards::burstConfetti(burst_, chestDial_->getPosition());
 }
 
 void CleanRobot::nextButtonScreen() {

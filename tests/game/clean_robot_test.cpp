@@ -179,4 +179,24 @@ TEST_P(Showcase, TheBackKeyFadesToTheMainMenuAndTheRunStaysCompleted) {
 
 INSTANTIATE_TEST_SUITE_P(Robots, Showcase, ::testing::Values(1, 2, 3, 4), robotName);
 
+// Robot 9 has no picture: an empty sprite stands in where the robot would stand, the chest dial
+// and its confetti still come, and next still leads on.
+TEST(Showcase, WithoutTheRobotsPictureAStandInTakesItsPlaceAndNextStillLeads) {
+    GameFixture game;
+    game.store().setBool(game::keys::kIsFirstSelection, false);
+    auto* screen = openStation<CleanRobot>(game, 9);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(game.log().contains(
+        "Picture \"Character-clean-9.png\" is missing; an empty sprite stands in"));
+    Node* ring = need(game, "ring.png");
+    Node* dial = need(game, "Dial-1.png");
+    // The stand-in has no size, so the dial sits at the robot's place on top of the ring.
+    EXPECT_FLOAT_EQ(dial->getPositionX(), ring->getPositionX());
+    EXPECT_FLOAT_EQ(dial->getPositionY(), ring->getPositionY() + ring->boundingBox().size.height);
+    EXPECT_FALSE(game.find(game::Rewards::kConfettiImages[0]).empty());
+    game.tapNode(need(game, "Next-button-1.png"));
+    game.advance(0.1);
+    EXPECT_NE(game.screen<game::NoseScreen>(), nullptr);
+}
+
 } // namespace
