@@ -38,6 +38,10 @@ class TextureCacheTest : public ::testing::Test {
         EXPECT_TRUE(image.savePng(path));
         return path;
     }
+    static bool isCached(const std::string& name) {
+        std::vector<std::string> names = TextureCache::shared().fileNames();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
     std::filesystem::path dir_;
 };
 
@@ -84,19 +88,14 @@ TEST_F(TextureCacheTest, ANewRequestLetsGoAtOnceOfThePicturesOnlyTheLastOneWante
     RefPtr<Texture> held(cache.textureForFile(shown));
     ASSERT_NE(held.get(), nullptr);
     cache.decodeAhead({again, next}, 1 << 20);
-    std::vector<std::string> names = cache.fileNames();
-    auto has = [&](const std::string& name) {
-        return std::find(names.begin(), names.end(), name) != names.end();
-    };
-    EXPECT_FALSE(has(notTaken));
-    EXPECT_TRUE(has(shown)) << "held by what shows it";
-    EXPECT_TRUE(has(again)) << "wanted by the new request too";
-    EXPECT_TRUE(has(loaded)) << "not decoded ahead: it waits for the scene switch";
+    EXPECT_FALSE(isCached(notTaken));
+    EXPECT_TRUE(isCached(shown)) << "held by what shows it";
+    EXPECT_TRUE(isCached(again)) << "wanted by the new request too";
+    EXPECT_TRUE(isCached(loaded)) << "not decoded ahead: it waits for the scene switch";
     Director::shared().tick();
     cache.removeUnusedTextures();
-    names = cache.fileNames();
-    EXPECT_FALSE(has(loaded));
-    EXPECT_TRUE(has(next));
+    EXPECT_FALSE(isCached(loaded));
+    EXPECT_TRUE(isCached(next));
     held.reset();
     Director::shared().reset();
 }
@@ -111,23 +110,19 @@ TEST_F(TextureCacheTest, PicturesForAfterTheSwitchAreDecodedOnlyOnceTheSwitchHas
     std::string replaced = writePicture("replaced.png", argb(255, 4, 4, 4));
     ASSERT_NE(cache.textureForFile(cached), nullptr);
     cache.takeDecodedOnDemand();
-    auto has = [&](const std::string& name) {
-        std::vector<std::string> names = cache.fileNames();
-        return std::find(names.begin(), names.end(), name) != names.end();
-    };
     // Each picture is 24 bytes: the budget holds one, for each list.
     cache.decodeAhead({replaced}, {now}, 24);
     cache.decodeAhead({now}, {later, cached}, 24);
     for (int tick = 0; tick < 3; ++tick)
         Director::shared().tick();
-    EXPECT_TRUE(has(now));
-    EXPECT_FALSE(has(later)) << "held back until the switch";
-    EXPECT_FALSE(has(replaced)) << "the request was replaced";
+    EXPECT_TRUE(isCached(now));
+    EXPECT_FALSE(isCached(later)) << "held back until the switch";
+    EXPECT_FALSE(isCached(replaced)) << "the request was replaced";
     cache.removeUnusedTextures();
-    EXPECT_TRUE(has(cached)) << "wanted after the switch, so kept";
+    EXPECT_TRUE(isCached(cached)) << "wanted after the switch, so kept";
     for (int tick = 0; tick < 3; ++tick)
         Director::shared().tick();
-    EXPECT_TRUE(has(later));
+    EXPECT_TRUE(isCached(later));
     ASSERT_NE(cache.textureForFile(later), nullptr);
     EXPECT_EQ(cache.textureForFile(later)->image().pixel(0, 0), argb(255, 2, 2, 2));
     ASSERT_NE(cache.textureForFile(now), nullptr);
@@ -135,7 +130,7 @@ TEST_F(TextureCacheTest, PicturesForAfterTheSwitchAreDecodedOnlyOnceTheSwitchHas
     // The next switch starts nothing more.
     cache.removeUnusedTextures();
     Director::shared().tick();
-    EXPECT_FALSE(has(replaced));
+    EXPECT_FALSE(isCached(replaced));
     Director::shared().reset();
 }
 
