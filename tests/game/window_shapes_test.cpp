@@ -35,10 +35,16 @@
 #include "tests/game/maker_play.h"
 #include "tests/game/play_common.h"
 #include "tests/game/promo_world.h"
+#include "tests/game/station_play.h"
 #include "tests/game/window_shapes.h"
 #include "tests/support/param_names.h"
 
 namespace {
+
+// The maker's parts in the order of its dial.
+const game::BodyPart kParts[] = {game::BodyPart::Nose,  game::BodyPart::Head,
+                                 game::BodyPart::Eyes,  game::BodyPart::Chest,
+                                 game::BodyPart::Hands, game::BodyPart::Legs};
 
 using engine::Point;
 using engine::Rect;
@@ -73,10 +79,10 @@ bool hingedOnTheLeftEdge(const std::string& image) {
 }
 
 bool onTheDial(const std::string& image) {
-    for (const game::ToolSlot& slot : game::Station::toolSlots())
+    for (const station_play::DesignToolSlot& slot : station_play::kDesignToolSlots)
         if (image == slot.normalImage) return true;
-    for (const game::BodyPartInfo& info : game::kBodyParts)
-        if (image == info.buttonNormal) return true;
+    for (game::BodyPart part : kParts)
+        if (image == maker_play::designPart(part).buttonNormal) return true;
     return hingedOnTheLeftEdge(image);
 }
 
@@ -192,9 +198,9 @@ std::string formatted(const char* format, int n) {
 
 std::vector<std::string> robotParts() {
     std::vector<std::string> parts;
-    parts.reserve(std::size(game::kBodyParts));
-    for (const game::BodyPartInfo& info : game::kBodyParts)
-        parts.push_back(game::bodyPartImage(info.part, 1));
+    parts.reserve(std::size(kParts));
+    for (game::BodyPart part : kParts)
+        parts.push_back(maker_play::partImage(part, 1));
     return parts;
 }
 
@@ -207,7 +213,7 @@ template <typename T> std::vector<std::string> station(ShapeGame& game, bool tap
     }
     auto* screen = game.screen<T>();
     std::vector<std::string> seen = {formatted(screen->description().robotImageFormat, kRobot)};
-    for (const game::ToolSlot& slot : game::Station::toolSlots())
+    for (const station_play::DesignToolSlot& slot : station_play::kDesignToolSlots)
         seen.emplace_back(slot.normalImage);
     return seen;
 }
@@ -311,19 +317,20 @@ TEST_P(EveryScreenOnEveryShape, WhatThePlayerSeesAndTouchesIsInsideAndPlayable) 
     game.open();
     game.openDial();
     float m = edgeMargin(game.windowSize());
-    for (const game::BodyPartInfo& info : game::kBodyParts) {
+    for (game::BodyPart part : kParts) {
+        const maker_play::DesignPart& info = maker_play::designPart(part);
         SCOPED_TRACE(info.key);
-        game.bringMachine(info.part);
+        game.bringMachine(part);
         Point at = game.machine()->getPosition();
         at.y -= game.machine()->boundingBox().size.height / 4;
         EXPECT_TRUE(game.window().containsPoint(at) && at.x <= game.windowSize().width - m)
             << "the machine is held at (" << at.x << ", " << at.y << ")";
-        ASSERT_TRUE(game.cut(info.part));
+        ASSERT_TRUE(game.cut(part));
         game.advance(1.65);
         ASSERT_NE(game.popup(), nullptr);
         game.expectInside(game.popup(), "popup");
         game.expectButtonsPlayable();
-        game.tapNode(game.variantItem(info.part, 2));
+        game.tapNode(game.variantItem(part, 2));
         EXPECT_EQ(game.store().getInt(info.key), 2);
     }
 }
