@@ -75,5 +75,25 @@ TEST_F(BackgroundWorkTest, AHostOnTheWallClockGetsResultsWhenTheyAreDone) {
     EXPECT_TRUE(delivered);
 }
 
+// An answer can tell whose it is (the host's message order relies on it), also when it finishes
+// another job from inside; outside an answer there is none.
+TEST_F(BackgroundWorkTest, DeliveringNamesTheJobWhoseAnswerRuns) {
+    EXPECT_EQ(BackgroundWork::delivering(), nullptr);
+    BackgroundWork::Handle inner, outer;
+    std::vector<const BackgroundWork::Job*> seen;
+    inner =
+        BackgroundWork::shared().run([] {}, [&] { seen.push_back(BackgroundWork::delivering()); });
+    outer = BackgroundWork::shared().run([] {},
+                                         [&] {
+                                             seen.push_back(BackgroundWork::delivering());
+                                             BackgroundWork::shared().finishNow(inner);
+                                             seen.push_back(BackgroundWork::delivering());
+                                         });
+    BackgroundWork::shared().finishNow(outer);
+    EXPECT_EQ(seen,
+              (std::vector<const BackgroundWork::Job*>{outer.get(), inner.get(), outer.get()}));
+    EXPECT_EQ(BackgroundWork::delivering(), nullptr);
+}
+
 } // namespace
 } // namespace engine
