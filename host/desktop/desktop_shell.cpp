@@ -320,6 +320,9 @@ void DesktopShell::handleEvent(const SDL_Event& event) {
     };
     switch (event.type) {
     case SDL_QUIT:
+        // A phone app goes to the background before it is ended: what waits for that (a
+        // picture still being written, a requested flush) is done before the window goes.
+        enterBackground();
         quit_ = true;
         break;
     case SDL_WINDOWEVENT:

@@ -12,8 +12,12 @@
 #include "engine/core/director.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
+#include "game/app/settings_keys.h"
+#include "game/core/host_messages.h"
+#include "game/maker/final_screen.h"
 #include "tests/support/emulator.h"
 #include "tests/support/game_driver.h"
+#include "tests/support/game_fixture.h"
 #include "tests/support/game_process.h"
 
 namespace host {
@@ -205,6 +209,44 @@ TEST(DesktopShell, MinimisingOrLosingFocusGoesToTheBackgroundOnce) {
     EXPECT_FALSE(stage.shell->inBackground());
     stage.window(SDL_WINDOWEVENT_FOCUS_LOST);
     EXPECT_EQ(stage.backgrounds, 2);
+}
+
+// Closing the window ends the app as a phone ends it: through the background first, once.
+TEST(DesktopShell, ClosingTheWindowGoesToTheBackgroundFirst) {
+    for (bool minimisedFirst : {false, true}) {
+        SCOPED_TRACE(minimisedFirst ? "closed while minimised" : "closed in front");
+        ShellStage stage;
+        if (minimisedFirst) stage.window(SDL_WINDOWEVENT_MINIMIZED);
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        stage.shell->handleEvent(quit);
+        EXPECT_EQ(stage.backgrounds, 1);
+        EXPECT_TRUE(stage.shell->inBackground());
+    }
+}
+
+// A picture saved just before the window is closed is still announced and counted: the host
+// copies it into the gallery, and the next save does not take its name.
+TEST(DesktopShell, APictureSavedJustBeforeTheWindowClosesIsAnnouncedAndCounted) {
+    GameFixture game;
+    for (const char* key : game::keys::kBodyParts)
+        game.store().setInt(key, 1);
+    game.runScene(game::FinalScreen::scene());
+    game.advance(0.5);
+    game.takeMessages();
+    DesktopShell::Hooks hooks;
+    hooks.background = [&game] { game.pause(); };
+    DesktopShell shell(Options{}, hooks);
+
+    std::vector<engine::Node*> camera = game.find("camra.png");
+    ASSERT_FALSE(camera.empty());
+    game.tapNode(camera.front());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    shell.handleEvent(quit);
+
+    EXPECT_EQ(game.messagesNamed(game::messages::kSaveInPhotoGallery).size(), 1u);
+    EXPECT_EQ(game.store().getInt(game::keys::kScreenShotNumber), 1);
 }
 
 using test_support::runCommand;
