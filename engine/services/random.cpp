@@ -33,8 +33,10 @@ void RandomSource::setGenerator(std::function<std::uint32_t()> generator) {
 }
 
 void RandomSource::seed(std::uint64_t seed) {
-    // splitmix64: a 64-bit state stepped by a constant and mixed on the way out.
-    std::uint64_t state = seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull;
+    // splitmix64: a 64-bit state stepped by a constant and mixed on the way out. The seed is the
+    // state itself: had it been a multiple of the step, seed n + 1 would be seed n one value on,
+    // and neighbouring seeds would soon play the same run.
+    std::uint64_t state = seed;
     generator_ = [state]() mutable {
         state += 0x9E3779B97F4A7C15ull;
         std::uint64_t z = state;

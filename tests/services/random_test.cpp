@@ -25,13 +25,33 @@ TEST(RandomSource, ASeedGivesTheSameSequenceOnEveryProcessor) {
     // same values, or a monkey seed or the demo would replay differently on the phone.
     auto& random = engine::RandomSource::shared();
     random.seed(1);
-    EXPECT_EQ(random.next32(), 2299186573u);
-    EXPECT_EQ(random.next32(), 3012074890u);
-    EXPECT_EQ(random.next32(), 1778620645u);
+    EXPECT_EQ(random.next32(), 2433363436u);
+    EXPECT_EQ(random.next32(), 3203108257u);
+    EXPECT_EQ(random.next32(), 4170425070u);
     random.seed(0);
-    EXPECT_EQ(random.next32(), 3235998486u);
+    EXPECT_EQ(random.next32(), 0xE220A839u) << "splitmix64's first value from 0, high half";
     random.seed(1);
-    EXPECT_EQ(random.next32(), 2299186573u) << "seeding again starts the sequence over";
+    EXPECT_EQ(random.next32(), 2433363436u) << "seeding again starts the sequence over";
+    random.reset();
+}
+
+// A campaign runs seeds 1, 2, 3...: a seed must not be its neighbour a few values on, or the
+// runs soon fall in step and the campaign plays one run many times.
+TEST(RandomSource, NeighbouringSeedsGiveUnrelatedSequences) {
+    auto& random = engine::RandomSource::shared();
+    constexpr int kValues = 256;
+    for (std::uint64_t seed : {0ull, 1ull, 17ull, 12345ull}) {
+        SCOPED_TRACE(seed);
+        random.seed(seed);
+        std::set<std::uint32_t> values;
+        for (int i = 0; i < kValues; ++i)
+            values.insert(random.next32());
+        random.seed(seed + 1);
+        int shared = 0;
+        for (int i = 0; i < kValues; ++i)
+            shared += values.count(random.next32()) ? 1 : 0;
+        EXPECT_EQ(shared, 0);
+    }
     random.reset();
 }
 
