@@ -265,15 +265,24 @@ engine::Sprite* NoseScreen::cutTarget(BodyPart part) const {
 
 float NoseScreen::cuttingRow(BodyPart part, float designRow) const {
     engine::Sprite* target = cutTarget(part);
-    std::optional<helping::WorkingEnd> disc = helping::workingEndOnWindow(blade_);
-    if (!disc) return designRow;
+    // What cuts: the saw's disc, or the machine's body when the saw's picture is missing (see
+    // sawTouches). The disc turns about its centre, so its height above the machine's row never
+    // changes.
+    float above = 0;
+    float halfHeight = 0;
+    if (std::optional<helping::WorkingEnd> disc = helping::workingEndOnWindow(blade_)) {
+        above = disc->centre.y - machine_->getPositionY();
+        halfHeight = disc->radius;
+    } else {
+        engine::Rect body = helping::drawnOnWindow(machine_);
+        above = body.midY() - machine_->getPositionY();
+        halfHeight = body.size.height / 2;
+    }
     engine::Rect goal = helping::drawnOnWindow(target);
-    // The disc turns about its centre, so its height above the machine's row never changes.
-    float above = disc->centre.y - machine_->getPositionY();
     float centre = designRow + above;
     float overlap =
-        std::min(centre + disc->radius, goal.maxY()) - std::max(centre - disc->radius, goal.minY());
-    if (overlap >= std::min(2 * disc->radius, goal.size.height) * kRowBite) return designRow;
+        std::min(centre + halfHeight, goal.maxY()) - std::max(centre - halfHeight, goal.minY());
+    if (overlap >= std::min(2 * halfHeight, goal.size.height) * kRowBite) return designRow;
     return goal.midY() - above;
 }
 

@@ -88,9 +88,9 @@ class NoseScreen : public engine::Layer {
     // The sprite whose drawn picture the saw's drawn disc has to touch to cut the part off: the
     // part itself (its contact marker stays on it, unused by the cut).
     engine::Sprite* cutTarget(BodyPart part) const;
-    // The machine's height for cutting the part: the design's row while the disc, moving
-    // sideways there, bites into the part by kRowBite; else the disc comes level with the
-    // part's middle.
+    // The machine's height for cutting the part: the design's row while the disc (the machine's
+    // body without the saw's picture), moving sideways there, bites into the part by kRowBite;
+    // else it comes level with the part's middle.
     float cuttingRow(BodyPart part, float designRow) const;
     // The cut's test: the saw's drawn disc touches the target's drawn picture.
     bool sawTouches(engine::Sprite* target) const;

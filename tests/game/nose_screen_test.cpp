@@ -1,14 +1,18 @@
 #include "game/maker/nose_screen.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/core/director.h"
+#include "engine/render/texture.h"
+#include "engine/services/files.h"
 #include "game/app/settings_keys.h"
 #include "game/core/helping.h"
 #include "game/core/host_messages.h"
@@ -652,6 +656,75 @@ INSTANTIATE_TEST_SUITE_P(EachPart, MissingPartPicture, ::testing::ValuesIn(kAllP
                          [](const ::testing::TestParamInfo<BodyPart>& info) {
                              return param_names::fromText(designPart(info.param).key);
                          });
+
+// Hides one shipped picture, in every picture set, while it lives: the search path becomes a
+// folder of links to every other built file.
+class HiddenPicture {
+  public:
+    explicit HiddenPicture(const std::string& name)
+        : saved_(engine::FileUtils::shared().searchPaths()) {
+        char pattern[] = "/tmp/boltwick-hidden-XXXXXX";
+        dir_ = mkdtemp(pattern);
+        namespace fs = std::filesystem;
+        fs::path assets = saved_.front();
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(assets)) {
+            fs::path inside = dir_ / fs::relative(entry.path(), assets);
+            if (entry.is_directory()) {
+                fs::create_directories(inside);
+            } else if (entry.path().filename() != name) {
+                fs::create_symlink(entry.path(), inside);
+            }
+        }
+        engine::FileUtils::shared().setSearchPaths({dir_.string() + "/"});
+        engine::TextureCache::shared().removeAll();
+    }
+    ~HiddenPicture() {
+        engine::FileUtils::shared().setSearchPaths(saved_);
+        engine::TextureCache::shared().removeAll();
+        std::filesystem::remove_all(dir_);
+    }
+    HiddenPicture(const HiddenPicture&) = delete;
+    HiddenPicture& operator=(const HiddenPicture&) = delete;
+
+  private:
+    std::vector<std::string> saved_;
+    std::filesystem::path dir_;
+};
+
+// Without the saw's picture (art that failed to ship) the machine's body cuts instead, so it
+// must come in on a row where its body meets the part: on a tall phone the robot stands below
+// the design's rows.
+TEST(NoseScreen, WithoutTheSawsPictureTheMachineStillCutsEveryPartOnEveryShape) {
+    HiddenPicture hidden("Cutter-2.png");
+    for (engine::Size window : {engine::Size{768, 1024}, engine::Size{1080, 2400}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(window.height)) + " high");
+        MakerGame game(window);
+        game.open();
+        game.openDial();
+        auto* screen = game.screen<game::NoseScreen>();
+        for (BodyPart part : kAllParts) {
+            SCOPED_TRACE(designPart(part).key);
+            game.bringMachine(part);
+            ASSERT_TRUE(game.log().contains(
+                "Picture \"Cutter-2.png\" is missing; an empty sprite stands in"));
+            // The finger holds the machine and sweeps it all the way across the window.
+            engine::Sprite* machine = game.machine();
+            Point at = machine->getPosition() - Point(0, machine->boundingBox().size.height / 4);
+            game.touchBegan(at);
+            bool cut = false;
+            for (float step = window.width / 100; at.x > 0 && !cut; at.x -= step) {
+                game.touchMoved(at);
+                cut = !screen->isTouchEnabled();
+                if (!cut) game.tick();
+            }
+            game.touchEnded(at);
+            ASSERT_TRUE(cut) << "the machine at y " << machine->getPositionY();
+            game.advance(1.65);
+            ASSERT_NE(game.variantItem(part, 2), nullptr);
+            game.tapNode(game.variantItem(part, 2));
+        }
+    }
+}
 
 TEST(NoseScreen, TheChestIsPutBackALittleLowerThanItWasBuilt) {
     MakerGame game;
