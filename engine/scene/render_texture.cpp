@@ -1,5 +1,7 @@
 #include "engine/scene/render_texture.h"
 
+#include <cmath>
+
 #include "engine/base/log.h"
 #include "engine/services/files.h"
 
@@ -54,7 +56,16 @@ void RenderTexture::visitNode(Node* node) {
     Node* parent = node->getParent();
     AffineTransform parentToWorld =
         parent ? parent->nodeToWorldTransform() : AffineTransform::identity();
-    node->visit(*canvas_, parentToWorld);
+    node->visit(*canvas_,
+                AffineTransform::translation(-origin_.x, -origin_.y).after(parentToWorld));
+}
+
+std::uint32_t RenderTexture::pixelAt(Point windowPoint) const {
+    const Image& pixels = texture_->image();
+    auto x = static_cast<int>(std::floor(windowPoint.x - origin_.x));
+    auto y = static_cast<int>(std::floor(windowPoint.y - origin_.y));
+    if (x < 0 || y < 0 || x >= pixels.width() || y >= pixels.height()) return 0;
+    return pixels.pixel(x, pixels.height() - 1 - y);
 }
 
 void RenderTexture::setColorMask(ColorMask mask) {

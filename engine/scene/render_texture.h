@@ -1,5 +1,5 @@
 // An off-screen picture that any node can be drawn into (begin, draw, end), shown through its
-// own sprite and saved as a PNG. Its space is window space when it is window-sized.
+// own sprite and saved as a PNG. Its space is window space, shifted by its origin.
 #pragma once
 
 #include <functional>
@@ -16,10 +16,10 @@
 
 namespace engine {
 
-// The canvas of a pass maps window coordinates one to one onto the texture's pixels, so a
-// window-sized texture shows a node where it would show on screen. The texture's sprite is a
-// child at the render texture's origin, anchored at its centre: a window-sized render texture
-// placed at the window centre (in a parent at the origin) covers the window.
+// The canvas of a pass maps window coordinates one to one onto the texture's pixels (shifted by
+// the origin), so a window-sized texture shows a node where it would show on screen. The texture's
+// sprite is a child at the render texture's origin, anchored at its centre: a window-sized render
+// texture placed at the window centre (in a parent at the origin) covers the window.
 class RenderTexture : public Node {
   public:
     // A transparent texture of w × h pixels; null when either is not positive.
@@ -39,6 +39,13 @@ class RenderTexture : public Node {
     // Draws `node` and its subtree with its full transform from its own parent chain (a node in
     // no scene: its own transform only). Only between begin() and end().
     void visitNode(Node* node);
+    // Where the texture's lower-left pixel lies in window space (default (0, 0)): a pass draws
+    // every node shifted by -origin, so a texture smaller than the window can hold just the part
+    // of the window that a node covers.
+    void setOrigin(Point origin) { origin_ = origin; }
+    Point origin() const { return origin_; }
+    // The pixel under a window point (whole pixels from the origin); transparent outside.
+    std::uint32_t pixelAt(Point windowPoint) const;
     // Channels written during the pass (alpha only while an erasing mask is drawn).
     void setColorMask(ColorMask mask);
     ColorMask getColorMask() const { return canvas_->colorMask(); }
@@ -69,6 +76,7 @@ class RenderTexture : public Node {
     RefPtr<Texture> texture_;
     std::unique_ptr<Canvas> canvas_;
     Sprite* sprite_ = nullptr; // Child.
+    Point origin_;
     bool drawing_ = false;
 };
 

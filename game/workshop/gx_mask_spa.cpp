@@ -1,5 +1,9 @@
 #include "game/workshop/gx_mask_spa.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/render/blend.h"
@@ -12,6 +16,20 @@ namespace {
 constexpr engine::BlendFunc kMaskBlend{engine::GL_ZERO, engine::GL_ONE_MINUS_SRC_ALPHA};
 // The masked picture is laid over the screen with ordinary alpha blending.
 constexpr engine::BlendFunc kShowBlend{engine::GL_SRC_ALPHA, engine::GL_ONE_MINUS_SRC_ALPHA};
+
+// Pixels kept around the object's box, for the bilinear fringe of a scaled or turned drawing.
+constexpr float kFringe = 2;
+// The second texture lies beneath the first.
+constexpr int kSecondZ = -1;
+
+// The window-space hull of a node and everything under it, visible or not.
+engine::Rect subtreeBox(const engine::Node& node) {
+    engine::Size size = node.getContentSize();
+    engine::Rect box = node.nodeToWorldTransform().applyToRect({0, 0, size.width, size.height});
+    for (const engine::Node* child : node.getChildren())
+        box = box.unionWith(subtreeBox(*child));
+    return box;
+}
 
 } // namespace
 
@@ -37,27 +55,66 @@ GxMaskSpa* GxMaskSpa::initWithObject(engine::Node* object, engine::Sprite* mask)
     winHeight_ = win.height;
     replaceMask(mask, false);
     if (maskSprite_) maskSprite_->setBlendFunc(kMaskBlend);
-    renderTexture_ = buildRenderTexture();
+    renderTexture_ = buildRenderTexture(objectBox());
     if (renderTexture_) addChild(renderTexture_);
     return this;
 }
 
-engine::RenderTexture* GxMaskSpa::buildRenderTexture() {
-    engine::RenderTexture* texture =
-        engine::RenderTexture::create(static_cast<int>(winWidth_), static_cast<int>(winHeight_));
+engine::RenderTexture* GxMaskSpa::buildRenderTexture(const engine::Rect& box) {
+    engine::RenderTexture* texture = engine::RenderTexture::create(
+        static_cast<int>(box.size.width), static_cast<int>(box.size.height));
     if (!texture) {
         engine::log("GxMaskSpa: no render texture of %.0f x %.0f points; nothing will be masked",
-                    winWidth_, winHeight_);
+                    box.size.width, box.size.height);
         return nullptr;
     }
     texture->getSprite()->setBlendFunc(kShowBlend);
-    texture->setPosition(winWidth_ / 2, winHeight_ / 2);
+    texture->setOrigin(box.origin);
+    texture->setPosition(box.midX(), box.midY());
     return texture;
 }
 
-void GxMaskSpa::drawPass(engine::RenderTexture* texture, Pass pass, float r, float g, float b,
-                         float a) {
+engine::Rect GxMaskSpa::objectBox() const {
+    engine::Rect covered = object_ ? subtreeBox(*object_) : engine::Rect{};
+    covered = {covered.minX() - kFringe, covered.minY() - kFringe, covered.size.width + 2 * kFringe,
+               covered.size.height + 2 * kFringe};
+    engine::Rect box = covered.intersection({0, 0, winWidth_, winHeight_});
+    float x0 = std::floor(box.minX()), y0 = std::floor(box.minY());
+    float x1 = std::max(std::ceil(box.maxX()), x0 + 1);
+    float y1 = std::max(std::ceil(box.maxY()), y0 + 1);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void GxMaskSpa::cover(engine::RenderTexture*& texture, int z, const engine::Rect& box) {
+    engine::Point origin = texture->origin();
+    const engine::Image& old = texture->image();
+    engine::Rect held(origin, {static_cast<float>(old.width()), static_cast<float>(old.height())});
+    engine::Rect wanted = held.unionWith(box);
+    if (wanted == held) return;
+    engine::RenderTexture* grown = buildRenderTexture(wanted);
+    if (!grown) return;
+    // The old pixels go where they lie in the window; rows count from the top.
+    engine::Image& pixels = grown->getTexture()->mutableImage();
+    auto dx = static_cast<int>(origin.x - wanted.minX());
+    auto top = static_cast<int>(wanted.maxY() - held.maxY());
+    for (int y = 0; y < old.height(); ++y)
+        std::memcpy(pixels.row(top + y) + dx, old.row(y), old.strideBytes());
+    pixels.setColorKeptUnderAlpha(old.colorKeptUnderAlpha());
+    grown->getTexture()->markChanged();
+    removeChild(texture, true);
+    texture = grown;
+    addChild(texture, z);
+}
+
+void GxMaskSpa::drawPass(engine::RenderTexture*& texture, int z, Pass pass, float r, float g,
+                         float b, float a) {
     if (!texture) return;
+    // Outside its box a texture is transparent; what would change that grows it first.
+    if (pass == Pass::Clear && a > 0) {
+        cover(texture, z, {0, 0, winWidth_, winHeight_});
+    } else if (pass != Pass::MaskOnly && object_) {
+        cover(texture, z, objectBox());
+    }
     if (pass == Pass::Clear) {
         texture->beginWithClear(r, g, b, a);
     } else {
@@ -77,15 +134,15 @@ void GxMaskSpa::mask() {
 }
 
 void GxMaskSpa::maskWithClear(float r, float g, float b, float a) {
-    drawPass(renderTexture_, Pass::Clear, r, g, b, a);
+    drawPass(renderTexture_, 0, Pass::Clear, r, g, b, a);
 }
 
 void GxMaskSpa::maskWithoutClear() {
-    drawPass(renderTexture_, Pass::KeepContent);
+    drawPass(renderTexture_, 0, Pass::KeepContent);
 }
 
 void GxMaskSpa::reDrawMask() {
-    drawPass(renderTexture_, Pass::MaskOnly);
+    drawPass(renderTexture_, 0, Pass::MaskOnly);
 }
 
 engine::Sprite* GxMaskSpa::getMaskedObject() {
@@ -120,7 +177,7 @@ void GxMaskSpa::setMaksedSprite(engine::Node* /*node*/) {
     engine::Size win = engine::Director::shared().getWinSize();
     winWidth_ = win.width;
     winHeight_ = win.height;
-    renderTexture_ = buildRenderTexture();
+    renderTexture_ = buildRenderTexture(objectBox());
     if (renderTexture_) addChild(renderTexture_);
 }
 
@@ -133,20 +190,20 @@ void GxMaskSpa::initWithObject2(engine::Node* object) {
     engine::Size win = engine::Director::shared().getWinSize();
     winWidth_ = win.width;
     winHeight_ = win.height;
-    renderTexture2_ = buildRenderTexture();
-    if (renderTexture2_) addChild(renderTexture2_, -1);
+    renderTexture2_ = buildRenderTexture(objectBox());
+    if (renderTexture2_) addChild(renderTexture2_, kSecondZ);
 }
 
 void GxMaskSpa::maskWithClear2(float r, float g, float b, float a) {
-    drawPass(renderTexture2_, Pass::Clear, r, g, b, a);
+    drawPass(renderTexture2_, kSecondZ, Pass::Clear, r, g, b, a);
 }
 
 void GxMaskSpa::maskWithoutClear2() {
-    drawPass(renderTexture2_, Pass::KeepContent);
+    drawPass(renderTexture2_, kSecondZ, Pass::KeepContent);
 }
 
 void GxMaskSpa::reDrawMask2() {
-    drawPass(renderTexture2_, Pass::MaskOnly);
+    drawPass(renderTexture2_, kSecondZ, Pass::MaskOnly);
 }
 
 void GxMaskSpa::removeAllObjectOfMaksing() {

@@ -1,5 +1,8 @@
-// A node that shows a picture through an erasable mask: the object is drawn into a window-sized
-// render texture, and every drawing of the mask sprite into it rubs the texture's alpha away.
+// A node that shows a picture through an erasable mask: the object is drawn into a render texture,
+// and every drawing of the mask sprite into it rubs the texture's alpha away. The texture holds
+// only the part of the window the object has covered (it grows when the object moves out of it,
+// and a clear to a visible colour makes it the whole window): outside, a window-sized texture
+// would be transparent anyway, and at a tablet's size the window is 12 MB of pixels.
 #pragma once
 
 #include "engine/base/geometry.h"
@@ -18,7 +21,7 @@ class GxMaskSpa : public engine::Node {
     static GxMaskSpa* create();
 
     // Stores the object and the mask sprite (both stay owned by the caller) and builds the first
-    // render texture for the current window size.
+    // render texture over the object's box in the current window.
     GxMaskSpa* initWithObject(engine::Node* object, engine::Sprite* mask);
 
     void mask();
@@ -34,7 +37,7 @@ class GxMaskSpa : public engine::Node {
     void setObject(engine::Node* object);
     void setMask(engine::Sprite* mask);
     engine::Sprite* maskSprite() { return maskSprite_; }
-    // Rebuilds the first render texture for the current window size; the argument is not used.
+    // Rebuilds the first render texture for the current window; the argument is not used.
     void setMaksedSprite(engine::Node* node);
 
     // The second render texture lies beneath the first and is never used by the game.
@@ -51,10 +54,15 @@ class GxMaskSpa : public engine::Node {
   private:
     GxMaskSpa() = default;
 
-    engine::RenderTexture* buildRenderTexture();
+    // A transparent texture over `box` (whole pixels of the window), shown where that box is.
+    engine::RenderTexture* buildRenderTexture(const engine::Rect& box);
+    // The part of the window that the object covers, in whole pixels (at least one pixel).
+    engine::Rect objectBox() const;
+    // Makes `texture` (a child at `z`) cover `box` as well, keeping what it holds.
+    void cover(engine::RenderTexture*& texture, int z, const engine::Rect& box);
     enum class Pass { Clear, KeepContent, MaskOnly };
-    void drawPass(engine::RenderTexture* texture, Pass pass, float r = 0, float g = 0, float b = 0,
-                  float a = 0);
+    void drawPass(engine::RenderTexture*& texture, int z, Pass pass, float r = 0, float g = 0,
+                  float b = 0, float a = 0);
     void replaceObject(engine::Node* object, bool keepReference);
     void replaceMask(engine::Sprite* mask, bool keepReference);
 

@@ -32,9 +32,14 @@ Sprite* looseSprite(Texture* texture, Point centre) {
     return sprite;
 }
 
-// The texture's pixel under a window point (rows of an Image are counted from the top).
+// The frame's pixel under a window point (rows of an Image are counted from the top).
 std::uint32_t pixelAt(const Image& image, float x, float y) {
     return image.pixel(static_cast<int>(x), image.height() - 1 - static_cast<int>(y));
+}
+
+// The render texture's pixel under a window point: it holds only part of the window.
+std::uint32_t pixelAt(const engine::RenderTexture* texture, float x, float y) {
+    return texture->pixelAt({x, y});
 }
 
 struct MaskFixture : ::testing::Test {
@@ -45,7 +50,7 @@ struct MaskFixture : ::testing::Test {
     RefPtr<Texture> opaqueMask = solidTexture(8, 8, engine::argb(255, 0, 0, 0));
 };
 
-TEST_F(MaskFixture, TheRenderTextureCoversTheWindowAndTheBlendFactorsAreSet) {
+TEST_F(MaskFixture, TheRenderTextureCoversTheObjectsBoxAndTheBlendFactorsAreSet) {
     Sprite* object = looseSprite(red.get(), {20, 20});
     Sprite* mask = looseSprite(opaqueMask.get(), {-50, -50});
     game::GxMaskSpa* node = game::GxMaskSpa::createMaskForObject(object, mask);
@@ -53,9 +58,11 @@ TEST_F(MaskFixture, TheRenderTextureCoversTheWindowAndTheBlendFactorsAreSet) {
     ASSERT_NE(node->firstRenderTexture(), nullptr);
     EXPECT_EQ(node->secondRenderTexture(), nullptr);
     EXPECT_EQ(node->getChildrenCount(), 1u);
-    EXPECT_EQ(node->firstRenderTexture()->image().width(), 64);
-    EXPECT_EQ(node->firstRenderTexture()->image().height(), 48);
-    EXPECT_EQ(node->firstRenderTexture()->getPosition(), Point(32, 24));
+    // The object's 16 x 16 and two pixels all round, shown where they lie in the window.
+    EXPECT_EQ(node->firstRenderTexture()->image().width(), 20);
+    EXPECT_EQ(node->firstRenderTexture()->image().height(), 20);
+    EXPECT_EQ(node->firstRenderTexture()->origin(), Point(10, 10));
+    EXPECT_EQ(node->firstRenderTexture()->getPosition(), Point(20, 20));
     EXPECT_EQ(mask->getBlendFunc(),
               (engine::BlendFunc{engine::GL_ZERO, engine::GL_ONE_MINUS_SRC_ALPHA}));
     EXPECT_EQ(node->getMaskedObject()->getBlendFunc(),
@@ -69,10 +76,10 @@ TEST_F(MaskFixture, AfterMaskThePixelsOutsideTheObjectAreTransparent) {
     game::GxMaskSpa* node = game::GxMaskSpa::createMaskForObject(object, mask);
     // Fill the texture first, so that only the clear of mask() can make the outside transparent.
     node->maskWithClear(0, 0, 1, 1);
-    EXPECT_EQ(pixelAt(node->firstRenderTexture()->image(), 50, 40), engine::argb(255, 0, 0, 255));
+    EXPECT_EQ(pixelAt(node->firstRenderTexture(), 50, 40), engine::argb(255, 0, 0, 255));
 
     node->mask();
-    const Image& image = node->firstRenderTexture()->image();
+    const engine::RenderTexture* image = node->firstRenderTexture();
     for (Point outside : {Point(2, 2), Point(50, 40), Point(29, 20), Point(20, 29)}) {
         EXPECT_EQ(pixelAt(image, outside.x, outside.y), 0u) << outside.x << "," << outside.y;
     }
@@ -85,7 +92,7 @@ TEST_F(MaskFixture, AHalfTransparentMaskHalvesTheAlphaAndTwiceLeavesAQuarter) {
     Sprite* mask = looseSprite(halfMask.get(), {20, 20});
     game::GxMaskSpa* node = game::GxMaskSpa::createMaskForObject(object, mask);
     node->mask();
-    const Image& image = node->firstRenderTexture()->image();
+    const engine::RenderTexture* image = node->firstRenderTexture();
     EXPECT_NEAR(engine::alphaOf(pixelAt(image, 20, 20)), 127.5, 1.0);
     // Outside the mask, but on the object, nothing is erased.
     EXPECT_EQ(engine::alphaOf(pixelAt(image, 13, 13)), 255);
@@ -105,7 +112,7 @@ TEST_F(MaskFixture, AnOpaqueMaskErasesCompletelyAndTheScreenShowsNothingThere) {
     scene->addChild(node);
     driver.runScene(scene);
     node->mask();
-    EXPECT_EQ(engine::alphaOf(pixelAt(node->firstRenderTexture()->image(), 20, 20)), 0);
+    EXPECT_EQ(engine::alphaOf(pixelAt(node->firstRenderTexture(), 20, 20)), 0);
 
     Image frame = driver.frame();
     // The erased colour stays in the texture but must not show.
@@ -138,11 +145,38 @@ TEST_F(MaskFixture, MaskWithoutClearDrawsTheObjectOverTheOldContent) {
     node->maskWithClear(0, 0, 1, 1);
     object->setPosition(44, 30);
     node->maskWithoutClear();
-    const Image& image = node->firstRenderTexture()->image();
+    const engine::RenderTexture* image = node->firstRenderTexture();
     EXPECT_EQ(pixelAt(image, 5, 40), engine::argb(255, 0, 0, 255));  // the clear colour stays
     EXPECT_EQ(pixelAt(image, 20, 20), engine::argb(255, 255, 0, 0)); // and so does the old object
     EXPECT_EQ(pixelAt(image, 50, 30), engine::argb(255, 255, 0, 0)); // object drawn over it
     EXPECT_EQ(engine::alphaOf(pixelAt(image, 38, 30)), 0);           // and erased by the mask
+}
+
+TEST_F(MaskFixture, AnObjectMovedOutOfTheTexturesBoxGrowsItAndWhatItHeldStays) {
+    Sprite* object = looseSprite(red.get(), {20, 20});
+    Sprite* mask = looseSprite(opaqueMask.get(), {20, 20});
+    game::GxMaskSpa* node = game::GxMaskSpa::createMaskForObject(object, mask);
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(node);
+    driver.runScene(scene);
+    node->mask();
+    object->setPosition(44, 30);
+    node->maskWithoutClear();
+    const engine::RenderTexture* image = node->firstRenderTexture();
+    EXPECT_EQ(image->image().width(), 44);
+    EXPECT_EQ(image->image().height(), 30);
+    EXPECT_EQ(engine::alphaOf(pixelAt(image, 20, 20)), 0); // erased by the first pass
+    EXPECT_EQ(pixelAt(image, 13, 13), engine::argb(255, 255, 0, 0));
+    EXPECT_EQ(pixelAt(image, 50, 36), engine::argb(255, 255, 0, 0));
+    EXPECT_EQ(pixelAt(image, 30, 35), 0u);
+
+    // On screen both lie where they were drawn, and nothing shows around them.
+    Image frame = driver.frame();
+    EXPECT_EQ(engine::redOf(pixelAt(frame, 13, 13)), 255);
+    EXPECT_EQ(engine::redOf(pixelAt(frame, 50, 36)), 255);
+    EXPECT_EQ(engine::redOf(pixelAt(frame, 20, 20)), 0);
+    EXPECT_EQ(engine::redOf(pixelAt(frame, 30, 35)), 0);
+    EXPECT_EQ(engine::redOf(pixelAt(frame, 60, 45)), 0);
 }
 
 TEST_F(MaskFixture, AnObjectInNoSceneIsDrawnAtItsOwnPositionAndThroughItsParents) {
@@ -151,7 +185,7 @@ TEST_F(MaskFixture, AnObjectInNoSceneIsDrawnAtItsOwnPositionAndThroughItsParents
     Sprite* mask = looseSprite(opaqueMask.get(), {-50, -50});
     game::GxMaskSpa* node = game::GxMaskSpa::createMaskForObject(object, mask);
     node->mask();
-    const Image& image = node->firstRenderTexture()->image();
+    const engine::RenderTexture* image = node->firstRenderTexture();
     EXPECT_EQ(pixelAt(image, 40, 10), engine::argb(255, 255, 0, 0));
     EXPECT_EQ(pixelAt(image, 45, 10), 0u); // half of 16 wide: 36..44
     EXPECT_EQ(pixelAt(image, 20, 20), 0u);
@@ -212,17 +246,17 @@ TEST_F(MaskFixture, TheSecondTextureLiesBeneathTheFirstAndIsRemovedToo) {
     ASSERT_NE(node->secondRenderTexture(), nullptr);
     EXPECT_EQ(node->secondRenderTexture()->getLocalZOrder(), -1);
     EXPECT_EQ(node->getChildren().front(), node->secondRenderTexture());
-    EXPECT_EQ(node->secondRenderTexture()->getPosition(), Point(32, 24));
+    EXPECT_EQ(node->secondRenderTexture()->getPosition(), Point(40, 30));
 
     node->maskWithClear2(0, 0, 0, 0);
-    const Image& image2 = node->secondRenderTexture()->image();
+    const engine::RenderTexture* image2 = node->secondRenderTexture();
     EXPECT_EQ(pixelAt(image2, 40, 30), engine::argb(255, 0, 0, 255));
     EXPECT_NEAR(engine::alphaOf(pixelAt(image2, 20, 20)), 0, 0.5); // the old object is gone
     node->reDrawMask2();
     node->maskWithoutClear2();
     EXPECT_EQ(pixelAt(image2, 40, 30), engine::argb(255, 0, 0, 255));
     // The first texture was never drawn.
-    EXPECT_EQ(pixelAt(node->firstRenderTexture()->image(), 40, 30), 0u);
+    EXPECT_EQ(pixelAt(node->firstRenderTexture(), 40, 30), 0u);
 
     node->removeAllObjectOfMaksing();
     EXPECT_EQ(node->getChildrenCount(), 0u);
@@ -241,9 +275,9 @@ TEST_F(MaskFixture, SetMaksedSpriteRebuildsTheFirstTextureAndKeepsObjectAndMask)
     EXPECT_EQ(old->getParent(), nullptr);
     old->release();
     EXPECT_EQ(node->getChildrenCount(), 1u);
-    EXPECT_EQ(pixelAt(node->firstRenderTexture()->image(), 20, 20), 0u);
+    EXPECT_EQ(pixelAt(node->firstRenderTexture(), 20, 20), 0u);
     node->mask();
-    EXPECT_EQ(pixelAt(node->firstRenderTexture()->image(), 20, 20), engine::argb(255, 255, 0, 0));
+    EXPECT_EQ(pixelAt(node->firstRenderTexture(), 20, 20), engine::argb(255, 255, 0, 0));
     EXPECT_EQ(node->maskSprite(), mask);
 }
 

@@ -105,11 +105,9 @@ TEST_P(PolishStation, OpensCleanUnderTheWholeDirtPictureWithTheDialOpen) {
     EXPECT_FALSE(station->isTouchEnabled());
 
     // The overlay holds the dirty robot where the clean one stands, opaque all over its middle.
-    const engine::Image& dirt = station->dirtOverlay()->firstRenderTexture()->image();
-    Point middle = game.worldCenter(robotImage);
-    int row = dirt.height() - 1 - static_cast<int>(middle.y);
-    EXPECT_EQ(engine::alphaOf(dirt.pixel(static_cast<int>(middle.x), row)), 255);
-    EXPECT_EQ(engine::alphaOf(dirt.pixel(1, 1)), 0);
+    const engine::RenderTexture* dirt = station->dirtOverlay()->firstRenderTexture();
+    EXPECT_EQ(engine::alphaOf(dirt->pixelAt(game.worldCenter(robotImage))), 255);
+    EXPECT_EQ(engine::alphaOf(dirt->pixelAt({1, 1})), 0);
 }
 
 TEST_P(PolishStation, ShowCharBoastGoesOut1Point8SecondsAfterTheBuild) {
@@ -234,11 +232,8 @@ void polishElevenRegionsAndFinish(GameFixture& game, int robot) {
 TEST_P(PolishStation, TheEraserWipesTheDirtAlongThePathAndTheRestStays) {
     GameFixture game;
     PolishBench bench(game, GetParam());
-    const engine::Image& dirt = bench.station->dirtOverlay()->firstRenderTexture()->image();
-    auto alphaAt = [&](Point p) {
-        return engine::alphaOf(
-            dirt.pixel(static_cast<int>(p.x), dirt.height() - 1 - static_cast<int>(p.y)));
-    };
+    const engine::RenderTexture* dirt = bench.station->dirtOverlay()->firstRenderTexture();
+    auto alphaAt = [&](Point p) { return engine::alphaOf(dirt->pixelAt(p)); };
     Node* robotImage = need(game, "Character-clean-" + std::to_string(GetParam()) + ".png");
     ASSERT_NE(robotImage, nullptr);
     engine::Rect robotBox = game.worldBox(robotImage);
@@ -285,7 +280,10 @@ TEST_P(PolishStation, TheEraserWipesTheDirtAlongThePathAndTheRestStays) {
 TEST_P(PolishStation, AStrokeWipesTheDirtUnderTheDiscAndNowhereElse) {
     GameFixture game;
     PolishBench bench(game, GetParam());
-    const engine::Image& dirt = bench.station->dirtOverlay()->firstRenderTexture()->image();
+    const engine::RenderTexture* overlay = bench.station->dirtOverlay()->firstRenderTexture();
+    const engine::Image& dirt = overlay->image();
+    // The texture's pixels start at its origin in the window.
+    Point origin = overlay->origin();
     auto alphaAt = [&](int x, int y) {
         return engine::alphaOf(dirt.pixel(x, dirt.height() - 1 - y));
     };
@@ -321,7 +319,7 @@ TEST_P(PolishStation, AStrokeWipesTheDirtUnderTheDiscAndNowhereElse) {
     int wiped = 0, kept = 0;
     for (int y = 0; y < dirt.height(); y += 3) {
         for (int x = 0; x < dirt.width(); x += 3) {
-            float d = fromPath({x + 0.5f, y + 0.5f});
+            float d = fromPath({origin.x + x + 0.5f, origin.y + y + 0.5f});
             if (d <= 0.75f * radius) {
                 // Under the disc's face the dirt is gone.
                 EXPECT_EQ(alphaAt(x, y), 0) << "at " << x << "," << y;
