@@ -27,11 +27,21 @@ void MenuItem::setEnabled(bool enabled) {
 void MenuItem::selected() {
     selected_ = true;
     markFrameDirty();
+    tellHeld(true);
 }
 
 void MenuItem::unselected() {
     selected_ = false;
     markFrameDirty();
+    tellHeld(false);
+}
+
+void MenuItem::tellHeld(bool held) {
+    if (!held_) return;
+    RefPtr<MenuItem> keep(this);
+    // A copy, as for the tap's callback.
+    HeldCallback tell = held_;
+    tell(this, held);
 }
 
 void MenuItem::activate() {

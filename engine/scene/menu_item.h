@@ -11,12 +11,16 @@ namespace engine {
 class MenuItem : public Node {
   public:
     using Callback = std::function<void(Ref* sender)>;
+    // Told when a finger starts holding the item (true) and when it lets go or moves off
+    // (false); the tap's callback, if any, comes after the let-go.
+    using HeldCallback = std::function<void(MenuItem* item, bool held)>;
 
     static MenuItem* create(Callback callback);
 
     MenuItem();
     bool initWithCallback(Callback callback);
     void setCallback(Callback callback) { callback_ = std::move(callback); }
+    void setHeldCallback(HeldCallback held) { held_ = std::move(held); }
 
     // A disabled item takes no touches and does not activate. Default enabled.
     virtual void setEnabled(bool enabled);
@@ -38,7 +42,10 @@ class MenuItem : public Node {
     bool nearWorldPoint(Point world, float minimumSize) const;
 
   private:
+    void tellHeld(bool held);
+
     Callback callback_;
+    HeldCallback held_;
     bool enabled_ = true;
     bool selected_ = false;
 };

@@ -198,11 +198,10 @@ namespace {
 
 // What a screen shows once it is built, without the part variants the maker offers as it is
 // played.
-std::vector<std::string> picturesAtBuild(const char* screenName) {
+std::vector<std::string> picturesAtBuild(const char* screenName, int robot) {
     std::vector<std::string> names;
     const ScreenPictures* screen = find(screenName);
     if (!screen) return names;
-    int robot = engine::SettingsStore::shared().getInt(keys::kRobotSelect);
     for (const char* picture : screen->pictures) {
         if (!std::strstr(picture, "%d")) {
             addOnce(names, picture);
@@ -237,6 +236,14 @@ std::vector<std::string> picturesAtBuild(const char* screenName) {
     return names;
 }
 
+int chosenRobot() {
+    return engine::SettingsStore::shared().getInt(keys::kRobotSelect);
+}
+
+std::vector<std::string> picturesAtBuild(const char* screenName) {
+    return picturesAtBuild(screenName, chosenRobot());
+}
+
 // The maker offers every variant of a part in its popup, and the one chosen replaces it.
 void addPartVariants(const char* screenName, std::vector<std::string>& names) {
     const ScreenPictures* screen = find(screenName);
@@ -268,6 +275,25 @@ std::size_t decodeAheadBudget(engine::Size window) {
     return std::max<std::size_t>(16u << 20, 3 * windowBytes);
 }
 
+namespace {
+
+// What the screens after this one show when built, with `robot` as the chosen robot, without
+// what is already in `names`.
+std::vector<std::string> picturesLater(const char* screenName, int robot,
+                                       const std::vector<std::string>& names) {
+    std::vector<std::string> later;
+    addPartVariants(screenName, later);
+    for (const char* next : screensAfter(screenName))
+        for (std::string& picture : picturesAtBuild(next, robot))
+            addOnce(later, std::move(picture));
+    std::erase_if(later, [&](const std::string& picture) {
+        return std::find(names.begin(), names.end(), picture) != names.end();
+    });
+    return later;
+}
+
+} // namespace
+
 void decodePicturesAfter(const char* screenName) {
     // The screen's own pictures first: those it shows only as it is played (a tool taken up, a
     // help sign) were decoded ahead by the screen before and must stay.
@@ -277,14 +303,7 @@ void decodePicturesAfter(const char* screenName) {
     // one it replaces has let go of its pictures, which keeps them out of the switch's peak
     // (the variants are offered only once the screen is played, so the screen before does not
     // decode them either).
-    std::vector<std::string> later;
-    addPartVariants(screenName, later);
-    for (const char* next : screensAfter(screenName))
-        for (std::string& picture : picturesAtBuild(next))
-            addOnce(later, std::move(picture));
-    std::erase_if(later, [&](const std::string& picture) {
-        return std::find(names.begin(), names.end(), picture) != names.end();
-    });
+    std::vector<std::string> later = picturesLater(screenName, chosenRobot(), names);
     auto& director = engine::Director::shared();
     if (!director.getRunningScene()) {
         names.insert(names.end(), later.begin(), later.end());
@@ -292,6 +311,17 @@ void decodePicturesAfter(const char* screenName) {
     }
     engine::TextureCache::shared().decodeAhead(names, later,
                                                decodeAheadBudget(director.getWinSize()));
+}
+
+void decodePicturesForRobot(const char* screenName, int robot) {
+    if (robot < 1) robot = chosenRobot();
+    // The screen runs already, so what comes after it is decoded at once; the new request lets
+    // go of the robot the last one guessed.
+    std::vector<std::string> names = picturesAtBuild(screenName, robot);
+    for (std::string& picture : picturesLater(screenName, robot, names))
+        names.push_back(std::move(picture));
+    engine::TextureCache::shared().decodeAhead(
+        names, decodeAheadBudget(engine::Director::shared().getWinSize()));
 }
 
 } // namespace game

@@ -24,5 +24,10 @@ std::size_t decodeAheadBudget(engine::Size window);
 // are decoded ahead, within the budget, largest-first as they come in the table; those of the
 // screens it leads to only once the screen it replaces is gone.
 void decodePicturesAfter(const char* screenName);
+// The running screen may be about to choose robot `robot` (a finger is down on it): its
+// pictures and those of the screens it leads to are decoded ahead with that robot, in place of
+// the last request. A robot under 1 goes back to the robot the store holds (the press ended
+// without a choice).
+void decodePicturesForRobot(const char* screenName, int robot);
 
 } // namespace game

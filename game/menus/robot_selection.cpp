@@ -11,6 +11,7 @@
 #include "game/core/helping.h"
 #include "game/core/host_bridge.h"
 #include "game/core/host_messages.h"
+#include "game/core/pictures_ahead.h"
 #include "game/core/screen_layer.h"
 #include "game/core/stand_in.h"
 #include "game/core/utils.h"
@@ -23,6 +24,8 @@ namespace {
 // Schedule keys and delays, in seconds.
 constexpr const char* kCallAddKey = "callAdd";
 constexpr float kCallAddDelay = 1.8f;
+// A finger let go of a robot: on the next tick, unless it chose the robot.
+constexpr const char* kLetGoOfPressKey = "letGoOfPress";
 
 } // namespace
 
@@ -69,6 +72,8 @@ void RobotSelection::createGameScreen() {
         Utils::makeMultiResolution(robot);
         robot->setTag(n);
         robot->setVisible(n == 1);
+        robot->setHeldCallback(
+            [this](engine::MenuItem* held, bool down) { robotHeld(held, down); });
         menu->addChild(robot);
     }
     // All four stand where robot 1 stands, measured after scaling.
@@ -131,9 +136,30 @@ void RobotSelection::backRobot() {
     showRobotAfter(-1);
 }
 
+void RobotSelection::robotHeld(engine::MenuItem* robot, bool down) {
+    if (chosen_) return;
+    if (down) {
+        // A press lasts long enough for the worker to decode what this robot's station shows,
+        // which the tap would otherwise decode on the main thread.
+        unschedule(kLetGoOfPressKey);
+        decodePicturesForRobot(screens::kRobotSelection, robot->getTag());
+        return;
+    }
+    // The tap that chooses the robot comes just after the let-go, in the same input.
+    scheduleOnce(
+        [this](float) {
+            if (chosen_) return;
+            for (engine::MenuItemImage* r : robots_)
+                if (r && r->isSelected()) return;
+            decodePicturesForRobot(screens::kRobotSelection, 0);
+        },
+        0, kLetGoOfPressKey);
+}
+
 void RobotSelection::robotClick(engine::Ref* sender) {
     auto* robot = dynamic_cast<engine::Node*>(sender);
     if (!robot) return;
+    chosen_ = true;
     int index = robot->getTag();
     auto& store = engine::SettingsStore::shared();
     store.setInt(keys::kRobotSelect, index);

@@ -26,6 +26,8 @@ class RobotSelection : public engine::Layer {
     void backRobot();
     void nextRobot();
     void robotClick(engine::Ref* sender);
+    // A finger went down on a robot (its pictures are decoded ahead) or let go of it.
+    void robotHeld(engine::MenuItem* robot, bool down);
 
     static constexpr int kRobotCount = 4;
 
@@ -38,6 +40,8 @@ class RobotSelection : public engine::Layer {
     std::array<engine::MenuItemImage*, kRobotCount> robots_{};
     // Points at the robot shown, for a child who does not know that it is chosen by a tap.
     Hint* hint_ = nullptr;
+    // A robot was tapped: the screen is on its way out.
+    bool chosen_ = false;
 };
 
 } // namespace game

@@ -23,6 +23,8 @@ using engine::Rect;
 constexpr double kTick = 1.0 / 60.0;
 // How long the share sheet takes to come up over the game, from the share's message.
 constexpr double kShareSheetSeconds = 0.5;
+// How long a child's finger rests on the robot it chooses (80-200 ms).
+constexpr double kRobotPressSeconds = 0.1;
 // The demo's random choices (the cleaner's progress among them) follow one fixed sequence, so
 // its pictures are the same on every run and every processor.
 constexpr std::uint64_t kDemoSeed = 1;
@@ -163,6 +165,12 @@ bool DemoRun::tapOn(const std::string& image) {
     return node && tap(node->centre());
 }
 
+bool DemoRun::pressOn(const std::string& image, double seconds) {
+    std::optional<Found> node = need(image);
+    return node && touch("began", node->centre()) && advance(seconds) &&
+           touch("ended", node->centre());
+}
+
 std::string DemoRun::scene() {
     std::optional<Json> reply = call(command("scene"));
     if (!reply) return {};
@@ -273,7 +281,8 @@ bool DemoRun::robotSelection() {
         if (!tapOn("Next-button-1.png") || !advance(0.5)) return false;
     }
     if (!picture("03-robot-selection.png")) return false;
-    return tapOn("Char-select-" + std::to_string(options_.robot) + ".png");
+    // Held as long as a child holds it: the robot's station is decoded ahead during the press.
+    return pressOn("Char-select-" + std::to_string(options_.robot) + ".png", kRobotPressSeconds);
 }
 
 bool DemoRun::cellStation() {

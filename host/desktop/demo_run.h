@@ -78,6 +78,8 @@ class DemoRun {
     // The first node showing the picture; fails the run when there is none.
     std::optional<Found> need(const std::string& image);
     bool tapOn(const std::string& image);
+    // A child's tap: the finger stays down `seconds` of game time before it lifts.
+    bool pressOn(const std::string& image, double seconds);
     std::string scene();
     // Ticks until the named screen runs with no transition, for at most `seconds`.
     bool waitForScene(const std::string& name, double seconds);

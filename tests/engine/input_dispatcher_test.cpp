@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 #include "engine/core/director.h"
 #include "engine/render/texture.h"
@@ -91,6 +92,24 @@ TEST(InputDispatcher, ATouchThatEndsOffTheItemDoesNotActivateIt) {
     s.driver.touchEnded({200, 200});
     EXPECT_EQ(s.clicks, 0);
     EXPECT_EQ(s.layer->ended, 0);
+}
+
+TEST(InputDispatcher, AnItemIsToldWhenAFingerHoldsItAndLetsGoBeforeItsTap) {
+    Stage s;
+    std::string told;
+    s.item->setHeldCallback([&](MenuItem* item, bool held) {
+        EXPECT_EQ(item, s.item);
+        told += held ? "held " : "let go ";
+    });
+    s.item->setCallback([&](Ref*) { told += "tap "; });
+    s.driver.touchBegan({100, 100});
+    s.driver.touchMoved({105, 105}); // Still on it: nothing new.
+    s.driver.touchMoved({300, 300});
+    s.driver.touchMoved({100, 100});
+    s.driver.touchEnded({100, 100});
+    s.driver.touchBegan({100, 100});
+    s.driver.touchCancelled({100, 100});
+    EXPECT_EQ(told, "held let go held let go tap held let go ");
 }
 
 TEST(InputDispatcher, OtherTouchesGoToTheLayerInEveryPhase) {

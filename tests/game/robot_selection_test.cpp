@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/base/background_work.h"
 #include "engine/core/director.h"
+#include "engine/render/texture.h"
 #include "game/app/settings_keys.h"
 #include "game/core/host_messages.h"
 #include "game/core/utils.h"
@@ -168,6 +172,107 @@ TEST(RobotSelection, BackKeyClosesTheSessionAndFadesToTheMainMenu) {
                                                messages::kCallLeadBoltDialog}));
     EXPECT_NEAR(game.transitionSeconds(), 1.0, 1e-9);
     EXPECT_NE(game.screen<game::HelloWorld>(), nullptr);
+}
+
+// The robots whose station picture waits decoded in the cache, once the worker is done.
+std::vector<int> robotsDecodedAhead(GameFixture& game) {
+    // The let-go of a press comes on the tick after it, and may ask for a picture again.
+    game.tick();
+    engine::BackgroundWork::shared().waitForAll();
+    game.tick();
+    std::vector<int> robots;
+    std::vector<std::string> cached = engine::TextureCache::shared().fileNames();
+    for (int n = 1; n <= 4; ++n)
+        if (std::find(cached.begin(), cached.end(),
+                      "Character-dirty-" + std::to_string(n) + ".png") != cached.end())
+            robots.push_back(n);
+    return robots;
+}
+
+// A finger held on a robot has its station's robot decoded on the worker before the tap ends;
+// a press that leaves it, or is cancelled, lets the picture go again.
+TEST(RobotSelection, APressDecodesItsRobotAheadAndLettingGoWithoutATapDropsIt) {
+    struct Case {
+        const char* name;
+        int stored; // The robot an earlier run chose.
+        std::function<void(GameFixture&, engine::Point robot, engine::Point next)> press;
+        std::vector<int> held;  // Decoded ahead while the finger is down.
+        std::vector<int> after; // Once the finger is gone without a tap.
+    };
+    const std::vector<Case> cases = {
+        {"held then cancelled",
+         0,
+         [](GameFixture& g, engine::Point robot, engine::Point) { g.touchBegan(robot); },
+         {1},
+         {}},
+        {"held, earlier robot let go",
+         3,
+         [](GameFixture& g, engine::Point robot, engine::Point) { g.touchBegan(robot); },
+         {1},
+         {3}},
+        {"slid to the next robot",
+         0,
+         [](GameFixture& g, engine::Point robot, engine::Point next) {
+             g.touchBegan(robot);
+             // A second finger turns the ring; the first, moved, now holds robot 2.
+             g.tap(next, 1);
+             g.touchMoved(robot + engine::Point(1, 1));
+         },
+         {2},
+         {}},
+        {"slid off onto the arrow",
+         0,
+         [](GameFixture& g, engine::Point robot, engine::Point next) {
+             g.touchBegan(robot);
+             g.touchMoved(next);
+         },
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFixture game;
+        if (c.stored) game.store().setInt(keys::kRobotSelect, c.stored);
+        toRobotSelection(game);
+        game.advance(1.5);
+        EXPECT_EQ(robotsDecodedAhead(game), c.after) << "before the press";
+        engine::Point robot = game.findOne(robotImage(1))->getPosition();
+        engine::Point next = game.findOne("Next-button-1.png")->getPosition();
+        std::size_t messagesBefore = game.messages().size();
+        c.press(game, robot, next);
+        EXPECT_EQ(robotsDecodedAhead(game), c.held);
+        game.touchCancelled(robot);
+        game.touchEnded(next, 1);
+        EXPECT_EQ(robotsDecodedAhead(game), c.after);
+        EXPECT_EQ(game.messages().size(), messagesBefore) << "a press sends nothing";
+        EXPECT_NE(game.screen<game::RobotSelection>(), nullptr);
+    }
+}
+
+// The tap that ends a press finds its robot decoded: the station is built without decoding it
+// on the main thread, and with the same messages as a tap with no time held.
+TEST(RobotSelection, ATapAfterAPressBuildsTheStationFromThePictureDecodedAhead) {
+    GameFixture game;
+    toRobotSelection(game);
+    game.advance(1.5);
+    game.tapNode(game.findOne("Next-button-1.png"));
+    engine::Point robot = game.findOne(robotImage(2))->getPosition();
+    game.touchBegan(robot);
+    game.advance(0.1);
+    EXPECT_EQ(robotsDecodedAhead(game), std::vector<int>{2});
+    auto& cache = engine::TextureCache::shared();
+    cache.takeDecodedOnDemand();
+    game.takeMessages();
+    game.touchEnded(robot);
+    std::vector<std::string> onDemand = cache.takeDecodedOnDemand();
+    EXPECT_EQ(std::count(onDemand.begin(), onDemand.end(), "Character-dirty-2.png"), 0);
+    EXPECT_EQ(game.store().getInt(keys::kRobotSelect), 2);
+    std::vector<host::HostMessage> sent = game.takeMessages();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0].name, messages::kFinishFlurry);
+    EXPECT_NEAR(game.transitionSeconds(), 0.8, 1e-9);
+    ASSERT_NE(game.screen<game::CellRobot>(), nullptr);
+    EXPECT_EQ(robotsDecodedAhead(game), std::vector<int>{2}) << "the station holds it";
 }
 
 } // namespace
