@@ -282,11 +282,15 @@ struct Canvas::Impl {
     }
 
     // Whether every pixel of a picture is opaque, remembered per change stamp; an opaque picture
-    // drawn at full opacity replaces what is under it, which is cheaper than blending.
+    // drawn at full opacity replaces what is under it, which is cheaper than blending. And
+    // whether its pixels are all one colour (see drawUniform).
     struct Opacity {
         std::uint64_t stamp = 0;
         bool seenOnce = false;
         bool opaque = false;
+        bool uniformKnown = false;
+        bool uniform = false;
+        std::uint32_t colour = 0;
     };
     std::unordered_map<const Image*, Opacity> opacity;
 
@@ -383,6 +387,50 @@ struct Canvas::Impl {
             }
         }
         return o.opaque;
+    }
+
+    // Whether all of a picture's pixels are `colour`. As for isOpaque, a picture is looked at only
+    // when it comes round a second time in the same state; the look stops at the first pixel
+    // that differs.
+    bool isUniform(const Image& image, std::uint32_t& colour) {
+        Opacity& o = opacity[&image];
+        if (o.stamp != image.changeStamp()) {
+            o = {image.changeStamp()};
+            return false;
+        }
+        if (!o.uniformKnown) {
+            o.uniformKnown = true;
+            o.colour = image.row(0)[0];
+            o.uniform = true;
+            for (int y = 0; y < image.height() && o.uniform; ++y) {
+                const std::uint32_t* row = image.row(y);
+                for (int x = 0; x < image.width(); ++x)
+                    if (row[x] != o.colour) {
+                        o.uniform = false;
+                        break;
+                    }
+            }
+        }
+        colour = o.colour;
+        return o.uniform;
+    }
+
+    // A picture of one colour, scaled without turning (a flash or a shade stretched over the
+    // window), is a fill of the pixels it covers: its resampled pixels would all be that colour,
+    // so nothing is resampled or kept (a window-sized drawing of a 32 x 32 picture is 12 MB).
+    bool drawUniform(Image& target, ColorMask mask, const DrawRequest& r) {
+        std::uint32_t colour = 0;
+        if (!isUniform(r.image, colour)) return false;
+        pixman_color_t pc = pixmanColor(colour);
+        PixmanImage solid(pixman_image_create_solid_fill(&pc));
+        if (!solid.get()) return false;
+        Draw draw;
+        draw.mode = r.mode;
+        draw.source = solid.get();
+        draw.mask = opacityMask(r.opacity);
+        draw.area = r.area;
+        run(target, mask, draw);
+        return true;
     }
 
     // After a scene switch (dropKeptDrawings) the drawings kept for the screen that was left, and
@@ -873,6 +921,9 @@ void Canvas::drawImage(const Image& image, const AffineTransform& toTarget, std:
         impl_->drawEraser(target_, colorMask_, request);
         return;
     }
+    if (!copy && map.isAxisAligned() && !image.colorKeptUnderAlpha() &&
+        impl_->drawUniform(target_, colorMask_, request))
+        return;
     if (!copy && keepsDrawings_ && !image.colorKeptUnderAlpha() &&
         impl_->drawKept(target_, colorMask_, request))
         return;

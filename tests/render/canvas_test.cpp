@@ -362,5 +362,62 @@ TEST(Canvas, KeptDrawingsStayWithinTheirBudgetAndTheLeastRecentlyDrawnGoesFirst)
     EXPECT_EQ(keptNow(), 0u);
 }
 
+TEST(Canvas, APictureOfOneColourScaledWithoutTurningIsFilledAndKeepsNothing) {
+    // The same colour twice: all over one picture, and in the drawn part of another whose last
+    // column differs, which is resampled as before (kept, or direct when too large to keep).
+    const std::uint32_t colour = argb(200, 150, 100, 50);
+    Image flat = solidImage(32, 32, colour);
+    Image edged = solidImage(33, 32, colour);
+    for (int y = 0; y < 32; ++y)
+        edged.setPixel(32, y, argb(255, 255, 0, 0));
+    const Rect part{0, 0, 32, 32};
+    auto pattern = [](Image& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y,
+                               argb(255, static_cast<std::uint8_t>(x * 3),
+                                    static_cast<std::uint8_t>(y * 5), 90));
+    };
+    struct Case {
+        AffineTransform toTarget;
+        std::uint8_t opacity;
+        ColorMask mask;
+        bool clipped;
+    };
+    const Case cases[] = {
+        {AffineTransform::translation(10.3f, 7.6f).after(AffineTransform::scale(4.7f, 3.3f)), 255,
+         kColorMaskAll, false},
+        {AffineTransform::translation(-20, -30).after(AffineTransform::scale(48, 48)), 128,
+         kColorMaskAll, false},
+        {AffineTransform::translation(150.5f, 20.25f).after(AffineTransform::scale(-3.5f, 2.25f)),
+         255, kColorMaskAll, true},
+        {AffineTransform::translation(5, 5).after(AffineTransform::scale(2.5f, 2.5f)), 77,
+         kColorMaskAlphaOnly, false},
+    };
+    for (const Case& c : cases) {
+        Image filled(200, 150), resampled(200, 150);
+        Canvas fill(filled), reference(resampled);
+        std::size_t before = Canvas::keptDrawingBytes();
+        for (Canvas* canvas : {&fill, &reference}) {
+            canvas->setColorMask(c.mask);
+            if (c.clipped) canvas->setClip({30, 10, 100, 90});
+        }
+        // Drawn over and over, as a still picture is frame after frame; the last on a fresh target.
+        for (int round = 0; round < 3; ++round) {
+            pattern(filled);
+            fill.drawImage(flat, c.toTarget, c.opacity);
+        }
+        EXPECT_EQ(Canvas::keptDrawingBytes(), before) << "a fill keeps nothing";
+        for (int round = 0; round < 3; ++round) {
+            pattern(resampled);
+            reference.drawImage(edged, c.toTarget, c.opacity, kBlendNormal, &part);
+        }
+        EXPECT_EQ(std::memcmp(std::as_const(filled).data(), std::as_const(resampled).data(),
+                              std::size_t{4} * 200 * 150),
+                  0)
+            << "scale " << c.toTarget.a << " x " << c.toTarget.d;
+    }
+}
+
 } // namespace
 } // namespace engine
