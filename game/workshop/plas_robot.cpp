@@ -96,8 +96,9 @@ void PlasRobot::plasClicked() {
 
     engine::Size robotSize = robotImage_->getContentSize();
     for (const engine::Point& place : kIndicatorPlaces) {
+        // Sized on the robot, as its screws are: scaling it for the window too would count the
+        // window's stretch twice (twice its size on a 1536 x 2048 tablet).
         engine::Sprite* indicator = spriteOrStandIn(kIndicator);
-        Utils::makeMultiResolution(indicator);
         robotImage_->addChild(indicator, kToolZ);
         indicator->setPosition(place.x * robotSize.width, place.y * robotSize.height);
         helping::indicationRedAnimation(indicator);

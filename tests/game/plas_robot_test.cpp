@@ -96,6 +96,30 @@ TEST_P(PliersStation, TakingThePliersSpinsEightIndicatorsAndASecondTapChangesNot
     EXPECT_EQ(game.find("plass-help.png").size(), 1u);
 }
 
+// A ring belongs to its screw on the robot: it keeps the same share of the robot's width on
+// every window, as the screws do (it was scaled for the window on top of the robot's own scale,
+// twice its size on a 1536 x 2048 tablet).
+TEST(PliersRings, KeepTheirSizeOnTheRobotOnEveryWindow) {
+    auto shares = [](engine::Size window) {
+        GameFixture game(window);
+        PliersBench bench(game, 1);
+        Node* robot = need(game, "Character-dirty-1.png");
+        std::vector<float> share;
+        for (Node* ring : bench.indicators)
+            share.push_back(game.worldBox(ring).size.width / game.worldBox(robot).size.width);
+        return share;
+    };
+    const std::vector<float> design = shares({768, 1024});
+    ASSERT_EQ(design.size(), 8u);
+    for (engine::Size window : {engine::Size{1536, 2048}, engine::Size{1080, 2400}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(window.width)) + " wide");
+        std::vector<float> share = shares(window);
+        ASSERT_EQ(share.size(), design.size());
+        for (size_t i = 0; i < share.size(); ++i)
+            EXPECT_NEAR(share[i], design[i], 0.01f * design[i]) << "ring " << i + 2;
+    }
+}
+
 TEST_P(PliersStation, DraggingBeforeThePliersWereGrabbedMovesNothing) {
     GameFixture game;
     PliersBench bench(game, GetParam());
