@@ -148,7 +148,8 @@ void RobotSelection::robotHeld(engine::MenuItem* robot, bool down) {
     // The tap that chooses the robot comes just after the let-go, in the same input.
     scheduleOnce(
         [this](float) {
-            if (chosen_) return;
+            // A screen left meanwhile (the back key) has handed the decoding to the next one.
+            if (chosen_ || !isRunning()) return;
             for (engine::MenuItemImage* r : robots_)
                 if (r && r->isSelected()) return;
             decodePicturesForRobot(screens::kRobotSelection, 0);
