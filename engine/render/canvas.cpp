@@ -258,6 +258,7 @@ struct Canvas::Impl {
         Image pixels;
         bool opaque = false;
         PixmanImage wrapped;
+        std::uint64_t lastDrawn = 0; // `draws` when it was last drawn.
     };
     // What is kept is bounded by two and a half times the target's own size (at least 4 MB), the
     // least recently drawn let go first: the busiest screen (a station under the promotion
@@ -266,6 +267,11 @@ struct Canvas::Impl {
     static constexpr std::size_t kTransformedBytesPerTargetPixel = 10;
     static constexpr int kTransformedPerPicture = 16;
     std::list<Transformed> transformed; // Most recently used first.
+    // Pictures drawn by this canvas so far. A kept drawing that this many draws have passed by
+    // (many frames of any screen) belongs to what the screen no longer shows, a popup closed or
+    // a tool put down: it is let go when another drawing is kept.
+    std::uint64_t draws = 0;
+    static constexpr std::uint64_t kStaleAfterDraws = 1024;
     std::uint64_t keptEpoch = 0;
     static constexpr std::size_t kSeenTransforms = 64;
     std::vector<TransformKey> seen; // Drawn once and not kept yet, oldest first.
@@ -453,6 +459,7 @@ struct Canvas::Impl {
             map.ty};
         for (auto it = transformed.begin(); it != transformed.end(); ++it) {
             if (it->key == key) {
+                it->lastDrawn = draws;
                 transformed.splice(transformed.begin(), transformed, it);
                 return &transformed.front();
             }
@@ -475,13 +482,14 @@ struct Canvas::Impl {
         auto sizeOf = [](const Transformed& t) {
             return static_cast<std::size_t>(t.pixels.width()) * t.pixels.height() * 4;
         };
-        // Drawings of an older state of the picture never match again, and a moving picture
-        // keeps only its latest few.
+        // Drawings of an older state of the picture never match again, a moving picture keeps
+        // only its latest few, and what no draw has wanted for long is let go.
         int kept = 0;
         for (auto it = transformed.begin(); it != transformed.end();) {
             const TransformKey& k = it->key;
             bool same = k.source == &image && k.sx0 == sx0 && k.top == top;
-            if (same && (k.stamp != key.stamp || ++kept >= kTransformedPerPicture)) {
+            if ((same && (k.stamp != key.stamp || ++kept >= kTransformedPerPicture)) ||
+                draws - it->lastDrawn > kStaleAfterDraws) {
                 countKept(-static_cast<std::ptrdiff_t>(sizeOf(*it)));
                 it = transformed.erase(it);
             } else {
@@ -494,6 +502,7 @@ struct Canvas::Impl {
         }
         Transformed entry;
         entry.key = key;
+        entry.lastDrawn = draws;
         entry.covered = covered;
         entry.pixels = Image(covered.width(), covered.height());
         std::uint32_t* bits =
@@ -879,6 +888,7 @@ void Canvas::drawImage(const Image& image, const AffineTransform& toTarget, std:
     if (image.empty() || target_.empty() || opacity == 0) return;
     if (!impl_->targetImage(target_)) return;
     impl_->letGoOfTheLeftScreen();
+    ++impl_->draws;
 
     // The part of the picture to draw, in its pixels (rows from the top).
     int iw = image.width(), ih = image.height();

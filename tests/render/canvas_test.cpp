@@ -362,6 +362,40 @@ TEST(Canvas, KeptDrawingsStayWithinTheirBudgetAndTheLeastRecentlyDrawnGoesFirst)
     EXPECT_EQ(keptNow(), 0u);
 }
 
+TEST(Canvas, AKeptDrawingNoDrawHasWantedForLongGoesWhenAnotherIsKept) {
+    Image target(400, 400);
+    Canvas canvas(target);
+    std::size_t before = Canvas::keptDrawingBytes();
+    auto keptNow = [&] { return Canvas::keptDrawingBytes() - before; };
+    auto picture = [](int w, int h, std::uint8_t blue) {
+        Image image(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                image.setPixel(x, y, argb(255, static_cast<std::uint8_t>(x * 7), 0, blue));
+        return image;
+    };
+    Image popup = picture(50, 40, 10), still = picture(30, 30, 20), next = picture(20, 20, 30);
+    Image small = solidImage(4, 4, argb(255, 0, 255, 0));
+    const AffineTransform doubled = AffineTransform::scale(2, 2);
+    for (const Image* image : {&popup, &still}) {
+        canvas.drawImage(*image, doubled);
+        canvas.drawImage(*image, doubled);
+    }
+    const std::size_t popupBytes = 4u * 100 * 80, stillBytes = 4u * 60 * 60;
+    ASSERT_EQ(keptNow(), popupBytes + stillBytes);
+    // Frames go by that draw the still picture but no longer the popup: two thousand draws.
+    for (int frame = 0; frame < 200; ++frame) {
+        canvas.drawImage(still, doubled);
+        for (int i = 0; i < 9; ++i)
+            canvas.drawImage(small, AffineTransform::translation(i, 0));
+    }
+    // Nothing is let go until something is kept; then the popup goes and the still one stays.
+    EXPECT_EQ(keptNow(), popupBytes + stillBytes);
+    canvas.drawImage(next, doubled);
+    canvas.drawImage(next, doubled);
+    EXPECT_EQ(keptNow(), stillBytes + 4u * 40 * 40);
+}
+
 TEST(Canvas, APictureOfOneColourScaledWithoutTurningIsFilledAndKeepsNothing) {
     // The same colour twice: all over one picture, and in the drawn part of another whose last
     // column differs, which is resampled as before (kept, or direct when too large to keep).
