@@ -27,7 +27,7 @@ constexpr const char* kScheduleKey = "parentalGateTick";
 
 // Positions as fractions of the panel's content size.
 constexpr engine::Point kTitleAt{0.5f, 0.88f};
-constexpr engine::Point kQuestionAt{0.5f, 0.72f};
+constexpr engine::Point kQuestionAt{0.5f, 0.715f};
 constexpr float kChoicesY = 0.5f;
 constexpr engine::Point kHoldAt{0.5f, 0.25f};
 constexpr engine::Point kHoldFillAt{0.5f, 0.105f};
@@ -113,7 +113,7 @@ bool ParentalGate::init() {
     title->setPosition(at(kTitleAt));
     panel_->addChild(title, 1);
 
-    question_ = engine::Label::create("", "", 27, {size.width * 0.84f, size.height * 0.16f},
+    question_ = engine::Label::create("", "", 27, {size.width * 0.84f, size.height * 0.21f},
                                       engine::TextAlignment::Center);
     question_->setColor(0x3a, 0x30, 0x28);
     question_->setPosition(at(kQuestionAt));
@@ -181,7 +181,8 @@ void ParentalGate::newChallenge() {
         choices_[i] = shown[i];
         choiceLabels_[i]->setString(std::to_string(shown[i]));
     }
-    question_->setString("Hold the orange button for three seconds and tap " + inWords(answer_));
+    question_->setString("Keep holding the orange button and after three seconds tap " +
+                         inWords(answer_));
 }
 
 void ParentalGate::tick(float dt) {

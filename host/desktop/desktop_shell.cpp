@@ -29,6 +29,11 @@ constexpr int kIdleWaitMs = 100;
 // the lost time is dropped rather than replayed in a burst.
 constexpr int kMaxCatchUpTicks = 4;
 constexpr int kMouseTouchId = 0;
+// The right button is a second finger that stays where it was pressed until the button is let
+// go, so a mouse can do what takes two hands on a phone (the parents' gate: hold one button,
+// tap a number with the other hand). Finger touches count up from 1 and the screens take -1 for
+// "no touch", so this id is nobody else's.
+constexpr int kHeldMouseTouchId = 1 << 30;
 
 } // namespace
 
@@ -348,8 +353,15 @@ void DesktopShell::handleEvent(const SDL_Event& event) {
         if (!event.key.repeat && isBackKey(event.key.keysym.sym)) director.handleBackKey();
         break;
     case SDL_MOUSEBUTTONDOWN:
-        if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
+        if (event.button.which == SDL_TOUCH_MOUSEID) break;
+        if (event.button.button == SDL_BUTTON_RIGHT && !heldMouseDown_) {
+            heldMouseDown_ = true;
+            heldMouseAt_ = toEngine(static_cast<float>(event.button.x),
+                                    static_cast<float>(event.button.y), window);
+            director.handleTouchesBegan(one(kHeldMouseTouchId, heldMouseAt_));
             break;
+        }
+        if (event.button.button != SDL_BUTTON_LEFT) break;
         mouseDown_ = true;
         director.handleTouchesBegan(
             one(kMouseTouchId, toEngine(static_cast<float>(event.button.x),
@@ -362,9 +374,14 @@ void DesktopShell::handleEvent(const SDL_Event& event) {
                                         static_cast<float>(event.motion.y), window)));
         break;
     case SDL_MOUSEBUTTONUP:
-        if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT ||
-            !mouseDown_)
+        if (event.button.which == SDL_TOUCH_MOUSEID) break;
+        if (event.button.button == SDL_BUTTON_RIGHT && heldMouseDown_) {
+            // The held finger lifts where it was pressed: it never followed the pointer.
+            heldMouseDown_ = false;
+            director.handleTouchesEnded(one(kHeldMouseTouchId, heldMouseAt_));
             break;
+        }
+        if (event.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
         mouseDown_ = false;
         director.handleTouchesEnded(
             one(kMouseTouchId, toEngine(static_cast<float>(event.button.x),

@@ -99,6 +99,8 @@ class DesktopShell {
     bool quit_ = false;
     bool inBackground_ = false;
     bool mouseDown_ = false;
+    bool heldMouseDown_ = false;          // the right button's finger
+    engine::Point heldMouseAt_;           // where that finger was put down
     std::map<std::int64_t, int> fingers_; // SDL finger id -> engine touch id.
     int nextFingerId_ = 1;
 };

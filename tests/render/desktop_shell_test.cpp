@@ -132,11 +132,38 @@ TEST(DesktopShell, LeftMouseButtonBecomesATouchWithYFlipped) {
 
 TEST(DesktopShell, OtherButtonsAndMouseEventsMadeFromFingersAreIgnored) {
     ShellStage stage;
-    stage.mouse(SDL_MOUSEBUTTONDOWN, 20, 30, SDL_BUTTON_RIGHT);
+    stage.mouse(SDL_MOUSEBUTTONDOWN, 20, 30, SDL_BUTTON_MIDDLE);
     stage.mouse(SDL_MOUSEBUTTONDOWN, 20, 30, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID);
-    stage.mouse(SDL_MOUSEBUTTONUP, 20, 30); // Up without a down.
+    stage.mouse(SDL_MOUSEBUTTONDOWN, 20, 30, SDL_BUTTON_RIGHT, SDL_TOUCH_MOUSEID);
+    stage.mouse(SDL_MOUSEBUTTONUP, 20, 30);                   // Up without a down.
+    stage.mouse(SDL_MOUSEBUTTONUP, 20, 30, SDL_BUTTON_RIGHT); // The same for the held finger.
     EXPECT_EQ(stage.layer->began, 0);
     EXPECT_EQ(stage.layer->ended, 0);
+}
+
+TEST(DesktopShell, TheRightButtonIsASecondFingerHeldWhereItWasPressed) {
+    // A parent with a mouse holds one button with the right button and taps with the left, as
+    // two hands do on the phone.
+    ShellStage stage;
+    stage.mouse(SDL_MOUSEBUTTONDOWN, 20, 30, SDL_BUTTON_RIGHT);
+    EXPECT_EQ(stage.layer->began, 1);
+    EXPECT_EQ(stage.layer->lastBegan, Point(20, 70));
+    int held = stage.layer->lastId;
+    EXPECT_GT(held, 0) << "-1 means no touch to the screens";
+    stage.mouse(SDL_MOUSEBUTTONDOWN, 20, 30, SDL_BUTTON_RIGHT); // Already held: no new finger.
+    EXPECT_EQ(stage.layer->began, 1);
+
+    stage.mouse(SDL_MOUSEBUTTONDOWN, 150, 50);
+    EXPECT_NE(stage.layer->lastId, held) << "the tap is a finger of its own";
+    stage.mouse(SDL_MOUSEMOTION, 160, 40);
+    EXPECT_NE(stage.layer->lastId, held) << "the held finger does not follow the pointer";
+    stage.mouse(SDL_MOUSEBUTTONUP, 160, 40);
+    EXPECT_EQ(stage.layer->ended, 1);
+
+    stage.mouse(SDL_MOUSEBUTTONUP, 190, 90, SDL_BUTTON_RIGHT);
+    EXPECT_EQ(stage.layer->ended, 2);
+    EXPECT_EQ(stage.layer->lastId, held);
+    EXPECT_EQ(stage.layer->lastEnded, Point(20, 70)) << "it lifts where it was put down";
 }
 
 TEST(DesktopShell, FingersBecomeTouchesOfTheirOwn) {
