@@ -145,7 +145,10 @@ void ShowCrossPromo::createScreen() {
     appImage_->setScale(appImage_->getScale() * 0.3f);
     panel_->addChild(appImage_);
 
-    titleLabel_ = engine::Label::create(name_, "bold", Utils::getWidth(25),
+    // The labels lie on the panel, which is already scaled for the window: their sizes, window
+    // pixels, are given in the panel's units, or the window's stretch would count twice.
+    const float panelScale = panel_->getScaleX();
+    titleLabel_ = engine::Label::create(name_, "bold", Utils::getWidth(25) / panelScale,
                                         {0.6f * panelSize.width, 0.3f * panelSize.height},
                                         engine::TextAlignment::Left);
     titleLabel_->setAnchorPoint({0, 1});
@@ -153,7 +156,7 @@ void ShowCrossPromo::createScreen() {
     titleLabel_->setPosition(0.22f * panelSize.width, 0.91f * panelSize.height);
     panel_->addChild(titleLabel_);
 
-    promoLabel_ = engine::Label::create(promoText_, "", Utils::getWidth(20),
+    promoLabel_ = engine::Label::create(promoText_, "", Utils::getWidth(20) / panelScale,
                                         {0.7f * panelSize.width, 0.2f * panelSize.height},
                                         engine::TextAlignment::Left);
     promoLabel_->setAnchorPoint({0, 1});

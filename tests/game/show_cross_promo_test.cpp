@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/director.h"
+#include "engine/scene/label.h"
 #include "engine/scene/scene.h"
 #include "engine/services/files.h"
 #include "game/menus/game_selection.h"
@@ -386,6 +387,35 @@ TEST(ShowCrossPromo, TheMenusOfTheScreenBeneathKeepWorking) {
     ASSERT_FALSE(game.messagesNamed("finishFlurry").empty());
     EXPECT_EQ(game.messagesNamed("finishFlurry").back().params->at("screenName"),
               "Boltwick Main Screen");
+}
+
+// The name and the text are drawn at the design's sizes on the window (25 and 20 of its 728
+// units across), whatever the panel's own scale: at twice the size on a 1536 x 2048 tablet the
+// name broke into two lines and the text was cut off.
+TEST(ShowCrossPromo, TheNameAndTheTextAreDrawnAtTheirSizesOnEveryWindow) {
+    for (engine::Size window :
+         {engine::Size{768, 1024}, engine::Size{1536, 2048}, engine::Size{1080, 2400}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(window.width)) + " wide");
+        PromoWorld world;
+        GameFixture::Options options = prepared(world);
+        options.windowSize = window;
+        GameFixture game(options);
+        game.advance(4.0);
+        ASSERT_TRUE(returnAndWait(game));
+        engine::Node* panel = game.findOne("cp_popup_bg.png");
+        ASSERT_NE(panel, nullptr);
+        std::vector<float> drawnSizes;
+        for (engine::Node* child : panel->getChildren()) {
+            if (auto* label = dynamic_cast<engine::Label*>(child)) {
+                float onWindow = game.worldBox(label).size.width / label->getBox().width;
+                drawnSizes.push_back(label->getFontSize() * onWindow);
+            }
+        }
+        const float perUnit = window.width / 728.0f;
+        ASSERT_EQ(drawnSizes.size(), 2u);
+        EXPECT_NEAR(drawnSizes[0], 25 * perUnit, 0.01f * 25 * perUnit) << "the name";
+        EXPECT_NEAR(drawnSizes[1], 20 * perUnit, 0.01f * 20 * perUnit) << "the text";
+    }
 }
 
 TEST(ShowCrossPromo, ShowsTheAppPictureNameAndButtonsOverADimmedScreen) {
