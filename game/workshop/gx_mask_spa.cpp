@@ -31,6 +31,20 @@ engine::Rect subtreeBox(const engine::Node& node) {
     return box;
 }
 
+// dst = src over dst for premultiplied pixels, rounded as pixman rounds its over: each channel
+// plus the destination's times (255 - source alpha) / 255, saturated.
+std::uint32_t overItself(std::uint32_t p) {
+    std::uint32_t keep = 255 - (p >> 24);
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        std::uint32_t c = (p >> shift) & 0xFF;
+        std::uint32_t t = c * keep + 0x80;
+        t = c + ((t + (t >> 8)) >> 8);
+        out |= std::min<std::uint32_t>(t, 255) << shift;
+    }
+    return out;
+}
+
 } // namespace
 
 GxMaskSpa::~GxMaskSpa() = default;
@@ -131,6 +145,41 @@ void GxMaskSpa::drawPass(engine::RenderTexture*& texture, int z, Pass pass, floa
 
 void GxMaskSpa::mask() {
     maskWithClear(0, 0, 0, 0);
+}
+
+void GxMaskSpa::maskTwice() {
+    if (!renderTexture_ || !object_ || !maskMissesFirstTexture()) {
+        mask();
+        maskWithoutClear();
+        return;
+    }
+    mask();
+    // The texture now holds exactly the object's drawing over transparency; the second drawing
+    // of the same object blends that drawing over itself.
+    engine::Image& pixels = renderTexture_->getTexture()->mutableImage();
+    if (pixels.colorKeptUnderAlpha()) {
+        maskWithoutClear();
+        return;
+    }
+    renderTexture_->begin();
+    std::uint32_t* p = pixels.data();
+    std::uint32_t* last = p + static_cast<std::size_t>(pixels.width()) * pixels.height();
+    for (; p != last; ++p)
+        if (*p != 0 && (*p >> 24) != 255) *p = overItself(*p);
+    renderTexture_->end();
+}
+
+bool GxMaskSpa::maskMissesFirstTexture() const {
+    if (!maskSprite_ || !renderTexture_) return true;
+    const engine::Image& held = renderTexture_->image();
+    engine::Point origin = renderTexture_->origin();
+    engine::Rect texture(origin,
+                         {static_cast<float>(held.width()), static_cast<float>(held.height())});
+    engine::Rect mask = subtreeBox(*maskSprite_);
+    // A pixel away for the bilinear fringe of a scaled or turned mask.
+    mask = {mask.minX() - 1, mask.minY() - 1, mask.size.width + 2, mask.size.height + 2};
+    return mask.intersection(texture).size.width <= 0 ||
+           mask.intersection(texture).size.height <= 0;
 }
 
 void GxMaskSpa::maskWithClear(float r, float g, float b, float a) {

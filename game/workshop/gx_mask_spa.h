@@ -25,6 +25,10 @@ class GxMaskSpa : public engine::Node {
     GxMaskSpa* initWithObject(engine::Node* object, engine::Sprite* mask);
 
     void mask();
+    // mask() then maskWithoutClear(): the object laid down twice, erased after each. Where the
+    // first erase changed nothing, the second drawing is the first one's pixels blended over
+    // themselves in place, the same pixels as the object resampled again at a fraction of the cost.
+    void maskTwice();
     // Clears the first texture to the colour, then draws the object and erases with the mask.
     void maskWithClear(float r, float g, float b, float a);
     // Draws the object over what the first texture holds, then erases with the mask.
@@ -63,6 +67,8 @@ class GxMaskSpa : public engine::Node {
     enum class Pass { Clear, KeepContent, MaskOnly };
     void drawPass(engine::RenderTexture*& texture, int z, Pass pass, float r = 0, float g = 0,
                   float b = 0, float a = 0);
+    // Whether drawing the mask sprite into the first texture would change none of its pixels.
+    bool maskMissesFirstTexture() const;
     void replaceObject(engine::Node* object, bool keepReference);
     void replaceMask(engine::Sprite* mask, bool keepReference);
 

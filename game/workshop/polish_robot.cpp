@@ -176,10 +176,9 @@ void PolishRobot::changeMaskingImage(const std::string& name) {
     }
     addChild(dirtOverlay_, kDirtOverlayZ);
     // The eraser still sits at the origin, so these passes lay down the whole dirt picture.
-    dirtOverlay_->mask();
     dirtOverlay_->setMask(eraser_);
     dirtOverlay_->setObject(dirtPicture_.get());
-    dirtOverlay_->maskWithoutClear();
+    dirtOverlay_->maskTwice();
     dirtPicture_->setVisible(false);
 }
 

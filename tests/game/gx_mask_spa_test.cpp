@@ -281,4 +281,64 @@ TEST_F(MaskFixture, SetMaksedSpriteRebuildsTheFirstTextureAndKeepsObjectAndMask)
     EXPECT_EQ(node->maskSprite(), mask);
 }
 
+// A picture of every alpha, with premultiplied colours below it.
+RefPtr<Texture> speckledTexture(int w, int h) {
+    Image image(w, h);
+    std::uint32_t seed = 2024;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            std::uint32_t a = (seed >> 24) % 5 == 0 ? 0 : (seed >> 24);
+            std::uint32_t r = (seed >> 8) % (a + 1), g = (seed >> 12) % (a + 1);
+            std::uint32_t b = (seed >> 16) % (a + 1);
+            image.setPixel(x, y, engine::argb(a, r, g, b));
+        }
+    }
+    return Texture::fromImage(std::move(image));
+}
+
+TEST_F(MaskFixture, MaskTwiceGivesThePixelsOfMaskThenMaskWithoutClear) {
+    RefPtr<Texture> speckled = speckledTexture(21, 17);
+    struct Case {
+        const char* name;
+        float scale, rotation;
+        Point objectAt, maskAt;
+    };
+    const Case cases[] = {
+        {"at scale 1, mask far away", 1, 0, {20, 20}, {-50, -50}},
+        {"scaled at a fraction, mask far away", 1.37f, 0, {30.3f, 22.6f}, {-50, -50}},
+        {"scaled down and turned, mask far away", 0.71f, 23, {33.5f, 25.25f}, {-50, -50}},
+        {"mask just outside the box", 1.2f, 0, {40, 24}, {40, 5}},
+        {"mask over a corner", 1.37f, 0, {30.3f, 22.6f}, {22, 14}},
+        {"mask over the middle", 1.1f, 10, {30, 24}, {30, 24}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto laidDown = [&](bool twice) {
+            Sprite* object = looseSprite(speckled.get(), c.objectAt);
+            object->setScale(c.scale);
+            object->setRotation(c.rotation);
+            Sprite* mask = looseSprite(halfMask.get(), c.maskAt);
+            game::GxMaskSpa* node = game::GxMaskSpa::createMaskForObject(object, mask);
+            if (twice) {
+                node->maskTwice();
+            } else {
+                node->mask();
+                node->maskWithoutClear();
+            }
+            return node->firstRenderTexture()->image();
+        };
+        Image before = laidDown(false);
+        Image now = laidDown(true);
+        ASSERT_EQ(now.width(), before.width());
+        ASSERT_EQ(now.height(), before.height());
+        int differing = 0;
+        for (int y = 0; y < now.height(); ++y)
+            for (int x = 0; x < now.width(); ++x)
+                differing += now.pixel(x, y) != before.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(now.colorKeptUnderAlpha(), before.colorKeptUnderAlpha());
+    }
+}
+
 } // namespace
