@@ -32,17 +32,17 @@ engine::Rect subtreeBox(const engine::Node& node) {
 }
 
 // dst = src over dst for premultiplied pixels, rounded as pixman rounds its over: each channel
-// plus the destination's times (255 - source alpha) / 255, saturated.
+// plus the destination's times (255 - source alpha) / 255, saturated. Two channels at a time,
+// 16 bits apart, so the loop over a picture vectorises.
 std::uint32_t overItself(std::uint32_t p) {
     std::uint32_t keep = 255 - (p >> 24);
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        std::uint32_t c = (p >> shift) & 0xFF;
-        std::uint32_t t = c * keep + 0x80;
-        t = c + ((t + (t >> 8)) >> 8);
-        out |= std::min<std::uint32_t>(t, 255) << shift;
-    }
-    return out;
+    auto twoChannels = [keep](std::uint32_t x) {
+        std::uint32_t t = x * keep + 0x800080u;
+        std::uint32_t sum = x + (((t + ((t >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu);
+        sum |= 0x10000100u - ((sum >> 8) & 0xFF00FFu);
+        return sum & 0xFF00FFu;
+    };
+    return twoChannels(p & 0xFF00FFu) | (twoChannels((p >> 8) & 0xFF00FFu) << 8);
 }
 
 } // namespace
