@@ -148,7 +148,9 @@ void GxMaskSpa::mask() {
 }
 
 void GxMaskSpa::maskTwice() {
-    if (!renderTexture_ || !object_ || !maskMissesFirstTexture()) {
+    // One picture drawn once is one blend, which repeats exactly; a node drawing several is not.
+    bool onePicture = dynamic_cast<engine::Sprite*>(object_) && object_->getChildren().empty();
+    if (!renderTexture_ || !onePicture || !maskMissesFirstTexture()) {
         mask();
         maskWithoutClear();
         return;

@@ -303,6 +303,7 @@ TEST_F(MaskFixture, MaskTwiceGivesThePixelsOfMaskThenMaskWithoutClear) {
         const char* name;
         float scale, rotation;
         Point objectAt, maskAt;
+        bool withChild = false;
     };
     const Case cases[] = {
         {"at scale 1, mask far away", 1, 0, {20, 20}, {-50, -50}},
@@ -311,6 +312,12 @@ TEST_F(MaskFixture, MaskTwiceGivesThePixelsOfMaskThenMaskWithoutClear) {
         {"mask just outside the box", 1.2f, 0, {40, 24}, {40, 5}},
         {"mask over a corner", 1.37f, 0, {30.3f, 22.6f}, {22, 14}},
         {"mask over the middle", 1.1f, 10, {30, 24}, {30, 24}},
+        {"a picture with a picture on it, mask far away",
+         1.37f,
+         0,
+         {30.3f, 22.6f},
+         {-50, -50},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,6 +325,7 @@ TEST_F(MaskFixture, MaskTwiceGivesThePixelsOfMaskThenMaskWithoutClear) {
             Sprite* object = looseSprite(speckled.get(), c.objectAt);
             object->setScale(c.scale);
             object->setRotation(c.rotation);
+            if (c.withChild) object->addChild(looseSprite(speckled.get(), {4.5f, 3.25f}));
             Sprite* mask = looseSprite(halfMask.get(), c.maskAt);
             game::GxMaskSpa* node = game::GxMaskSpa::createMaskForObject(object, mask);
             if (twice) {
