@@ -51,12 +51,14 @@ void TransitionScene::visitOutScene(Canvas& canvas, const AffineTransform& paren
     ++outSceneDrawings_;
     // Only a drawing of the whole target, with every channel, is the picture to keep.
     if (!canvas.isClipped() && canvas.colorMask() == kColorMaskAll) {
+        // The resampled drawings of the scene that was left are on the target now, so they go
+        // before the copy is made: memory is better spent on the incoming scene, and the two
+        // are never held together.
+        Canvas::dropKeptDrawings();
+        canvas.letGoOfDroppedDrawings();
         kept.picture = target;
         kept.transform = parentToTarget;
         kept.generation = generation;
-        // The resampled drawings of the scene that was left are in the picture now; memory is
-        // better spent on the incoming scene.
-        Canvas::dropKeptDrawings();
     }
 }
 

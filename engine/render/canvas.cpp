@@ -762,6 +762,10 @@ void Canvas::dropKeptDrawings() {
     keptDrawingsEpoch().fetch_add(1, std::memory_order_relaxed);
 }
 
+void Canvas::letGoOfDroppedDrawings() {
+    impl_->letGoOfTheLeftScreen();
+}
+
 Canvas::Canvas(Image& target) : target_(target), impl_(std::make_unique<Impl>()) {}
 
 Canvas::~Canvas() = default;

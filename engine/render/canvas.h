@@ -55,6 +55,8 @@ class Canvas {
     // buffers for erased pictures, at its next draw: the screen that showed them is gone. Called
     // by the director at a scene switch.
     static void dropKeptDrawings();
+    // Lets go now, not at this canvas's next draw, of what dropKeptDrawings() has given up.
+    void letGoOfDroppedDrawings();
     // The pixels of the drawings every canvas keeps, in bytes.
     static std::size_t keptDrawingBytes();
     // Whether this canvas keeps drawings at all (default on). A render texture's canvas does not:

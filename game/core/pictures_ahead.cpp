@@ -31,6 +31,9 @@ struct ScreenPictures {
     bool partVariants = false;
 };
 
+// The panel the maker's part variants are offered on.
+constexpr const char* kPartPopupPanel = "Popup.png";
+
 // The stations share their frame: the background, the bench, the robot, the tool dial and every
 // damage overlay.
 #define BOLTWICK_STATION_FRAME                                                                     \
@@ -153,7 +156,6 @@ const std::vector<ScreenPictures>& table() {
           "Setting-button-1.png",
           "Setting-button-2.png",
           "collide.png",
-          "Popup.png",
           "Head-1.png",
           "Head-2.png",
           "Nose-1.png",
@@ -245,15 +247,19 @@ std::vector<std::string> picturesAtBuild(const char* screenName) {
 }
 
 // The maker offers every variant of a part in its popup, and the one chosen replaces it.
+void addVariantsOf(const BodyPartInfo& part, std::vector<std::string>& names) {
+    addOnce(names, kPartPopupPanel);
+    for (const char* popup : part.popupPictures)
+        addOnce(names, popup);
+    for (int variant = 1; variant <= kVariantCount; ++variant)
+        addOnce(names, bodyPartImage(part.part, variant));
+}
+
 void addPartVariants(const char* screenName, std::vector<std::string>& names) {
     const ScreenPictures* screen = find(screenName);
     if (!screen || !screen->partVariants) return;
     for (const BodyPartInfo& part : kBodyParts)
-        for (const char* popup : part.popupPictures)
-            addOnce(names, popup);
-    for (int i = 0; i < kBodyPartCount; ++i)
-        for (int variant = 1; variant <= kVariantCount; ++variant)
-            addOnce(names, bodyPartImage(static_cast<BodyPart>(i), variant));
+        addVariantsOf(part, names);
 }
 
 } // namespace
@@ -282,7 +288,6 @@ namespace {
 std::vector<std::string> picturesLater(const char* screenName, int robot,
                                        const std::vector<std::string>& names) {
     std::vector<std::string> later;
-    addPartVariants(screenName, later);
     for (const char* next : screensAfter(screenName))
         for (std::string& picture : picturesAtBuild(next, robot))
             addOnce(later, std::move(picture));
@@ -298,11 +303,10 @@ void decodePicturesAfter(const char* screenName) {
     // The screen's own pictures first: those it shows only as it is played (a tool taken up, a
     // help sign) were decoded ahead by the screen before and must stay.
     std::vector<std::string> names = picturesAtBuild(screenName);
-    // The part variants, and what the next screens show when built, are not needed before this
-    // screen runs. A screen built while another runs is switched to next: those wait until the
-    // one it replaces has let go of its pictures, which keeps them out of the switch's peak
-    // (the variants are offered only once the screen is played, so the screen before does not
-    // decode them either).
+    // What the next screens show when built is not needed before this screen runs. A screen
+    // built while another runs is switched to next: those wait until the one it replaces has
+    // let go of its pictures, which keeps them out of the switch's peak. The maker's part
+    // variants wait for their part to be cut (decodePicturesForPart).
     std::vector<std::string> later = picturesLater(screenName, chosenRobot(), names);
     auto& director = engine::Director::shared();
     if (!director.getRunningScene()) {
@@ -319,6 +323,19 @@ void decodePicturesForRobot(const char* screenName, int robot) {
     // go of the robot the last one guessed.
     std::vector<std::string> names = picturesAtBuild(screenName, robot);
     for (std::string& picture : picturesLater(screenName, robot, names))
+        names.push_back(std::move(picture));
+    engine::TextureCache::shared().decodeAhead(
+        names, decodeAheadBudget(engine::Director::shared().getWinSize()));
+}
+
+void decodePicturesForPart(const char* screenName, BodyPart part) {
+    const ScreenPictures* screen = find(screenName);
+    if (!screen || !screen->partVariants) return;
+    // The screen's own pictures hold the parts chosen so far; the variants of the part before
+    // that were not chosen go with the last request.
+    std::vector<std::string> names = picturesAtBuild(screenName);
+    addVariantsOf(bodyPartInfo(part), names);
+    for (std::string& picture : picturesLater(screenName, chosenRobot(), names))
         names.push_back(std::move(picture));
     engine::TextureCache::shared().decodeAhead(
         names, decodeAheadBudget(engine::Director::shared().getWinSize()));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/geometry.h"
+#include "game/maker/body_parts.h"
 
 namespace game {
 
@@ -29,5 +30,10 @@ void decodePicturesAfter(const char* screenName);
 // the last request. A robot under 1 goes back to the robot the store holds (the press ended
 // without a choice).
 void decodePicturesForRobot(const char* screenName, int robot);
+// The running screen (the maker) is about to offer the variants of `part`: they and its popup's
+// pictures are decoded ahead, with the screen's own and the next screens' pictures, in place of
+// the last request, so the other parts' variants not chosen are let go. Nothing for a screen
+// that offers no variants.
+void decodePicturesForPart(const char* screenName, BodyPart part);
 
 } // namespace game

@@ -12,6 +12,7 @@
 #include "game/core/helping.h"
 #include "game/core/host_bridge.h"
 #include "game/core/host_messages.h"
+#include "game/core/pictures_ahead.h"
 #include "game/core/screen_layer.h"
 #include "game/core/stand_in.h"
 #include "game/core/utils.h"
@@ -217,6 +218,8 @@ void NoseScreen::partClicked(BodyPart part) {
     machineBusy_ = true;
     if (hint_) hint_->progress();
     inWork_[bodyPartIndex(part)] = true;
+    // The part's popup comes once it is cut, seconds from now: its variants are decoded meanwhile.
+    decodePicturesForPart(screens::kNoseScreen, part);
 
     const BodyPartInfo& info = bodyPartInfo(part);
     machine_ = scaledSprite(kMachineImage);

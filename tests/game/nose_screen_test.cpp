@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/background_work.h"
 #include "engine/core/director.h"
 #include "engine/render/texture.h"
 #include "engine/services/files.h"
@@ -833,3 +834,55 @@ TEST(NoseScreen, BackKeyLeavesForTheMainMenuWithoutASound) {
 }
 
 } // namespace
+
+namespace {
+
+// Which of a part's variants and popup pictures are in the cache once the worker is done.
+std::vector<std::string> variantsCached(BodyPart part) {
+    engine::BackgroundWork::shared().waitForAll();
+    std::vector<std::string> cached = engine::TextureCache::shared().fileNames();
+    std::vector<std::string> found;
+    for (int variant = 1; variant <= game::kVariantCount; ++variant)
+        for (std::string name :
+             {partImage(part, variant), std::string(designPart(part).popupPictures[variant - 1])})
+            if (std::find(cached.begin(), cached.end(), name) != cached.end())
+                found.push_back(name);
+    return found;
+}
+
+} // namespace
+
+// A part's variants and its popup's pictures are decoded ahead when its button brings the
+// machine, not when the maker opens; choosing another part lets go of those not chosen, and the
+// popup is built without decoding on the main thread.
+TEST(NoseScreen, APartsVariantsAreDecodedAheadWhenItsMachineComesAndLetGoForTheNextPart) {
+    MakerGame game;
+    game.open(1);
+    game.openDial();
+    auto& cache = engine::TextureCache::shared();
+    auto popupCached = [&] {
+        std::vector<std::string> cached = cache.fileNames();
+        return std::find(cached.begin(), cached.end(), "Popup.png") != cached.end();
+    };
+    EXPECT_EQ(variantsCached(BodyPart::Hands),
+              std::vector<std::string>{partImage(BodyPart::Hands, 1)});
+    EXPECT_FALSE(popupCached());
+
+    cache.takeDecodedOnDemand();
+    game.cutAndWaitForPopup(BodyPart::Hands);
+    ASSERT_NE(game.popup(), nullptr);
+    EXPECT_EQ(variantsCached(BodyPart::Hands).size(), 2u * game::kVariantCount);
+    EXPECT_EQ(cache.takeDecodedOnDemand(), std::vector<std::string>{});
+    game.tapNode(game.variantItem(BodyPart::Hands, 3));
+    game.advance(0.1);
+
+    game.bringMachine(BodyPart::Legs);
+    EXPECT_EQ(variantsCached(BodyPart::Legs).size(), 2u * game::kVariantCount);
+    // The chosen hands stay; the three not chosen go.
+    std::vector<std::string> hands = variantsCached(BodyPart::Hands);
+    EXPECT_NE(std::find(hands.begin(), hands.end(), partImage(BodyPart::Hands, 3)), hands.end());
+    for (int variant : {1, 2, 4})
+        EXPECT_EQ(std::find(hands.begin(), hands.end(), partImage(BodyPart::Hands, variant)),
+                  hands.end())
+            << variant;
+}

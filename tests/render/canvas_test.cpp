@@ -362,6 +362,33 @@ TEST(Canvas, KeptDrawingsStayWithinTheirBudgetAndTheLeastRecentlyDrawnGoesFirst)
     EXPECT_EQ(keptNow(), 0u);
 }
 
+// At a scene switch a canvas keeps its drawings until its next draw, unless told to let go at
+// once (the transition does, before it copies the frame of the screen left).
+TEST(Canvas, DroppedDrawingsGoAtTheNextDrawOrAtOnceWhenTheCanvasIsToldTo) {
+    Image target(200, 200);
+    Image picture(50, 50);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 50; ++x)
+            picture.setPixel(x, y, argb(255, static_cast<std::uint8_t>(x * 5), 0, 0));
+    const AffineTransform doubled = AffineTransform::scale(2, 2);
+    for (bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "at once" : "at the next draw");
+        Canvas canvas(target);
+        std::size_t before = Canvas::keptDrawingBytes();
+        canvas.drawImage(picture, doubled);
+        canvas.drawImage(picture, doubled);
+        ASSERT_GT(Canvas::keptDrawingBytes(), before);
+        Canvas::dropKeptDrawings();
+        EXPECT_GT(Canvas::keptDrawingBytes(), before);
+        if (atOnce) {
+            canvas.letGoOfDroppedDrawings();
+            EXPECT_EQ(Canvas::keptDrawingBytes(), before);
+        }
+        canvas.drawImage(picture, AffineTransform::translation(1, 1));
+        EXPECT_EQ(Canvas::keptDrawingBytes(), before);
+    }
+}
+
 TEST(Canvas, AKeptDrawingNoDrawHasWantedForLongGoesWhenAnotherIsKept) {
     Image target(400, 400);
     Canvas canvas(target);
