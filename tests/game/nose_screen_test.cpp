@@ -843,7 +843,7 @@ std::vector<std::string> variantsCached(BodyPart part) {
     std::vector<std::string> cached = engine::TextureCache::shared().fileNames();
     std::vector<std::string> found;
     for (int variant = 1; variant <= game::kVariantCount; ++variant)
-        for (std::string name :
+        for (const std::string& name :
              {partImage(part, variant), std::string(designPart(part).popupPictures[variant - 1])})
             if (std::find(cached.begin(), cached.end(), name) != cached.end())
                 found.push_back(name);
