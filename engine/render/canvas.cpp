@@ -324,6 +324,17 @@ struct Canvas::Impl {
         return target;
     }
 
+    // The draw of `source` over the request's area, in its mode and at its opacity; the paths
+    // add what is theirs (shifts, direct pixels) before running it.
+    Draw drawOf(const DrawRequest& r, pixman_image_t* source) {
+        Draw draw;
+        draw.mode = r.mode;
+        draw.source = source;
+        draw.mask = opacityMask(r.opacity);
+        draw.area = r.area;
+        return draw;
+    }
+
     // Null for full opacity, so pixman takes its unmasked fast paths.
     pixman_image_t* opacityMask(std::uint8_t opacity) {
         if (opacity == 255) return nullptr;
@@ -430,12 +441,7 @@ struct Canvas::Impl {
         pixman_color_t pc = pixmanColor(colour);
         PixmanImage solid(pixman_image_create_solid_fill(&pc));
         if (!solid.get()) return false;
-        Draw draw;
-        draw.mode = r.mode;
-        draw.source = solid.get();
-        draw.mask = opacityMask(r.opacity);
-        draw.area = r.area;
-        run(target, mask, draw);
+        run(target, mask, drawOf(r, solid.get()));
         return true;
     }
 
@@ -689,11 +695,8 @@ struct Canvas::Impl {
         int stride = 0;
         PixmanImage src = shownSource(r, mode, pixels, stride);
         if (!src.get()) return;
-        Draw draw;
+        Draw draw = drawOf(r, src.get());
         draw.mode = mode;
-        draw.source = src.get();
-        draw.mask = opacityMask(r.opacity);
-        draw.area = r.area;
         draw.shiftX = ox;
         draw.shiftY = oy;
         draw.bits = pixels;
@@ -709,12 +712,7 @@ struct Canvas::Impl {
         PixmanImage src = shownSource(r, r.mode, pixels, stride);
         if (!src.get()) return;
         sampleThrough(src.get(), r.map, r.map.isAxisAligned());
-        Draw draw;
-        draw.mode = r.mode;
-        draw.source = src.get();
-        draw.mask = opacityMask(r.opacity);
-        draw.area = r.area;
-        run(target, mask, draw);
+        run(target, mask, drawOf(r, src.get()));
     }
 
     // Draws `draw` into the target, through a scratch copy of the touched area when some channels
