@@ -6,6 +6,7 @@
 #include "engine/base/work_queue.h"
 
 #if defined(__linux__)
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -55,9 +56,11 @@ BackgroundWork::Handle BackgroundWork::run(std::function<void()> work, std::func
 
 void BackgroundWork::workerLoop() {
 #if defined(__linux__)
-    // Below the main thread, so on a busy core its ticks keep their time and this work takes
-    // what the frames leave.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+    // Only what the frames leave: a nice level alone still lets a woken worker take a few
+    // milliseconds of a tick on a shared core (a saved picture's encode did, right after the tap).
+    sched_param idle{};
+    if (sched_setscheduler(0, SCHED_IDLE, &idle) != 0)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
 #endif
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {

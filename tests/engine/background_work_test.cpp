@@ -7,6 +7,12 @@
 #include <vector>
 
 #include "engine/base/work_queue.h"
+
+#if defined(__linux__)
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 #include "engine/core/director.h"
 
 namespace engine {
@@ -94,6 +100,25 @@ TEST_F(BackgroundWorkTest, DeliveringNamesTheJobWhoseAnswerRuns) {
               (std::vector<const BackgroundWork::Job*>{outer.get(), inner.get(), outer.get()}));
     EXPECT_EQ(BackgroundWork::delivering(), nullptr);
 }
+
+#if defined(__linux__)
+TEST_F(BackgroundWorkTest, TheWorkerRunsOnlyOnWhatTheMainThreadLeaves) {
+    // On a core shared with the main thread, a worker of normal or merely nice priority is woken
+    // into the middle of a tick; an idle-class one waits until the main thread sleeps.
+    std::atomic<int> policy{-1};
+    std::atomic<int> niceness{0};
+    BackgroundWork::shared().run(
+        [&] {
+            policy = sched_getscheduler(0);
+            niceness = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        },
+        nullptr);
+    Director::shared().tick();
+    EXPECT_TRUE(policy.load() == SCHED_IDLE || niceness.load() == 19)
+        << "policy " << policy.load() << ", nice " << niceness.load();
+    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER) << "the main thread keeps its own class";
+}
+#endif
 
 } // namespace
 } // namespace engine
