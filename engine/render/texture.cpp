@@ -25,6 +25,7 @@ constexpr std::int64_t kMaxPicturePixels = 4096LL * 4096LL;
 
 void Texture::decodeNow() const {
     std::unique_ptr<Encoded> encoded = std::move(encoded_);
+    if (encoded->decodedHere) encoded->decodedHere->push_back(name_);
     // Logs its own line when the file does not decode; the texture then stays empty.
     image_ = Image::decode(encoded->bytes.data(), encoded->bytes.size(), name_, kMaxPicturePixels);
 }
@@ -216,9 +217,14 @@ Texture* TextureCache::textureForFile(const std::string& fileName) {
         log("TextureCache: %s not found", fileName.c_str());
         return nullptr;
     }
-    impl_->decodedOnDemand.push_back(fileName);
+    // Queued to be decoded ahead once the switch under way ends: the screen being built reads
+    // it now, the worker decodes it then, before it is drawn.
+    bool queued = std::find(impl_->afterSwitch.begin(), impl_->afterSwitch.end(), fileName) !=
+                  impl_->afterSwitch.end();
+    if (!queued) impl_->decodedOnDemand.push_back(fileName);
     std::unique_ptr<Texture::Encoded> encoded = Impl::read(source.path);
     if (!encoded) return nullptr;
+    if (queued) encoded->decodedHere = &impl_->decodedOnDemand;
     RefPtr<Texture> texture = Texture::fromImage(Image(), fileName, source.factor);
     texture->encoded_ = std::move(encoded);
     Texture* raw = texture.get();

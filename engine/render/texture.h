@@ -61,6 +61,9 @@ class Texture : public Ref {
     struct Encoded {
         std::string bytes;
         int width = 0, height = 0;
+        // Where a decode on this thread after all is named (a picture read while its decode
+        // ahead was queued, drawn before the worker decoded it); null when named at the read.
+        std::vector<std::string>* decodedHere = nullptr;
     };
     void decode() const {
         if (encoded_) decodeNow();
@@ -122,8 +125,10 @@ class TextureCache {
     void decodeAlsoAhead(const std::vector<std::string>& fileNames, std::size_t budgetBytes);
     // Pictures decoded ahead or on their way, not yet asked for; for tests and benchmarks.
     std::size_t decodedAheadCount() const;
-    // The pictures textureForFile found neither cached nor decoded ahead since the last call, in
-    // order (each is then read and decoded on the main thread); for tests and benchmarks.
+    // The pictures textureForFile found neither cached nor decoded ahead nor queued to be since
+    // the last call, in order (each is then read and decoded on the main thread), and those it
+    // read while queued that were drawn before the worker decoded them; for tests and
+    // benchmarks.
     std::vector<std::string> takeDecodedOnDemand();
     // Re-decodes every cached texture from its file (the rendering surface was re-created).
     void reloadAll();

@@ -29,6 +29,10 @@ struct ScreenPictures {
     std::vector<const char*> next;
     // Every variant of every part, and their popup pictures (the maker).
     bool partVariants = false;
+    // What the screen shows only once it is played (the robots Next and Back bring): decoded
+    // ahead by the screen itself, not by the screen before, where they would wait beside the
+    // other ways it leads to.
+    std::vector<const char*> played;
 };
 
 // The panel the maker's part variants are offered on.
@@ -60,11 +64,12 @@ const std::vector<ScreenPictures>& table() {
          false,
          {screens::kRobotSelection, screens::kNoseScreen}},
         {screens::kRobotSelection,
-         {"BG1.png", "character-select-banner.png", "Char-select-1.png", "Char-select-2.png",
-          "Char-select-3.png", "Char-select-4.png", "Back-button-1.png", "Back-button-2.png",
-          "Next-button-1.png", "Next-button-2.png", "ring.png"},
+         {"BG1.png", "character-select-banner.png", "Char-select-1.png", "Back-button-1.png",
+          "Back-button-2.png", "Next-button-1.png", "Next-button-2.png", "ring.png"},
          false,
-         {screens::kCellRobot}},
+         {screens::kCellRobot},
+         false,
+         {"Char-select-2.png", "Char-select-3.png", "Char-select-4.png"}},
         {screens::kCellRobot,
          {BOLTWICK_STATION_FRAME, "Cell.png", "cell-black-space.png", "cell2.png", "current.png",
           "battery-help.png", "Bettry-2.png"},
@@ -242,8 +247,21 @@ int chosenRobot() {
     return engine::SettingsStore::shared().getInt(keys::kRobotSelect);
 }
 
-std::vector<std::string> picturesAtBuild(const char* screenName) {
-    return picturesAtBuild(screenName, chosenRobot());
+void addPlayed(const char* screenName, std::vector<std::string>& names) {
+    if (const ScreenPictures* screen = find(screenName))
+        for (const char* picture : screen->played)
+            addOnce(names, picture);
+}
+
+// What the running screen decodes for itself: what it shows when built and as it is played.
+std::vector<std::string> ownPictures(const char* screenName, int robot) {
+    std::vector<std::string> names = picturesAtBuild(screenName, robot);
+    addPlayed(screenName, names);
+    return names;
+}
+
+std::vector<std::string> ownPictures(const char* screenName) {
+    return ownPictures(screenName, chosenRobot());
 }
 
 // The maker offers every variant of a part in its popup, and the one chosen replaces it.
@@ -265,7 +283,7 @@ void addPartVariants(const char* screenName, std::vector<std::string>& names) {
 } // namespace
 
 std::vector<std::string> picturesOfScreen(const char* screenName) {
-    std::vector<std::string> names = picturesAtBuild(screenName);
+    std::vector<std::string> names = ownPictures(screenName);
     addPartVariants(screenName, names);
     return names;
 }
@@ -302,12 +320,17 @@ std::vector<std::string> picturesLater(const char* screenName, int robot,
 void decodePicturesAfter(const char* screenName) {
     // The screen's own pictures first: those it shows only as it is played (a tool taken up, a
     // help sign) were decoded ahead by the screen before and must stay.
-    std::vector<std::string> names = picturesAtBuild(screenName);
-    // What the next screens show when built is not needed before this screen runs. A screen
-    // built while another runs is switched to next: those wait until the one it replaces has
-    // let go of its pictures, which keeps them out of the switch's peak. The maker's part
-    // variants wait for their part to be cut (decodePicturesForPart).
-    std::vector<std::string> later = picturesLater(screenName, chosenRobot(), names);
+    std::vector<std::string> names = picturesAtBuild(screenName, chosenRobot());
+    // What the next screens show when built is not needed before this screen runs, nor what
+    // the screen shows only once played that the screen before did not decode. A screen built
+    // while another runs is switched to next: those wait until the one it replaces has let go
+    // of its pictures, which keeps them out of the switch's peak, and the screen reads them
+    // meanwhile without waiting for their decode. The maker's part variants wait for their
+    // part to be cut (decodePicturesForPart).
+    std::vector<std::string> later;
+    addPlayed(screenName, later);
+    for (std::string& picture : picturesLater(screenName, chosenRobot(), names))
+        addOnce(later, std::move(picture));
     auto& director = engine::Director::shared();
     if (!director.getRunningScene()) {
         names.insert(names.end(), later.begin(), later.end());
@@ -321,7 +344,7 @@ void decodePicturesForRobot(const char* screenName, int robot) {
     if (robot < 1) robot = chosenRobot();
     // The screen runs already, so what comes after it is decoded at once; the new request lets
     // go of the robot the last one guessed.
-    std::vector<std::string> names = picturesAtBuild(screenName, robot);
+    std::vector<std::string> names = ownPictures(screenName, robot);
     for (std::string& picture : picturesLater(screenName, robot, names))
         names.push_back(std::move(picture));
     engine::TextureCache::shared().decodeAhead(
@@ -333,7 +356,7 @@ void decodePicturesForPart(const char* screenName, BodyPart part) {
     if (!screen || !screen->partVariants) return;
     // The screen's own pictures hold the parts chosen so far; the variants of the part before
     // that were not chosen go with the last request.
-    std::vector<std::string> names = picturesAtBuild(screenName);
+    std::vector<std::string> names = ownPictures(screenName);
     addVariantsOf(bodyPartInfo(part), names);
     for (std::string& picture : picturesLater(screenName, chosenRobot(), names))
         names.push_back(std::move(picture));

@@ -189,6 +189,41 @@ std::vector<int> robotsDecodedAhead(GameFixture& game) {
     return robots;
 }
 
+// The robot pictures the cache holds decoded (read ones not yet decoded left out).
+std::vector<int> robotsDecoded() {
+    auto& cache = engine::TextureCache::shared();
+    std::vector<std::string> cached = cache.fileNames();
+    std::vector<int> robots;
+    for (int n = 1; n <= 4; ++n)
+        if (std::find(cached.begin(), cached.end(), robotImage(n)) != cached.end() &&
+            cache.textureForFile(robotImage(n))->isDecoded())
+            robots.push_back(n);
+    return robots;
+}
+
+// The doors decode ahead only the robot shown first; the three that Next and Back bring are
+// read while the screen is built and decoded on the worker once the doors are gone, never on
+// the main thread.
+TEST(RobotSelection, TheRobotsAfterTheFirstAreDecodedOnlyOnceTheDoorsAreGone) {
+    GameFixture game;
+    auto& cache = engine::TextureCache::shared();
+    game.advance(3.3);
+    game.tapNode(game.findOne("Play-Butt-1.png"));
+    game.advance(1.2);
+    cache.takeDecodedOnDemand();
+    EXPECT_EQ(robotsDecoded(), std::vector<int>{1}) << "at the doors";
+    game.tapNode(game.findOne("Cleaning-Door-2.png"));
+    game.tick();
+    ASSERT_NE(game.screen<game::RobotSelection>(), nullptr);
+    EXPECT_EQ(robotsDecoded(), std::vector<int>{1}) << "during the slide from the doors";
+    game.advance(1.1);
+    EXPECT_EQ(robotsDecoded(), (std::vector<int>{1, 2, 3, 4})) << "once the doors are gone";
+    game.tapNode(game.findOne("Next-button-1.png"));
+    game.advance(0.5);
+    EXPECT_EQ(visibleRobot(game), 2);
+    EXPECT_EQ(cache.takeDecodedOnDemand(), std::vector<std::string>{});
+}
+
 // A finger held on a robot has its station's robot decoded on the worker before the tap ends;
 // a press that leaves it, or is cancelled, lets the picture go again.
 TEST(RobotSelection, APressDecodesItsRobotAheadAndLettingGoWithoutATapDropsIt) {

@@ -134,6 +134,37 @@ TEST_F(TextureCacheTest, PicturesForAfterTheSwitchAreDecodedOnlyOnceTheSwitchHas
     Director::shared().reset();
 }
 
+// A screen built during the switch reads a picture held back for after it without decoding it:
+// the worker decodes it once the switch has let go. Only a drawing before that decodes it on
+// this thread, and only that is named as decoded on demand.
+TEST_F(TextureCacheTest, APictureReadWhileHeldBackForAfterTheSwitchIsDecodedByTheWorker) {
+    auto& cache = TextureCache::shared();
+    std::string later = writePicture("read-later.png", argb(255, 1, 2, 3));
+    std::string early = writePicture("drawn-early.png", argb(255, 4, 5, 6));
+    std::string unlisted = writePicture("unlisted.png", argb(255, 7, 8, 9));
+    cache.takeDecodedOnDemand();
+    cache.decodeAhead({}, {later, early}, 1 << 20);
+    Texture* read = cache.textureForFile(later);
+    Texture* drawn = cache.textureForFile(early);
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(read->width(), 3) << "its size is known from the header";
+    EXPECT_FALSE(read->isDecoded());
+    EXPECT_TRUE(cache.takeDecodedOnDemand().empty()) << "read, not decoded";
+    EXPECT_EQ(drawn->image().pixel(0, 0), argb(255, 4, 5, 6));
+    EXPECT_EQ(cache.takeDecodedOnDemand(), std::vector<std::string>{early})
+        << "drawn before the worker had it";
+    cache.textureForFile(unlisted);
+    EXPECT_EQ(cache.takeDecodedOnDemand(), std::vector<std::string>{unlisted});
+    cache.removeUnusedTextures();
+    for (int tick = 0; tick < 3; ++tick)
+        Director::shared().tick();
+    EXPECT_TRUE(read->isDecoded()) << "decoded on the worker into the texture read";
+    EXPECT_EQ(read->image().pixel(0, 0), argb(255, 1, 2, 3));
+    EXPECT_TRUE(cache.takeDecodedOnDemand().empty());
+    Director::shared().reset();
+}
+
 // A screen that asks for a picture whose decode is on its way takes that decode instead of
 // decoding it a second time.
 TEST_F(TextureCacheTest, APictureAskedForWhileItIsDecodedAheadIsWaitedFor) {
