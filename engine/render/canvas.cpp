@@ -783,6 +783,18 @@ bool Canvas::isClipped() const {
     return impl_->hasClip;
 }
 
+bool Canvas::mayTouch(const Rect& local, const AffineTransform& toTarget) const {
+    Rect box = toTarget.applyToRect(local);
+    int h = target_.height();
+    PixelRect pixels{static_cast<int>(std::floor(box.minX())) - 1,
+                     h - static_cast<int>(std::ceil(box.maxY())) - 1,
+                     static_cast<int>(std::ceil(box.maxX())) + 1,
+                     h - static_cast<int>(std::floor(box.minY())) + 1};
+    PixelRect open{0, 0, target_.width(), h};
+    if (impl_->hasClip) open = open.intersect(impl_->clip);
+    return !pixels.intersect(open).empty();
+}
+
 void Canvas::resetClip() {
     impl_->hasClip = false;
     impl_->clip = {};

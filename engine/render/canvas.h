@@ -27,6 +27,10 @@ class Canvas {
     void setClip(const Rect& rect);
     void resetClip();
     bool isClipped() const;
+    // Whether a drawing of the rectangle `local`, mapped by `toTarget`, may touch a pixel the
+    // clip leaves open (a pixel of margin for filtering): false only when it surely cannot, so a
+    // picture not decoded yet need not be decoded to be drawn off the target.
+    bool mayTouch(const Rect& local, const AffineTransform& toTarget) const;
     // Channels that drawing and clearing may change; the others keep their values. Default all.
     void setColorMask(ColorMask mask) { colorMask_ = mask; }
     ColorMask colorMask() const { return colorMask_; }

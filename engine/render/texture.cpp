@@ -24,6 +24,9 @@ constexpr std::int64_t kMaxPicturePixels = 4096LL * 4096LL;
 } // namespace
 
 void Texture::decodeNow() const {
+    // A decode of this picture on its way ahead is waited for, never done a second time here.
+    TextureCache::shared().finishDecodeOnItsWay(*this);
+    if (!encoded_) return;
     std::unique_ptr<Encoded> encoded = std::move(encoded_);
     if (encoded->decodedHere) encoded->decodedHere->push_back(name_);
     // Logs its own line when the file does not decode; the texture then stays empty.
@@ -196,31 +199,27 @@ TextureCache::Source TextureCache::sourceFor(const std::string& fileName) const 
 }
 
 Texture* TextureCache::textureForFile(const std::string& fileName) {
+    // A texture read but not drawn yet takes its decode on the way, if any, at its first drawing.
     auto found = impl_->entries.find(fileName);
-    bool waiting = impl_->ahead.count(fileName) > 0;
-    if (found != impl_->entries.end() && (!waiting || found->second.texture->isDecoded()))
-        return found->second.texture.get();
-    if (auto coming = impl_->ahead.find(fileName); coming != impl_->ahead.end()) {
-        // Decoding ahead already: waiting for it is never longer than decoding again.
-        std::shared_ptr<Impl::Ahead> decoded = coming->second;
-        BackgroundWork::shared().finishNow(decoded->job);
-        impl_->takeAhead(fileName, decoded);
-        found = impl_->entries.find(fileName);
-        if (found != impl_->entries.end()) return found->second.texture.get();
-    }
+    if (found != impl_->entries.end()) return found->second.texture.get();
     if (fileName.empty()) {
         log("TextureCache: no file name given");
         return nullptr;
     }
-    Source source = sourceFor(fileName);
+    // A picture decoded ahead is only read here: a screen builds with pictures it shows later
+    // (a held button's), and waiting for their decodes would stall the switch for nothing.
+    auto coming = impl_->ahead.find(fileName);
+    bool onItsWay = coming != impl_->ahead.end();
+    Source source = onItsWay ? coming->second->source : sourceFor(fileName);
     if (source.path.empty()) {
         log("TextureCache: %s not found", fileName.c_str());
         return nullptr;
     }
-    // Queued to be decoded ahead once the switch under way ends: the screen being built reads
-    // it now, the worker decodes it then, before it is drawn.
-    bool queued = std::find(impl_->afterSwitch.begin(), impl_->afterSwitch.end(), fileName) !=
-                  impl_->afterSwitch.end();
+    // Queued to be decoded ahead once the switch under way ends, or on its way already: the
+    // screen being built reads it now, the worker decodes it before it is drawn or its first
+    // drawing waits for that decode.
+    bool queued = onItsWay || std::find(impl_->afterSwitch.begin(), impl_->afterSwitch.end(),
+                                        fileName) != impl_->afterSwitch.end();
     if (!queued) impl_->decodedOnDemand.push_back(fileName);
     std::unique_ptr<Texture::Encoded> encoded = Impl::read(source.path);
     if (!encoded) return nullptr;
@@ -230,6 +229,18 @@ Texture* TextureCache::textureForFile(const std::string& fileName) {
     Texture* raw = texture.get();
     impl_->entries[fileName] = Impl::Entry{source.path, std::move(texture)};
     return raw;
+}
+
+void TextureCache::finishDecodeOnItsWay(const Texture& texture) {
+    const std::string& name = texture.name();
+    auto cached = impl_->entries.find(name);
+    if (cached == impl_->entries.end() || cached->second.texture.get() != &texture) return;
+    if (auto coming = impl_->ahead.find(name); coming != impl_->ahead.end()) {
+        // Waiting for it is never longer than decoding again.
+        std::shared_ptr<Impl::Ahead> decoded = coming->second;
+        BackgroundWork::shared().finishNow(decoded->job);
+        impl_->takeAhead(name, decoded);
+    }
 }
 
 void TextureCache::reloadAll() {
@@ -306,7 +317,9 @@ std::size_t TextureCache::decodedAheadCount() const {
     std::size_t unused = impl_->ahead.size();
     for (const std::string& name : impl_->wantedAhead) {
         auto found = impl_->entries.find(name);
-        if (found != impl_->entries.end() && found->second.texture->referenceCount() == 1) ++unused;
+        if (found != impl_->entries.end() && found->second.texture->referenceCount() == 1 &&
+            !impl_->ahead.count(name))
+            ++unused;
     }
     return unused;
 }

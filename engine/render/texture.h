@@ -110,7 +110,8 @@ class TextureCache {
     // textureForFile, so the screens that come next find them decoded; at most `budgetBytes` of
     // pixels are decoded ahead, the rest is left to its screen. They are kept by the cache (not
     // let go at a scene switch) until the next request; a texture asked for while its decode is
-    // under way is waited for. A new request replaces the last: pictures it no longer names and
+    // under way is given at once (its size is in the file's header) and its first drawing waits
+    // for that decode. A new request replaces the last: pictures it no longer names and
     // nothing holds are let go at once, and decodes not started are dropped.
     void decodeAhead(const std::vector<std::string>& fileNames, std::size_t budgetBytes);
     // As decodeAhead, except that `afterSwitch` starts decoding only at the next
@@ -143,7 +144,10 @@ class TextureCache {
     std::size_t pixelBytes() const;
 
   private:
+    friend class Texture;
     TextureCache();
+    // A texture's first drawing: the decode of it on its way ahead is finished and taken.
+    void finishDecodeOnItsWay(const Texture& texture);
     void startDecodes(const std::vector<std::string>& fileNames,
                       const std::shared_ptr<std::atomic<std::size_t>>& budgetLeft);
     ~TextureCache();

@@ -165,9 +165,10 @@ TEST_F(TextureCacheTest, APictureReadWhileHeldBackForAfterTheSwitchIsDecodedByTh
     Director::shared().reset();
 }
 
-// A screen that asks for a picture whose decode is on its way takes that decode instead of
-// decoding it a second time.
-TEST_F(TextureCacheTest, APictureAskedForWhileItIsDecodedAheadIsWaitedFor) {
+// A screen that asks for a picture whose decode is on its way gets it at once, without waiting
+// (its size from the header), and its first drawing takes that decode instead of decoding it a
+// second time.
+TEST_F(TextureCacheTest, APictureAskedForWhileItIsDecodedAheadIsWaitedForAtItsFirstDrawing) {
     auto& cache = TextureCache::shared();
     BackgroundWork::shared().setAwaitedEachTick(false);
     std::string a = writePicture("coming.png", argb(255, 9, 9, 9));
@@ -175,10 +176,47 @@ TEST_F(TextureCacheTest, APictureAskedForWhileItIsDecodedAheadIsWaitedFor) {
     cache.decodeAhead({a}, 1 << 20);
     Texture* texture = cache.textureForFile(a);
     ASSERT_NE(texture, nullptr);
+    EXPECT_FALSE(texture->isDecoded()) << "the build does not wait for the decode";
+    EXPECT_EQ(texture->size(), Size(3, 2));
+    EXPECT_EQ(cache.textureForFile(a), texture);
     EXPECT_EQ(texture->image().pixel(2, 1), argb(255, 9, 9, 9));
     EXPECT_TRUE(cache.takeDecodedOnDemand().empty());
     Director::shared().tick();
     EXPECT_EQ(cache.textureForFile(a), texture) << "the late delivery changes nothing";
+    EXPECT_EQ(texture->image().pixel(0, 0), argb(255, 9, 9, 9));
+    Director::shared().reset();
+}
+
+// Read while on its way, a picture whose decode then gives nothing (over the budget, or dropped
+// by the next request) is decoded at its first drawing and named as decoded on demand; one
+// delivered before it is drawn is not.
+TEST_F(TextureCacheTest, APictureReadWhileOnItsWayIsOnDemandOnlyWhenItsDecodeGivesNothing) {
+    auto& cache = TextureCache::shared();
+    BackgroundWork::shared().setAwaitedEachTick(false);
+    cache.takeDecodedOnDemand();
+    struct Case {
+        const char* name;
+        std::uint32_t color;
+        std::size_t budget;
+        bool droppedByTheNextRequest;
+        bool onDemand;
+    };
+    for (const Case& c : {Case{"over_budget.png", argb(255, 1, 2, 3), 8, false, true},
+                          Case{"delivered.png", argb(255, 4, 5, 6), 1 << 20, false, false},
+                          Case{"dropped.png", argb(255, 7, 8, 9), 1 << 20, true, true}}) {
+        std::string path = writePicture(c.name, c.color);
+        cache.decodeAhead({path}, c.budget); // 8 bytes is under one picture's 24.
+        RefPtr<Texture> texture = cache.textureForFile(path);
+        ASSERT_NE(texture.get(), nullptr) << c.name;
+        if (c.droppedByTheNextRequest) cache.decodeAhead({}, c.budget);
+        BackgroundWork::shared().waitForAll();
+        Director::shared().tick();
+        EXPECT_EQ(texture->isDecoded(), !c.onDemand) << c.name;
+        EXPECT_EQ(texture->image().pixel(2, 1), c.color) << c.name;
+        EXPECT_EQ(cache.takeDecodedOnDemand(),
+                  c.onDemand ? std::vector<std::string>{path} : std::vector<std::string>{})
+            << c.name;
+    }
     Director::shared().reset();
 }
 
@@ -247,6 +285,34 @@ TEST_F(TextureCacheTest, APictureIsDecodedOnlyWhenItsPixelsAreFirstNeeded) {
     EXPECT_TRUE(broken->image().empty());
     EXPECT_TRUE(broken->image().empty());
     EXPECT_EQ(capture.lines().size(), 1u);
+    AutoreleasePool::shared().drain();
+}
+
+// A screen sliding in draws its sprites outside the window at first: a picture not decoded yet
+// stays so until a drawing of it may touch the target (the clip included), then it is drawn.
+TEST_F(TextureCacheTest, ASpriteDrawnOffTheTargetDoesNotDecodeItsPicture) {
+    std::string path = writePicture("outside.png", argb(255, 40, 50, 60));
+    Texture* texture = TextureCache::shared().textureForFile(path);
+    ASSERT_NE(texture, nullptr);
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    sprite->setAnchorPoint(Point(0, 0));
+    Image target(8, 8);
+    Canvas canvas(target);
+    struct Case {
+        float x, y;
+        bool clipped;
+        bool decoded;
+    };
+    for (const Case& c :
+         {Case{9.5f, 0, false, false}, Case{-4.5f, 0, false, false}, Case{0, 10, false, false},
+          Case{0, 0, true, false}, Case{7, 6, false, true}}) {
+        sprite->setPosition(c.x, c.y);
+        if (c.clipped) canvas.setClip(Rect(4, 4, 4, 4));
+        sprite->visit(canvas, AffineTransform::identity());
+        canvas.resetClip();
+        EXPECT_EQ(texture->isDecoded(), c.decoded) << c.x << ", " << c.y;
+    }
+    EXPECT_EQ(target.pixel(7, 0), argb(255, 40, 50, 60)) << "top right, where it now lands";
     AutoreleasePool::shared().drain();
 }
 
