@@ -306,9 +306,13 @@ namespace {
 std::vector<std::string> picturesLater(const char* screenName, int robot,
                                        const std::vector<std::string>& names) {
     std::vector<std::string> later;
+    // Until one repair run is complete the making door stays closed: the maker is no way on.
+    bool makerClosed = std::strcmp(screenName, screens::kGameSelection) == 0 &&
+                       engine::SettingsStore::shared().getBool(keys::kPlayingFirst);
     for (const char* next : screensAfter(screenName))
-        for (std::string& picture : picturesAtBuild(next, robot))
-            addOnce(later, std::move(picture));
+        if (!(makerClosed && std::strcmp(next, screens::kNoseScreen) == 0))
+            for (std::string& picture : picturesAtBuild(next, robot))
+                addOnce(later, std::move(picture));
     std::erase_if(later, [&](const std::string& picture) {
         return std::find(names.begin(), names.end(), picture) != names.end();
     });

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/core/director.h"
+#include "engine/render/texture.h"
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/sprite.h"
 #include "game/app/settings_keys.h"
@@ -161,6 +163,24 @@ TEST(GameSelection, TheDimmedDoorTakesNoTap) {
     EXPECT_NE(game.screen<game::GameSelection>(), nullptr);
     EXPECT_TRUE(game.takeMessages().empty());
     EXPECT_EQ(game.effectsPlayed().size(), effects);
+}
+
+// While the making door is closed the doors decode ahead only the cleaning door's way; once a
+// repair run is complete, both ways.
+TEST(GameSelection, DecodesAheadTheWaysOfTheOpenDoorsOnly) {
+    for (bool playingFirst : {true, false}) {
+        SCOPED_TRACE(playingFirst ? "making door closed" : "making door open");
+        GameFixture game(progress(playingFirst, false));
+        toModeSelection(game);
+        game.advance(1.2);
+        std::vector<std::string> cached = engine::TextureCache::shared().fileNames();
+        auto isCached = [&](const char* picture) {
+            return std::find(cached.begin(), cached.end(), picture) != cached.end();
+        };
+        EXPECT_TRUE(isCached("Char-select-1.png")) << "robot selection's";
+        EXPECT_EQ(isCached("making-bg.png"), !playingFirst) << "the maker's";
+        EXPECT_EQ(isCached("making-table.png"), !playingFirst) << "the maker's";
+    }
 }
 
 struct DoorCase {
