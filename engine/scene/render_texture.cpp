@@ -1,6 +1,7 @@
 #include "engine/scene/render_texture.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/base/log.h"
 #include "engine/services/files.h"
@@ -12,13 +13,26 @@ RenderTexture* RenderTexture::create(int width, int height) {
                         [&](auto& rt) { return rt.initWithSize(width, height); });
 }
 
+RenderTexture* RenderTexture::create(Image pixels) {
+    return autoreleased(new RenderTexture,
+                        [&](auto& rt) { return rt.initWithPixels(std::move(pixels)); });
+}
+
 bool RenderTexture::initWithSize(int width, int height) {
-    if (!Node::init()) return false;
     if (width <= 0 || height <= 0) {
         logAt(LogLevel::Error, "render texture of %d x %d refused", width, height);
         return false;
     }
-    texture_ = Texture::fromImage(Image(width, height), "render texture");
+    return initWithPixels(Image(width, height));
+}
+
+bool RenderTexture::initWithPixels(Image pixels) {
+    if (!Node::init()) return false;
+    if (pixels.empty()) {
+        logAt(LogLevel::Error, "render texture over no pixels refused");
+        return false;
+    }
+    texture_ = Texture::fromImage(std::move(pixels), "render texture");
     canvas_ = std::make_unique<Canvas>(texture_->mutableImage());
     canvas_->setKeepsDrawings(false);
     sprite_ = Sprite::createWithTexture(texture_.get());

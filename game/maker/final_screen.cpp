@@ -9,6 +9,7 @@
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/core/transition.h"
+#include "engine/render/image.h"
 #include "engine/scene/menu_item_image.h"
 #include "engine/scene/render_texture.h"
 #include "engine/services/files.h"
@@ -64,6 +65,9 @@ std::string floatText(float value) {
 // Schedule keys and delays, in seconds.
 constexpr const char* kCallAddKey = "callAdd";
 constexpr float kCallAddDelay = 1.8f;
+constexpr const char* kSparePictureKey = "sparePicture";
+constexpr float kArrivalCheckSeconds = 0.1f;
+constexpr const char* kLetGoOfSparePictureKey = "letGoOfSparePicture";
 
 } // namespace
 
@@ -83,6 +87,7 @@ FinalScreen::~FinalScreen() {
 
 void FinalScreen::onExit() {
     finishPicturesInFlight();
+    letGoOfSparePicture();
     engine::Layer::onExit();
 }
 
@@ -137,7 +142,50 @@ bool FinalScreen::init() {
 
     startFlurry(screens::kFinalScreen);
     scheduleOnce([this](float) { callAdd(); }, kCallAddDelay, kCallAddKey);
+    // Not during the way in, while the screen left is still held.
+    schedule([this](float dt) { makeSparePictureOnceArrived(dt); }, kSparePictureKey,
+             kArrivalCheckSeconds);
     return true;
+}
+
+void FinalScreen::makeSparePictureOnceArrived(float) {
+    if (engine::Director::shared().isInTransition()) return;
+    unschedule(kSparePictureKey);
+    makeSparePicture();
+}
+
+void FinalScreen::makeSparePicture() {
+    auto w = static_cast<int>(windowSize_.width);
+    auto h = static_cast<int>(windowSize_.height);
+    if (sparePixels_ || w <= 0 || h <= 0) return;
+    auto pixels = std::make_shared<engine::Image>();
+    sparePixels_ = pixels;
+    spareJob_ = engine::BackgroundWork::shared().run(
+        [pixels, w, h] {
+            // Not made for a screen that has already let go of it.
+            if (pixels.use_count() > 1) *pixels = engine::Image(w, h);
+        },
+        nullptr);
+}
+
+void FinalScreen::letGoOfSparePicture() {
+    unschedule(kLetGoOfSparePictureKey);
+    sparePixels_.reset();
+    spareJob_.reset();
+}
+
+bool FinalScreen::hasSparePicture() const {
+    return sparePixels_ && engine::BackgroundWork::isDelivered(spareJob_) && !sparePixels_->empty();
+}
+
+engine::RenderTexture* FinalScreen::newPicture() {
+    if (hasSparePicture()) {
+        engine::Image pixels = std::move(*sparePixels_);
+        letGoOfSparePicture();
+        return engine::RenderTexture::create(std::move(pixels));
+    }
+    return engine::RenderTexture::create(static_cast<int>(windowSize_.width),
+                                         static_cast<int>(windowSize_.height));
 }
 
 template <typename SaveAndSend>
@@ -156,14 +204,22 @@ void FinalScreen::takePicture(bool handedOn, SaveAndSend saveAndSend) {
     HostParams params{{messages::kWidth, floatText(windowSize_.width)},
                       {messages::kHeight, floatText(windowSize_.height)}};
 
-    auto* picture = engine::RenderTexture::create(static_cast<int>(windowSize_.width),
-                                                  static_cast<int>(windowSize_.height));
+    // Held after this one: the pictures on their way and the one the sign shows.
+    bool alone = picturesInFlight_.empty() && pictureSign_->getChildrenCount() == 0;
+    engine::RenderTexture* picture = newPicture();
     if (picture) {
         picture->begin();
         if (engine::Scene* running = engine::Director::shared().getRunningScene()) {
             picture->visitNode(running);
         }
         picture->end();
+        // Asked for before this picture's encode, which would hold the worker for longer than
+        // a child takes to tap the other button.
+        if (alone) {
+            makeSparePicture();
+            scheduleOnce([this](float) { letGoOfSparePicture(); }, Rewards::kPictureSignSeconds,
+                         kLetGoOfSparePictureKey);
+        }
         saveAndSend(*picture, params);
     } else {
         engine::log("FinalScreen: no picture can be taken of a %gx%g window", windowSize_.width,

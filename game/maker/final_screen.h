@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,9 @@
 #include "game/maker/robot_assembly.h"
 
 namespace engine {
+class Image;
 class RenderTexture;
-}
+} // namespace engine
 
 namespace game {
 
@@ -62,6 +64,8 @@ class FinalScreen : public engine::Layer {
     engine::Sprite* saveFailedSign() const { return saveFailedSign_; }
     // What holds the answer to a taken picture; empty once it has ended.
     engine::Node* pictureSign() const { return pictureSign_; }
+    // Whether the memory of the next picture is made and waiting for a tap.
+    bool hasSparePicture() const;
 
   private:
     using Written = std::function<void(engine::RenderTexture& picture)>;
@@ -99,6 +103,19 @@ class FinalScreen : public engine::Layer {
         bool handedOn = false;
     };
     std::vector<PictureInFlight> picturesInFlight_;
+
+    // Fresh pages for a window-sized picture cost the tap's tick 1.5 ms at 768 × 1024 and 6 ms at
+    // 1536 × 2048, so the worker makes a picture's memory before a tap needs it: once the screen
+    // has arrived, and at a tap that leaves no other picture held, for a second picture soon
+    // after (let go if none comes while the first one's sign lasts). The screen never holds more
+    // pictures than a save and a share taken together would.
+    void makeSparePicture();
+    void makeSparePictureOnceArrived(float);
+    void letGoOfSparePicture();
+    // The picture for a tap: over the spare memory when it is ready, otherwise made now.
+    engine::RenderTexture* newPicture();
+    engine::BackgroundWork::Handle spareJob_;
+    std::shared_ptr<engine::Image> sparePixels_; // The worker's until spareJob_ is delivered.
 };
 
 } // namespace game

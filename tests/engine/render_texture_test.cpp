@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "engine/render/texture.h"
 #include "engine/scene/scene.h"
@@ -113,6 +114,29 @@ TEST(RenderTexture, SavesPngsIntoTheWritableDirectoryOnly) {
 TEST(RenderTexture, RefusesEmptySizes) {
     GameDriver driver;
     EXPECT_EQ(RenderTexture::create(0, 10), nullptr);
+    EXPECT_EQ(RenderTexture::create(Image()), nullptr);
+}
+
+// Memory made elsewhere (ahead, on another thread) becomes the texture as it is, not a copy of
+// it, and is drawn into like a fresh one.
+TEST(RenderTexture, TakesPixelsMadeElsewhereAsTheyAre) {
+    GameDriver driver{Size{20, 20}};
+    Image pixels(20, 10);
+    pixels.fill(argb(255, 0, 0, 255));
+    const std::uint32_t* memory = std::as_const(pixels).data();
+    RenderTexture* rt = RenderTexture::create(std::move(pixels));
+    ASSERT_NE(rt, nullptr);
+    EXPECT_EQ(rt->image().data(), memory);
+    EXPECT_EQ(rt->getSprite()->getContentSize(), Size(20, 10));
+    EXPECT_EQ(at(rt->image(), 15, 5), argb(255, 0, 0, 255));
+    RefPtr<Texture> red = solid(4, 4, argb(255, 255, 0, 0));
+    Sprite* sprite = Sprite::createWithTexture(red.get());
+    sprite->setPosition(4, 4);
+    rt->begin();
+    rt->visitNode(sprite);
+    rt->end();
+    EXPECT_EQ(at(rt->image(), 3, 3), argb(255, 255, 0, 0));
+    EXPECT_EQ(at(rt->image(), 15, 5), argb(255, 0, 0, 255)) << "begin() keeps what is there";
 }
 
 } // namespace

@@ -12,7 +12,9 @@
 #include "engine/base/background_work.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
+#include "engine/core/transition.h"
 #include "engine/render/image.h"
+#include "engine/scene/render_texture.h"
 #include "engine/services/files.h"
 #include "game/app/settings_keys.h"
 #include "game/core/host_messages.h"
@@ -623,6 +625,75 @@ TEST(FinalScreen, ATakenPictureFlashesShrinksToItsButtonAndGoesByItself) {
             EXPECT_NE(game.screen<game::RobotSelection>(), nullptr);
         }
     }
+}
+
+// The memory of the next picture is made on the worker: not while the screen comes in (the
+// screen left is still held then), once it is there, and at a tap that leaves no other picture
+// held, for one soon after; so a save and a share never hold more than the two pictures.
+TEST(FinalScreen, TheNextPicturesMemoryIsMadeAheadWithinTwoPictures) {
+    FinalGame game;
+    game.openWith({1, 2, 3, 4, 1, 2});
+    auto* scene = game::FinalScreen::scene();
+    auto* screen = static_cast<game::FinalScreen*>(scene->getChildren().front());
+    engine::Director::shared().replaceScene(engine::TransitionFade::create(1.5f, scene));
+    game.advance(1.4);
+    EXPECT_FALSE(screen->hasSparePicture()) << "during the fade";
+    game.advance(0.5);
+    ASSERT_EQ(game.screen<game::FinalScreen>(), screen);
+    EXPECT_TRUE(screen->hasSparePicture()) << "once arrived";
+    // Its session and the dialog offer 1.8 s in.
+    game.takeMessages();
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool spare;
+    };
+    const Step steps[] = {
+        {"a save: its picture takes the memory, another is made for a second one",
+         [&] { game.tapSave(); }, true},
+        {"a share while the save's sign shows: two pictures held, none more made",
+         [&] { game.tapShare(); }, false},
+        {"the signs end", [&] { game.advance(game::Rewards::kPictureSignSeconds + 0.1); }, false},
+        {"a save alone", [&] { game.tapSave(); }, true},
+        {"no second picture while its sign lasts: let go",
+         [&] { game.advance(game::Rewards::kPictureSignSeconds); }, false},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(screen->hasSparePicture(), step.spare) << step.what;
+    }
+    EXPECT_EQ(namesOf(game.takeMessages()),
+              (std::vector<std::string>{msg::kSaveInPhotoGallery, msg::kCallFaceBookFromGameScreen,
+                                        msg::kSaveInPhotoGallery}));
+}
+
+// A picture over memory made ahead is the same, pixel for pixel, as one drawn into fresh memory
+// at the tap: the running scene without the buttons.
+TEST(FinalScreen, APictureOverMemoryMadeAheadHasThePixelsOfOneMadeAtTheTap) {
+    FinalGame game;
+    game::FinalScreen* screen = game.openWith({3, 1, 2, 4, 2, 3});
+    game.advance(0.5);
+    ASSERT_TRUE(screen->hasSparePicture());
+    engine::Node* buttons = game.item("camra.png")->getParent();
+    buttons->setVisible(false);
+    // Held: the tap's tick drains the pool.
+    engine::RefPtr<engine::RenderTexture> drawn(engine::RenderTexture::create(768, 1024));
+    drawn->begin();
+    drawn->visitNode(engine::Director::shared().getRunningScene());
+    drawn->end();
+    buttons->setVisible(true);
+    game.tapSave();
+
+    engine::Image saved = engine::Image::loadFile(game.dataDir() + "screen_shot_0.png");
+    ASSERT_EQ(saved.width(), 768);
+    ASSERT_EQ(saved.height(), 1024);
+    int differing = 0;
+    for (int y = 0; y < saved.height(); ++y) {
+        for (int x = 0; x < saved.width(); ++x)
+            differing += saved.pixel(x, y) != drawn->image().pixel(x, y);
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(FinalScreen, TheSignEndsByItselfAndIsNotInTheNextPicture) {
