@@ -178,30 +178,47 @@ void Director::drawFrame(Canvas& canvas) {
     const Image& target = canvas.target();
     int w = canvas.width(), h = canvas.height();
     // A transition moves or fades everything, so it is drawn whole and nothing is tracked.
-    bool tracked = damageTracking_ && running_ && !isInTransition();
-    bool full = !tracked || drawnTarget_.image != &target || drawnTarget_.width != w ||
-                drawnTarget_.height != h || drawnTarget_.stamp != target.changeStamp() ||
-                drawnTarget_.root != running_.get() ||
-                drawnTarget_.generation != renderingGeneration_;
+    auto* transition = dynamic_cast<TransitionScene*>(running_.get());
+    bool tracked = damageTracking_ && running_ && !transition;
+    bool targetAsDrawn = drawnTarget_.image == &target && drawnTarget_.width == w &&
+                         drawnTarget_.height == h && drawnTarget_.stamp == target.changeStamp() &&
+                         drawnTarget_.generation == renderingGeneration_;
+    bool full = !tracked || !targetAsDrawn || drawnTarget_.root != running_.get();
+    // A transition's first frame: the target still shows the scene it leaves as the last frame
+    // drew it, so only what changed in that scene since is drawn again.
+    Scene* shownOut = transition && damageTracking_ && targetAsDrawn &&
+                              drawnTarget_.root == transition->getOutScene()
+                          ? transition->getOutScene()
+                          : nullptr;
     drawnBoxes_.clear();
-    if (tracked) {
-        damage_.collect(running_.get(), w, h);
+    if (tracked || shownOut) {
+        damage_.collect(tracked ? running_.get() : shownOut, w, h);
     } else {
         damage_.forget();
     }
-    if (full) {
-        canvas.clear(0, 0, 0, 1);
-        if (running_) running_->visit(canvas, AffineTransform::identity());
-        drawnBoxes_.push_back({0, 0, w, h});
-    } else {
+    auto drawDamage = [&](Scene* scene) {
         for (const PixelBox& box : damage_.damage()) {
             canvas.setClip(Rect(static_cast<float>(box.x0), static_cast<float>(h - box.y1),
                                 static_cast<float>(box.width()), static_cast<float>(box.height())));
             canvas.clear(0, 0, 0, 1);
-            running_->visit(canvas, AffineTransform::identity());
+            scene->visit(canvas, AffineTransform::identity());
             drawnBoxes_.push_back(box);
         }
         canvas.resetClip();
+    };
+    if (full) {
+        if (shownOut) {
+            drawDamage(shownOut);
+            drawnBoxes_.clear();
+            transition->takeTargetAsOutScene(canvas, AffineTransform::identity());
+        } else if (!transition) {
+            // A transition covers the whole target itself (TransitionScene::visitOutScene).
+            canvas.clear(0, 0, 0, 1);
+        }
+        if (running_) running_->visit(canvas, AffineTransform::identity());
+        drawnBoxes_.push_back({0, 0, w, h});
+    } else {
+        drawDamage(running_.get());
     }
     drawnTarget_ = {&target, w, h, target.changeStamp(), running_.get(), renderingGeneration_};
     if (!tracked) drawnTarget_ = {};

@@ -30,8 +30,9 @@ void TransitionFade::visit(Canvas& canvas, const AffineTransform& parentToTarget
     float veil = t < 0.5f ? t * 2 : (1 - t) * 2;
     if (t < 0.5f) {
         visitOutScene(canvas, parentToTarget);
-    } else if (shown) {
-        shown->visit(canvas, parentToTarget);
+    } else {
+        canvas.clear(0, 0, 0, 1);
+        if (shown) shown->visit(canvas, parentToTarget);
     }
     auto alpha = static_cast<std::uint8_t>(std::lround(std::clamp(veil, 0.0f, 1.0f) * 255));
     if (alpha == 0) return;

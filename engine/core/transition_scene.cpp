@@ -1,6 +1,7 @@
 #include "engine/core/transition_scene.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/director.h"
 #include "engine/core/scheduler.h"
@@ -36,7 +37,10 @@ void TransitionScene::advanceTime(double dt) {
 }
 
 void TransitionScene::visitOutScene(Canvas& canvas, const AffineTransform& parentToTarget) {
-    if (!outScene_) return;
+    if (!outScene_) {
+        canvas.clear(0, 0, 0, 1);
+        return;
+    }
     const Image& target = canvas.target();
     std::uint64_t generation = Director::shared().renderingGeneration();
     KeptOutScene& kept = keptOut_;
@@ -44,6 +48,11 @@ void TransitionScene::visitOutScene(Canvas& canvas, const AffineTransform& paren
         kept.transform == parentToTarget && kept.generation == generation) {
         // Opaque (drawn over black), so the canvas copies it in place of what is under it.
         canvas.drawImage(kept.picture, AffineTransform::identity());
+        return;
+    }
+    if (targetShowsOutScene(canvas, parentToTarget)) {
+        // The first frame leaves the target as it is; the next copies it while it is unchanged.
+        if (!std::exchange(shownOut_.firstFrame, false)) keepTarget(canvas, parentToTarget);
         return;
     }
     canvas.clear(0, 0, 0, 1);
@@ -56,14 +65,63 @@ void TransitionScene::visitOutScene(Canvas& canvas, const AffineTransform& paren
         // are never held together.
         Canvas::dropKeptDrawings();
         canvas.letGoOfDroppedDrawings();
-        kept.picture = target;
-        kept.transform = parentToTarget;
-        kept.generation = generation;
+        keepTarget(canvas, parentToTarget);
     }
+}
+
+void TransitionScene::takeTargetAsOutScene(Canvas& canvas, const AffineTransform& parentToTarget) {
+    if (!outScene_ || canvas.isClipped() || canvas.colorMask() != kColorMaskAll) return;
+    // As after a drawing of the scene left: its resampled drawings go before the copy is made.
+    Canvas::dropKeptDrawings();
+    canvas.letGoOfDroppedDrawings();
+    const Image& target = canvas.target();
+    shownOut_ = {&target,
+                 target.width(),
+                 target.height(),
+                 target.changeStamp(),
+                 parentToTarget,
+                 Director::shared().renderingGeneration(),
+                 true};
+    keptOut_ = {};
+    auto picture = std::make_shared<Image>();
+    int width = target.width(), height = target.height();
+    preparedPicture_ = picture;
+    preparing_ = BackgroundWork::shared().run(
+        [picture, width, height] { *picture = Image(width, height); }, [] {});
+}
+
+bool TransitionScene::targetShowsOutScene(Canvas& canvas,
+                                          const AffineTransform& parentToTarget) const {
+    const Image& target = canvas.target();
+    return shownOut_.target == &target && shownOut_.width == target.width() &&
+           shownOut_.height == target.height() && shownOut_.stamp == target.changeStamp() &&
+           shownOut_.transform == parentToTarget &&
+           shownOut_.generation == Director::shared().renderingGeneration() &&
+           !canvas.isClipped() && canvas.colorMask() == kColorMaskAll;
+}
+
+void TransitionScene::keepTarget(Canvas& canvas, const AffineTransform& parentToTarget) {
+    const Image& target = canvas.target();
+    Image picture;
+    if (preparing_) {
+        BackgroundWork::shared().finishNow(preparing_);
+        if (preparedPicture_->width() == target.width() &&
+            preparedPicture_->height() == target.height())
+            picture = std::move(*preparedPicture_);
+    }
+    preparing_.reset();
+    preparedPicture_.reset();
+    shownOut_ = {};
+    // Into the prepared memory, when there is some: the same size, so nothing is allocated.
+    picture = target;
+    keptOut_ = {std::move(picture), parentToTarget, Director::shared().renderingGeneration()};
 }
 
 RefPtr<Scene> TransitionScene::finish() {
     keptOut_ = {};
+    shownOut_ = {};
+    preparing_.reset();
+    preparedPicture_.reset();
     outScene_.reset();
     elapsed_ = duration_;
     return std::move(inScene_);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "engine/base/background_work.h"
 #include "engine/base/ref.h"
 #include "engine/render/image.h"
 #include "engine/scene/scene.h"
@@ -34,13 +36,19 @@ class TransitionScene : public Scene {
     void visit(Canvas& canvas, const AffineTransform& parentToTarget) override = 0;
     // How many times the outgoing scene itself was drawn (not copied from its kept picture).
     int outSceneDrawCount() const { return outSceneDrawings_; }
+    // The director's first frame of the transition: the canvas's target shows the outgoing
+    // scene over black, as visitOutScene draws it with `parentToTarget` (the director redrew
+    // only what changed in it since its last frame). The kept picture is then copied from the
+    // target at the next frame, into memory prepared on the worker meanwhile.
+    void takeTargetAsOutScene(Canvas& canvas, const AffineTransform& parentToTarget);
 
   protected:
     bool initWithDuration(float duration, Scene* inScene);
-    // Draws the outgoing scene over black. It was left and no longer changes (no actions,
-    // schedules or input reach it), so it is drawn once and kept as a picture the size of the
-    // canvas, which later frames copy; another canvas size or transform, or reloaded rendering
-    // resources, draw it afresh.
+    // Draws the outgoing scene over black, over the whole target (the director clears nothing
+    // before a transition; with no outgoing scene the target is cleared). It was left and no
+    // longer changes (no actions, schedules or input reach it), so it is drawn once and kept as
+    // a picture the size of the canvas, which later frames copy; another canvas size or
+    // transform, or reloaded rendering resources, draw it afresh.
     void visitOutScene(Canvas& canvas, const AffineTransform& parentToTarget);
 
     RefPtr<Scene> inScene_;
@@ -49,11 +57,27 @@ class TransitionScene : public Scene {
     double elapsed_ = 0;
 
   private:
+    bool targetShowsOutScene(Canvas& canvas, const AffineTransform& parentToTarget) const;
+    void keepTarget(Canvas& canvas, const AffineTransform& parentToTarget);
+
     struct KeptOutScene {
         Image picture;
         AffineTransform transform;
         std::uint64_t generation = 0;
     } keptOut_;
+    // The target as takeTargetAsOutScene found it, while nothing has drawn into it since.
+    struct ShownOutScene {
+        const Image* target = nullptr;
+        int width = 0, height = 0;
+        std::uint64_t stamp = 0;
+        AffineTransform transform;
+        std::uint64_t generation = 0;
+        bool firstFrame = false;
+    } shownOut_;
+    // The kept picture's memory, allocated and touched on the worker: a fresh window-sized
+    // picture costs milliseconds of page faults where it is first written.
+    std::shared_ptr<Image> preparedPicture_;
+    BackgroundWork::Handle preparing_;
     int outSceneDrawings_ = 0;
 };
 

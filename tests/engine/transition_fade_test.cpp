@@ -135,4 +135,71 @@ TEST(TransitionFade, DrawsTheSceneItLeftOnceInItsFirstHalf) {
     EXPECT_EQ(fade->outSceneDrawCount(), 1);
 }
 
+// A host draws every frame into the same picture. A transition's first frame then redraws only
+// what changed in the scene it leaves since that scene's last frame, and the kept picture is
+// copied from the target at the next frame; no frame differs from one drawn afresh into a new
+// picture, the scene left changed in the tick of the switch included.
+TEST(TransitionScene, FramesIntoTheHostsPictureAreTheFramesDrawnAfresh) {
+    struct Case {
+        const char* name;
+        TransitionScene* (*create)(Scene* in);
+    };
+    const Case cases[] = {
+        {"slide",
+         [](Scene* in) -> TransitionScene* { return TransitionSlideInR::create(1.0f, in); }},
+        {"fade", [](Scene* in) -> TransitionScene* { return TransitionFade::create(1.0f, in); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<Image> frames[2];
+        int outDrawn[2] = {};
+        for (int pass = 0; pass < 2; ++pass) {
+            bool hostPicture = pass == 1;
+            GameDriver driver{Size{16, 12}};
+            Scene* old = coloured(argb(255, 255, 0, 0));
+            Image square(3, 3);
+            square.fill(argb(128, 0, 128, 0));
+            RefPtr<Texture> squareTexture = Texture::fromImage(std::move(square), "square");
+            Sprite* mark = Sprite::createWithTexture(squareTexture.get());
+            mark->setAnchorPoint({0, 0});
+            mark->setPosition(1, 3);
+            old->addChild(mark);
+            driver.runScene(old);
+            Image target(16, 12);
+            Canvas canvas(target);
+            auto frame = [&] {
+                if (!hostPicture) return driver.frame();
+                Director::shared().drawFrame(canvas);
+                return target;
+            };
+            frames[pass].push_back(frame());
+            Scene* in = coloured(argb(255, 0, 0, 255));
+            Image spot(4, 4);
+            spot.fill(argb(100, 100, 0, 0));
+            RefPtr<Texture> spotTexture = Texture::fromImage(std::move(spot), "spot");
+            Sprite* seeThrough = Sprite::createWithTexture(spotTexture.get());
+            seeThrough->setPosition(8, 6);
+            in->addChild(seeThrough);
+            RefPtr<TransitionScene> transition(c.create(in));
+            // Changed as the switch is asked for, after the last frame of the scene.
+            mark->setPosition(6, 5);
+            Director::shared().replaceScene(transition.get());
+            for (int tick = 0; tick < 64; ++tick) {
+                driver.tick();
+                frames[pass].push_back(frame());
+            }
+            outDrawn[pass] = transition->outSceneDrawCount();
+        }
+        EXPECT_EQ(outDrawn[0], 1) << c.name << ": drawn once into a new picture";
+        EXPECT_EQ(outDrawn[1], 0) << c.name << ": the host's picture showed it already";
+        ASSERT_EQ(frames[0].size(), frames[1].size());
+        for (std::size_t i = 0; i < frames[0].size(); ++i)
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 16; ++x)
+                    ASSERT_EQ(frames[1][i].pixel(x, y), frames[0][i].pixel(x, y))
+                        << c.name << ", frame " << i << " at " << x << "," << y;
+        EXPECT_NE(frames[1][1].pixel(7, 6), frames[1][0].pixel(7, 6))
+            << c.name << ": the change made in the switch's tick is drawn";
+    }
+}
+
 } // namespace
