@@ -41,12 +41,26 @@ BackgroundWork::~BackgroundWork() {
 }
 
 BackgroundWork::Handle BackgroundWork::run(std::function<void()> work, std::function<void()> done) {
+    return enqueue(std::move(work), std::move(done), false);
+}
+
+BackgroundWork::Handle BackgroundWork::runFirst(std::function<void()> work,
+                                                std::function<void()> done) {
+    return enqueue(std::move(work), std::move(done), true);
+}
+
+BackgroundWork::Handle BackgroundWork::enqueue(std::function<void()> work,
+                                               std::function<void()> done, bool first) {
     auto job = std::make_shared<Job>();
     job->work = std::move(work);
     job->done = std::move(done);
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        queue_.push_back(job);
+        if (first) {
+            queue_.push_front(job);
+        } else {
+            queue_.push_back(job);
+        }
         // Started on first use, so a process that never hands work over has no extra thread.
         if (!worker_.joinable()) worker_ = std::thread([this] { workerLoop(); });
     }

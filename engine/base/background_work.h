@@ -26,6 +26,9 @@ class BackgroundWork {
     // after `work` has finished (through MainThreadQueue). Jobs run in the order given. `work`
     // must touch nothing the main thread uses; it hands its result over in its own captures.
     Handle run(std::function<void()> work, std::function<void()> done);
+    // As run, but before the jobs still queued (after the one under way): for work that the
+    // next frame waits for, behind a queue of pictures decoded ahead.
+    Handle runFirst(std::function<void()> work, std::function<void()> done);
     // Main thread: waits for `job` (running it here if the worker has not started it) and runs
     // its `done` now, unless that already ran. Later deliveries of it do nothing.
     void finishNow(const Handle& job);
@@ -48,6 +51,7 @@ class BackgroundWork {
 
   private:
     BackgroundWork();
+    Handle enqueue(std::function<void()> work, std::function<void()> done, bool first);
     void workerLoop();
     static void deliver(const Handle& job);
 

@@ -1,6 +1,7 @@
 #include "engine/core/transition_scene.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "engine/core/director.h"
@@ -50,7 +51,21 @@ void TransitionScene::visitOutScene(Canvas& canvas, const AffineTransform& paren
         canvas.drawImage(kept.picture, AffineTransform::identity());
         return;
     }
-    if (targetShowsOutScene(canvas, parentToTarget)) {
+    if (std::optional<PixelBox> drawnOver = partDrawnOver(canvas, parentToTarget)) {
+        if (!drawnOver->empty()) {
+            // The incoming scene's first frame drew over part of it (a robot on its way in from
+            // the left): only that part is drawn again, then the target is kept.
+            int h = target.height();
+            canvas.setClip(Rect(
+                static_cast<float>(drawnOver->x0), static_cast<float>(h - drawnOver->y1),
+                static_cast<float>(drawnOver->width()), static_cast<float>(drawnOver->height())));
+            canvas.clear(0, 0, 0, 1);
+            outScene_->visit(canvas, parentToTarget);
+            canvas.resetClip();
+            ++outSceneDrawings_;
+            keepTarget(canvas, parentToTarget);
+            return;
+        }
         // The first frame leaves the target as it is; the next copies it while it is unchanged.
         if (!std::exchange(shownOut_.firstFrame, false)) keepTarget(canvas, parentToTarget);
         return;
@@ -86,18 +101,19 @@ void TransitionScene::takeTargetAsOutScene(Canvas& canvas, const AffineTransform
     auto picture = std::make_shared<Image>();
     int width = target.width(), height = target.height();
     preparedPicture_ = picture;
-    preparing_ = BackgroundWork::shared().run(
+    preparing_ = BackgroundWork::shared().runFirst(
         [picture, width, height] { *picture = Image(width, height); }, [] {});
 }
 
-bool TransitionScene::targetShowsOutScene(Canvas& canvas,
-                                          const AffineTransform& parentToTarget) const {
+std::optional<PixelBox>
+TransitionScene::partDrawnOver(Canvas& canvas, const AffineTransform& parentToTarget) const {
     const Image& target = canvas.target();
-    return shownOut_.target == &target && shownOut_.width == target.width() &&
-           shownOut_.height == target.height() && shownOut_.stamp == target.changeStamp() &&
-           shownOut_.transform == parentToTarget &&
-           shownOut_.generation == Director::shared().renderingGeneration() &&
-           !canvas.isClipped() && canvas.colorMask() == kColorMaskAll;
+    if (shownOut_.target != &target || shownOut_.width != target.width() ||
+        shownOut_.height != target.height() || shownOut_.transform != parentToTarget ||
+        shownOut_.generation != Director::shared().renderingGeneration() || canvas.isClipped() ||
+        canvas.colorMask() != kColorMaskAll)
+        return std::nullopt;
+    return target.changedSince(shownOut_.stamp);
 }
 
 void TransitionScene::keepTarget(Canvas& canvas, const AffineTransform& parentToTarget) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "engine/base/background_work.h"
 #include "engine/base/ref.h"
@@ -57,7 +58,10 @@ class TransitionScene : public Scene {
     double elapsed_ = 0;
 
   private:
-    bool targetShowsOutScene(Canvas& canvas, const AffineTransform& parentToTarget) const;
+    // Where the target no longer shows the outgoing scene as takeTargetAsOutScene found it
+    // (empty: nowhere); nothing when that record does not apply to this canvas and transform.
+    std::optional<PixelBox> partDrawnOver(Canvas& canvas,
+                                          const AffineTransform& parentToTarget) const;
     void keepTarget(Canvas& canvas, const AffineTransform& parentToTarget);
 
     struct KeptOutScene {

@@ -40,6 +40,29 @@ TEST_F(BackgroundWorkTest, WorkRunsOffTheMainThreadAndItsResultLandsOnTheNextTic
     EXPECT_EQ(BackgroundWork::shared().pendingCount(), 0u);
 }
 
+// Work the next frame waits for goes before the jobs still queued, not before the one under way.
+TEST_F(BackgroundWorkTest, WorkRunFirstGoesBeforeTheQueuedJobs) {
+    std::atomic<bool> started{false}, release{false};
+    std::vector<int> order; // Written by the worker only, read after waitForAll.
+    BackgroundWork::shared().run(
+        [&] {
+            started = true;
+            while (!release.load())
+                std::this_thread::yield();
+            order.push_back(0);
+        },
+        nullptr);
+    while (!started.load())
+        std::this_thread::yield();
+    for (int i = 1; i <= 2; ++i)
+        BackgroundWork::shared().run([&order, i] { order.push_back(i); }, nullptr);
+    BackgroundWork::shared().runFirst([&order] { order.push_back(3); }, nullptr);
+    release = true;
+    BackgroundWork::shared().waitForAll();
+    EXPECT_EQ(order, (std::vector<int>{0, 3, 1, 2}));
+    Director::shared().tick();
+}
+
 TEST_F(BackgroundWorkTest, FinishNowDeliversAtOnceAndOnlyOnce) {
     int delivered = 0;
     std::atomic<bool> release{false};

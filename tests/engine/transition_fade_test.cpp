@@ -143,11 +143,16 @@ TEST(TransitionScene, FramesIntoTheHostsPictureAreTheFramesDrawnAfresh) {
     struct Case {
         const char* name;
         TransitionScene* (*create)(Scene* in);
+        // A sprite of the incoming scene left of it, so its first frame draws over the scene left
+        // and only that part of it is drawn again.
+        bool inFromTheLeft;
     };
+    auto slide = [](Scene* in) -> TransitionScene* { return TransitionSlideInR::create(1.0f, in); };
     const Case cases[] = {
-        {"slide",
-         [](Scene* in) -> TransitionScene* { return TransitionSlideInR::create(1.0f, in); }},
-        {"fade", [](Scene* in) -> TransitionScene* { return TransitionFade::create(1.0f, in); }},
+        {"slide", slide, false},
+        {"slide, a sprite coming in from the left", slide, true},
+        {"fade", [](Scene* in) -> TransitionScene* { return TransitionFade::create(1.0f, in); },
+         false},
     };
     for (const Case& c : cases) {
         std::vector<Image> frames[2];
@@ -174,11 +179,16 @@ TEST(TransitionScene, FramesIntoTheHostsPictureAreTheFramesDrawnAfresh) {
             frames[pass].push_back(frame());
             Scene* in = coloured(argb(255, 0, 0, 255));
             Image spot(4, 4);
-            spot.fill(argb(100, 100, 0, 0));
+            spot.fill(argb(100, 0, 100, 0));
             RefPtr<Texture> spotTexture = Texture::fromImage(std::move(spot), "spot");
             Sprite* seeThrough = Sprite::createWithTexture(spotTexture.get());
             seeThrough->setPosition(8, 6);
             in->addChild(seeThrough);
+            if (c.inFromTheLeft) {
+                Sprite* early = Sprite::createWithTexture(spotTexture.get());
+                early->setPosition(-5, 4);
+                in->addChild(early);
+            }
             RefPtr<TransitionScene> transition(c.create(in));
             // Changed as the switch is asked for, after the last frame of the scene.
             mark->setPosition(6, 5);
@@ -190,7 +200,8 @@ TEST(TransitionScene, FramesIntoTheHostsPictureAreTheFramesDrawnAfresh) {
             outDrawn[pass] = transition->outSceneDrawCount();
         }
         EXPECT_EQ(outDrawn[0], 1) << c.name << ": drawn once into a new picture";
-        EXPECT_EQ(outDrawn[1], 0) << c.name << ": the host's picture showed it already";
+        EXPECT_EQ(outDrawn[1], c.inFromTheLeft ? 1 : 0)
+            << c.name << ": the host's picture showed it already";
         ASSERT_EQ(frames[0].size(), frames[1].size());
         for (std::size_t i = 0; i < frames[0].size(); ++i)
             for (int y = 0; y < 12; ++y)
