@@ -1,5 +1,9 @@
 #include "engine/core/director.h"
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
 #include "engine/base/background_work.h"
 #include "engine/base/log.h"
 #include "engine/base/work_queue.h"
@@ -172,18 +176,45 @@ void Director::advance(double seconds) {
     if (!animating_) targetTime_ = totalTime();
 }
 
+namespace {
+
+// Moves the pixels of `box` (rows from the top) left by `dx` columns.
+void movePixelsLeft(Image& target, const PixelBox& box, int dx) {
+    PixelBox to{box.x0 - dx, box.y0, box.x1 - dx, box.y1};
+    if (to.empty()) return;
+    std::uint32_t* pixels = target.pixelsToChange(to);
+    for (int y = to.y0; y < to.y1; ++y) {
+        std::uint32_t* row = pixels + static_cast<std::size_t>(y) * target.width();
+        std::memmove(row + to.x0, row + box.x0, static_cast<std::size_t>(to.width()) * 4);
+    }
+}
+
+} // namespace
+
 void Director::drawFrame(Canvas& canvas) {
     canvas.resetClip();
     canvas.setColorMask(kColorMaskAll);
-    const Image& target = canvas.target();
+    Image& target = canvas.target();
     int w = canvas.width(), h = canvas.height();
-    // A transition moves or fades everything, so it is drawn whole and nothing is tracked.
+    // What is tracked: the running scene, or the incoming one of a transition that only slides it
+    // over the outgoing scene, where it lies; any other transition is drawn whole.
     auto* transition = dynamic_cast<TransitionScene*>(running_.get());
-    bool tracked = damageTracking_ && running_ && !transition;
+    Scene* scene = running_.get();
+    int shift = 0;
+    if (transition) {
+        std::optional<int> pixels = transition->incomingShift(AffineTransform::identity());
+        scene = pixels ? transition->getInScene() : nullptr;
+        shift = pixels ? std::clamp(*pixels, 0, w) : 0;
+    }
+    bool tracked = damageTracking_ && scene;
     bool targetAsDrawn = drawnTarget_.image == &target && drawnTarget_.width == w &&
                          drawnTarget_.height == h && drawnTarget_.stamp == target.changeStamp() &&
                          drawnTarget_.generation == renderingGeneration_;
-    bool full = !tracked || !targetAsDrawn || drawnTarget_.root != running_.get();
+    // Moved further left, the incoming scene's last frame is moved with it, so long as its own
+    // pictures hid the outgoing scene under it (which also says the scene left is kept by then).
+    int moved = drawnTarget_.shift - shift;
+    bool full = !tracked || !targetAsDrawn || drawnTarget_.root != scene || moved < 0 ||
+                ((transition || moved > 0) && !drawnTarget_.covered);
     // A transition's first frame: the target still shows the scene it leaves as the last frame
     // drew it, so only what changed in that scene since is drawn again.
     Scene* shownOut = transition && damageTracking_ && targetAsDrawn &&
@@ -191,24 +222,31 @@ void Director::drawFrame(Canvas& canvas) {
                           ? transition->getOutScene()
                           : nullptr;
     drawnBoxes_.clear();
-    if (tracked || shownOut) {
-        damage_.collect(tracked ? running_.get() : shownOut, w, h);
+    if (shownOut) {
+        damage_.collect(shownOut, w, h);
+    } else if (tracked) {
+        damage_.collect(scene, w, h, shift);
     } else {
         damage_.forget();
     }
-    auto drawDamage = [&](Scene* scene) {
-        for (const PixelBox& box : damage_.damage()) {
+    // Draws `boxes`; true when a pass saw the incoming scene hide the outgoing one.
+    auto drawBoxes = [&](const std::vector<PixelBox>& boxes, Scene* drawn) {
+        bool hid = false;
+        for (const PixelBox& box : boxes) {
             canvas.setClip(Rect(static_cast<float>(box.x0), static_cast<float>(h - box.y1),
                                 static_cast<float>(box.width()), static_cast<float>(box.height())));
             canvas.clear(0, 0, 0, 1);
-            scene->visit(canvas, AffineTransform::identity());
+            drawn->visit(canvas, AffineTransform::identity());
             drawnBoxes_.push_back(box);
+            hid = hid || (transition && transition->incomingHidOutScene());
         }
         canvas.resetClip();
+        return hid;
     };
+    bool covered = drawnTarget_.covered;
     if (full) {
         if (shownOut) {
-            drawDamage(shownOut);
+            drawBoxes(damage_.damage(), shownOut);
             drawnBoxes_.clear();
             transition->takeTargetAsOutScene(canvas, AffineTransform::identity());
         } else if (!transition) {
@@ -217,10 +255,36 @@ void Director::drawFrame(Canvas& canvas) {
         }
         if (running_) running_->visit(canvas, AffineTransform::identity());
         drawnBoxes_.push_back({0, 0, w, h});
+        // The first frame keeps the scene left only at the next one, which is drawn whole.
+        covered = transition && !shownOut && transition->incomingHidOutScene();
     } else {
-        drawDamage(running_.get());
+        std::vector<PixelBox> boxes;
+        for (const PixelBox& box : damage_.damage())
+            DamageTracker::addTo(
+                boxes,
+                PixelBox{box.x0 + shift, box.y0, box.x1 + shift, box.y1}.intersect({0, 0, w, h}));
+        // Left of the incoming scene nothing is moved: what of it reaches there is drawn again
+        // where it was and where it is.
+        for (const auto& [before, now] : damage_.leftBoxes()) {
+            PixelBox was{before.x0 + drawnTarget_.shift, before.y0, before.x1 + drawnTarget_.shift,
+                         before.y1};
+            PixelBox is{now.x0 + shift, now.y0, now.x1 + shift, now.y1};
+            DamageTracker::addTo(boxes, was.unite(is).intersect({0, 0, shift, h}));
+        }
+        if (moved > 0) {
+            movePixelsLeft(target, {drawnTarget_.shift, 0, w, h}, moved);
+            drawnBoxes_.push_back({shift, 0, w - moved, h});
+            DamageTracker::addTo(boxes, {w - moved, 0, w, h});
+        }
+        bool hid = drawBoxes(boxes, running_.get());
+        // Any pass that saw the incoming scene's cover saw the scene as it is; without a pass it
+        // is as it was.
+        if (!boxes.empty()) covered = hid;
     }
-    drawnTarget_ = {&target, w, h, target.changeStamp(), running_.get(), renderingGeneration_};
+    drawnTarget_ = {&target, w,
+                    h,       target.changeStamp(),
+                    scene,   renderingGeneration_,
+                    shift,   transition && covered};
     if (!tracked) drawnTarget_ = {};
     dirty_ = false;
 }

@@ -140,6 +140,10 @@ class Director {
         std::uint64_t stamp = 0;
         const Scene* root = nullptr;
         std::uint64_t generation = 0;
+        // A sliding transition's incoming scene: how far right it was drawn, and whether its own
+        // pictures hid the outgoing scene there.
+        int shift = 0;
+        bool covered = false;
     };
     DrawnTarget drawnTarget_;
     DamageTracker damage_;

@@ -133,6 +133,25 @@ void TransitionScene::keepTarget(Canvas& canvas, const AffineTransform& parentTo
     keptOut_ = {std::move(picture), parentToTarget, Director::shared().renderingGeneration()};
 }
 
+std::optional<int> TransitionScene::incomingShift(const AffineTransform&) const {
+    return std::nullopt;
+}
+
+void TransitionScene::visitInScene(Canvas& canvas, const AffineTransform& parentToTarget,
+                                   int pixels) {
+    if (!inScene_) return;
+    const Image& target = canvas.target();
+    canvas.watchForCover(PixelBox{pixels, 0, target.width(), target.height()}.intersect(
+        PixelBox{0, 0, target.width(), target.height()}));
+    bool keeps = canvas.keepsDrawings();
+    canvas.setKeepsDrawings(false);
+    canvas.setPixelShift(pixels, 0);
+    inScene_->visit(canvas, parentToTarget);
+    canvas.setPixelShift(0, 0);
+    canvas.setKeepsDrawings(keeps);
+    incomingHid_ = canvas.endCoverWatch();
+}
+
 RefPtr<Scene> TransitionScene::finish() {
     keptOut_ = {};
     shownOut_ = {};

@@ -42,6 +42,14 @@ class TransitionScene : public Scene {
     // only what changed in it since its last frame). The kept picture is then copied from the
     // target at the next frame, into memory prepared on the worker meanwhile.
     void takeTargetAsOutScene(Canvas& canvas, const AffineTransform& parentToTarget);
+    // For a transition that only moves the incoming scene over the outgoing one, which stays
+    // still: by how many whole pixels of a target drawn through `parentToTarget` the incoming
+    // scene is moved right now. Empty when the frame changes otherwise (a fade) or the scene is
+    // not moved by whole pixels; the director then draws every frame whole.
+    virtual std::optional<int> incomingShift(const AffineTransform& parentToTarget) const;
+    // Whether the incoming scene, as last drawn, hid the outgoing one wherever it lay: an opaque
+    // picture of its own covered its whole part of the target.
+    bool incomingHidOutScene() const { return incomingHid_; }
 
   protected:
     bool initWithDuration(float duration, Scene* inScene);
@@ -51,6 +59,11 @@ class TransitionScene : public Scene {
     // a picture the size of the canvas, which later frames copy; another canvas size or
     // transform, or reloaded rendering resources, draw it afresh.
     void visitOutScene(Canvas& canvas, const AffineTransform& parentToTarget);
+    // Draws the incoming scene moved right by `pixels` whole pixels of the target, each of its
+    // pictures exactly as unmoved, then shifted, so the director can move the last frame's pixels
+    // instead of drawing them again. Nothing is kept for it meanwhile: every frame draws it at
+    // another place, and a kept drawing would only be memory while the outgoing scene's is held.
+    void visitInScene(Canvas& canvas, const AffineTransform& parentToTarget, int pixels);
 
     RefPtr<Scene> inScene_;
     RefPtr<Scene> outScene_;
@@ -83,6 +96,7 @@ class TransitionScene : public Scene {
     std::shared_ptr<Image> preparedPicture_;
     BackgroundWork::Handle preparing_;
     int outSceneDrawings_ = 0;
+    bool incomingHid_ = false;
 };
 
 } // namespace engine

@@ -15,6 +15,8 @@ class TransitionSlideInR : public TransitionScene {
     // own position does not change).
     float incomingOffset() const;
 
+    // The offset in whole pixels of a target that is not turned; it is drawn there.
+    std::optional<int> incomingShift(const AffineTransform& parentToTarget) const override;
     void visit(Canvas& canvas, const AffineTransform& parentToTarget) override;
 };
 

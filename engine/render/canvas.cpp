@@ -219,6 +219,9 @@ struct Canvas::Impl {
     int targetWidth = 0, targetHeight = 0;
     bool hasClip = false;
     PixelRect clip;
+    int shiftX = 0, shiftY = 0; // See setPixelShift.
+    bool watching = false, covered = false;
+    PixelRect watched;
     std::vector<std::uint32_t> scratch;
     std::vector<std::uint8_t> coverage;
     // The eraser as resampled for its current size (see drawImage).
@@ -552,9 +555,14 @@ struct Canvas::Impl {
         return true;
     }
 
-    PixelRect drawableArea() const {
+    PixelRect clipArea() const {
         PixelRect bounds{0, 0, targetWidth, targetHeight};
         return hasClip ? bounds.intersect(clip) : bounds;
+    }
+    // Where draws may land, in the pixels they are worked out in, before the shift moves them.
+    PixelRect drawableArea() const {
+        PixelRect area = clipArea();
+        return {area.x0 - shiftX, area.y0 - shiftY, area.x1 - shiftX, area.y1 - shiftY};
     }
 
     // Erasing alpha alone (the polish station's eraser): only the source's coverage is needed,
@@ -689,8 +697,11 @@ struct Canvas::Impl {
     void drawCopy(Image& target, ColorMask mask, const DrawRequest& r, int ox, int oy) {
         Mode mode = r.mode;
         if (mode == Mode::Over && r.opacity == 255 && mask == kColorMaskAll && r.wholePicture &&
-            !r.image.colorKeptUnderAlpha() && isOpaque(r.image))
+            !r.image.colorKeptUnderAlpha() && isOpaque(r.image)) {
             mode = Mode::Source;
+            PixelRect landing{ox + shiftX, oy + shiftY, ox + shiftX + r.sw, oy + shiftY + r.sh};
+            if (watching && landing.intersect(watched) == watched) covered = true;
+        }
         const std::uint32_t* pixels = nullptr;
         int stride = 0;
         PixmanImage src = shownSource(r, mode, pixels, stride);
@@ -717,7 +728,17 @@ struct Canvas::Impl {
 
     // Draws `draw` into the target, through a scratch copy of the touched area when some channels
     // must be kept as they are.
-    void run(Image& target, ColorMask mask, const Draw& draw) {
+    void run(Image& target, ColorMask mask, const Draw& unshifted) {
+        Draw draw = unshifted;
+        if (shiftX != 0 || shiftY != 0) {
+            // Sampled where it was worked out, landing shifted.
+            draw.area = {draw.area.x0 + shiftX, draw.area.y0 + shiftY, draw.area.x1 + shiftX,
+                         draw.area.y1 + shiftY};
+            draw.shiftX += shiftX;
+            draw.shiftY += shiftY;
+            draw.maskShiftX += shiftX;
+            draw.maskShiftY += shiftY;
+        }
         pixman_image_t* dst = targetImage(target);
         if (!dst || draw.area.empty()) return;
         std::uint32_t bits = writeBits(mask);
@@ -779,6 +800,22 @@ void Canvas::setClip(const Rect& rect) {
     impl_->hasClip = true;
 }
 
+void Canvas::setPixelShift(int dx, int dy) {
+    impl_->shiftX = dx;
+    impl_->shiftY = dy;
+}
+
+void Canvas::watchForCover(const PixelBox& box) {
+    impl_->watching = true;
+    impl_->watched = box;
+    impl_->covered = box.empty();
+}
+
+bool Canvas::endCoverWatch() {
+    impl_->watching = false;
+    return impl_->covered;
+}
+
 bool Canvas::isClipped() const {
     return impl_->hasClip;
 }
@@ -792,6 +829,9 @@ bool Canvas::mayTouch(const Rect& local, const AffineTransform& toTarget) const 
                      h - static_cast<int>(std::floor(box.minY())) + 1};
     PixelRect open{0, 0, target_.width(), h};
     if (impl_->hasClip) open = open.intersect(impl_->clip);
+    // Drawn shifted, the drawing lands that much further on.
+    pixels = {pixels.x0 + impl_->shiftX, pixels.y0 + impl_->shiftY, pixels.x1 + impl_->shiftX,
+              pixels.y1 + impl_->shiftY};
     return !pixels.intersect(open).empty();
 }
 
@@ -809,7 +849,7 @@ void Canvas::clear(float r, float g, float b, float a) {
     auto pre = [alpha](unsigned c) { return static_cast<std::uint8_t>((c * alpha + 127) / 255); };
     std::uint32_t color =
         argb(static_cast<std::uint8_t>(alpha), pre(channel(r)), pre(channel(g)), pre(channel(b)));
-    PixelRect area = impl_->drawableArea();
+    PixelRect area = impl_->clipArea();
     if (area.empty()) return;
     std::uint32_t* base = target_.pixelsToChange(area);
     std::uint32_t bits = writeBits(colorMask_);

@@ -66,6 +66,17 @@ class Canvas {
     // Whether this canvas keeps drawings at all (default on). A render texture's canvas does not:
     // what is drawn into it stays in its pixels, so a kept copy would only be memory.
     void setKeepsDrawings(bool keep) { keepsDrawings_ = keep; }
+    bool keepsDrawings() const { return keepsDrawings_; }
+
+    // Moves every following draw by whole pixels of the target (right, and down in rows from the
+    // top), each one drawn exactly as it would be unmoved, then shifted: a scene drawn this way
+    // at two places shows the very same pixels at both. The clip and clear() stay in place.
+    void setPixelShift(int dx, int dy);
+    // From now until endCoverWatch(), notes whether some draw replaces every pixel of `box` (rows
+    // from the top) with an opaque picture's own pixels, so nothing drawn before shows there.
+    void watchForCover(const PixelBox& box);
+    // Whether such a draw came (an empty box counts as covered), and stops watching.
+    bool endCoverWatch();
 
   private:
     struct Impl;

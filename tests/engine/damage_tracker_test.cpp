@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/actions/move_by.h"
+#include "engine/actions/rotate_by.h"
 #include "engine/core/director.h"
+#include "engine/core/transition_slide_in_r.h"
 #include "engine/render/canvas.h"
 #include "engine/render/texture.h"
 #include "engine/scene/label.h"
@@ -159,6 +162,66 @@ TEST(DamageTracker, ManyScatteredChangesAreMergedIntoAFewBoxes) {
         dot->setPositionX(dot->getPositionX() + 1);
     EXPECT_TRUE(stage.draw());
     EXPECT_LE(Director::shared().lastDrawnBoxes().size(), DamageTracker::kMaxBoxes);
+}
+
+// A scene sliding in over another: each frame moves the last one's pixels and draws only the
+// strip it uncovers, what changed in it and what of it lies left of its edge, and still has the
+// pixels of a full redraw; a scene whose own pictures do not hide what is under it is drawn whole.
+TEST(DamageTracker, ASlidingSceneMovesTheLastFrameAndMatchesAFullRedraw) {
+    struct Case {
+        std::string what;
+        bool opaqueBackground;
+        // The first frames are whole: the scene left is kept, the background seen to be opaque.
+        int maxWholeFrames;
+    };
+    const std::vector<Case> cases = {
+        {"an opaque background", true, 3},
+        {"no background of its own", false, 1000},
+    };
+    for (const Case& c : cases) {
+        Stage stage;
+        Scene* in = Scene::create();
+        Image back(120, 90);
+        back.fill(argb(255, 20, 90, 160));
+        RefPtr<Texture> backTexture = Texture::fromImage(std::move(back), "back");
+        if (c.opaqueBackground) {
+            Sprite* background = Sprite::createWithTexture(backTexture.get());
+            background->setPosition(60, 45);
+            in->addChild(background);
+        }
+        // One turning, one moving, one waiting left of the scene's edge (seen over the scene
+        // left while the slide goes on).
+        Sprite* turning = Sprite::createWithTexture(stage.b.get());
+        turning->setPosition(40, 40);
+        turning->setScale(1.3f);
+        turning->runAction(RotateBy::create(1.0f, 180));
+        Sprite* moving = Sprite::createWithTexture(stage.a.get());
+        moving->setPosition(90, 20);
+        moving->runAction(MoveBy::create(1.0f, Point(-20, 30)));
+        Sprite* waiting = Sprite::createWithTexture(stage.c.get());
+        waiting->setPosition(-15, 60);
+        for (Node* n : std::vector<Node*>{turning, moving, waiting})
+            in->addChild(n);
+        Director::shared().replaceScene(TransitionSlideInR::create(1.0f, in));
+        int frames = 0, whole = 0, differing = 0;
+        for (int i = 0; i < 66; ++i) {
+            stage.driver.tick();
+            Director::shared().drawFrame(stage.canvas);
+            stage.wholeCanvas.clear(0, 0, 0, 1);
+            Director::shared().getShownScene()->visit(stage.wholeCanvas,
+                                                      AffineTransform::identity());
+            ++frames;
+            if (std::memcmp(std::as_const(stage.frame).data(), std::as_const(stage.whole).data(),
+                            static_cast<size_t>(120) * 90 * 4) != 0)
+                ++differing;
+            const std::vector<PixelBox>& drawn = Director::shared().lastDrawnBoxes();
+            if (drawn.size() == 1 && drawn[0] == PixelBox{0, 0, 120, 90}) ++whole;
+        }
+        EXPECT_FALSE(Director::shared().isInTransition()) << c.what;
+        EXPECT_EQ(differing, 0) << c.what;
+        EXPECT_LE(whole, c.maxWholeFrames) << c.what << ", of " << frames;
+        if (!c.opaqueBackground) EXPECT_GE(whole, 59) << c.what;
+    }
 }
 
 } // namespace

@@ -480,5 +480,119 @@ TEST(Canvas, APictureOfOneColourScaledWithoutTurningIsFilledAndKeepsNothing) {
     }
 }
 
+// A picture with a different colour in every pixel, translucent in part, so any resampling shows.
+Image patternedImage(int w, int h) {
+    Image image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            auto a = static_cast<std::uint8_t>(x < w / 2 ? 255 : 128);
+            auto c = [a](int v) { return static_cast<std::uint8_t>(v % (a + 1)); };
+            image.setPixel(x, y, argb(a, c(x * 37), c(y * 23), c((x + y) * 11)));
+        }
+    return image;
+}
+
+TEST(Canvas, DrawsMovedByWholePixelsAreTheUnmovedDrawsShifted) {
+    const Image picture = patternedImage(23, 17);
+    struct Case {
+        const char* what;
+        AffineTransform toTarget;
+    };
+    const std::vector<Case> cases = {
+        {"a copy", AffineTransform::translation(20.3f, 30.6f)},
+        {"scaled", AffineTransform::translation(15.37f, 20.81f)
+                       .after(AffineTransform::scale(1.0275f, 1.0275f))},
+        {"turned", AffineTransform::translation(40.2f, 40.7f)
+                       .after(AffineTransform::rotation(33))
+                       .after(AffineTransform::translation(-11.5f, -8.5f))},
+    };
+    for (const Case& c : cases) {
+        for (auto [dx, dy] : std::vector<std::pair<int, int>>{{7, 0}, {-5, 3}, {31, -2}}) {
+            Image unmoved(100, 90), moved(100, 90);
+            unmoved.fill(argb(255, 10, 20, 30));
+            moved.fill(argb(255, 10, 20, 30));
+            Canvas plain(unmoved), shifted(moved);
+            plain.drawImage(picture, c.toTarget);
+            plain.fillRect(Rect(3, 4, 9, 5), c.toTarget, argb(200, 100, 0, 50), 180);
+            shifted.setPixelShift(dx, dy);
+            shifted.drawImage(picture, c.toTarget);
+            shifted.fillRect(Rect(3, 4, 9, 5), c.toTarget, argb(200, 100, 0, 50), 180);
+            int differing = 0;
+            for (int y = 0; y < 90; ++y)
+                for (int x = 0; x < 100; ++x) {
+                    int ux = x - dx, uy = y - dy;
+                    bool inside = ux >= 0 && ux < 100 && uy >= 0 && uy < 90;
+                    std::uint32_t expected = inside ? unmoved.pixel(ux, uy) : argb(255, 10, 20, 30);
+                    differing += moved.pixel(x, y) != expected ? 1 : 0;
+                }
+            EXPECT_EQ(differing, 0) << c.what << " moved by " << dx << ", " << dy;
+        }
+    }
+}
+
+TEST(Canvas, AShiftMovesDrawsButNeitherTheClipNorClear) {
+    Image target(40, 30);
+    Canvas canvas(target);
+    canvas.clear(0, 0, 0, 1);
+    // Engine y is up: this clip is columns 10..30, rows 5..25 from the top.
+    canvas.setClip(Rect(10, 5, 20, 20));
+    canvas.setPixelShift(15, 0);
+    canvas.clear(1, 1, 1, 1);
+    EXPECT_EQ(target.pixel(10, 10), 0xFFFFFFFFu) << "cleared where the clip is";
+    EXPECT_EQ(target.pixel(35, 10), 0xFF000000u);
+    Image red = solidImage(10, 10, argb(255, 255, 0, 0));
+    canvas.drawImage(red, AffineTransform::translation(0, 10));
+    // Drawn at columns 15..25, and only within the clip.
+    EXPECT_EQ(target.pixel(14, 15), 0xFFFFFFFFu);
+    EXPECT_EQ(target.pixel(15, 15), argb(255, 255, 0, 0));
+    EXPECT_EQ(target.pixel(24, 15), argb(255, 255, 0, 0));
+    EXPECT_EQ(target.pixel(25, 15), 0xFFFFFFFFu);
+    // Whether a drawing may touch the open pixels is asked where it lands.
+    EXPECT_TRUE(canvas.mayTouch(Rect(0, 0, 4, 4), AffineTransform::translation(0, 10)));
+    EXPECT_FALSE(canvas.mayTouch(Rect(0, 0, 4, 4), AffineTransform::translation(17, 10)));
+}
+
+TEST(Canvas, ACoverIsSeenOnlyForAnOpaqueWholePictureOverTheWatchedBox) {
+    Image opaque = solidImage(30, 20, argb(255, 0, 200, 0));
+    Image translucent = solidImage(30, 20, argb(128, 0, 100, 0));
+    struct Case {
+        const char* what;
+        const Image* picture;
+        AffineTransform toTarget;
+        std::uint8_t opacity;
+        PixelBox watched;
+        bool covers;
+    };
+    const std::vector<Case> cases = {
+        {"opaque over the box", &opaque, AffineTransform::identity(), 255, {5, 0, 30, 20}, true},
+        {"opaque, moved off part of the box",
+         &opaque,
+         AffineTransform::translation(8, 0),
+         255,
+         {5, 0, 30, 20},
+         false},
+        {"translucent", &translucent, AffineTransform::identity(), 255, {5, 0, 30, 20}, false},
+        {"opaque at half opacity",
+         &opaque,
+         AffineTransform::identity(),
+         128,
+         {5, 0, 30, 20},
+         false},
+        {"nothing to cover", &translucent, AffineTransform::identity(), 255, {}, true},
+    };
+    for (const Case& c : cases) {
+        Image target(40, 20);
+        Canvas canvas(target);
+        // A picture is known to be opaque once it comes round a second time.
+        canvas.drawImage(*c.picture, c.toTarget, c.opacity);
+        canvas.setPixelShift(0, 0);
+        canvas.watchForCover(c.watched);
+        canvas.drawImage(*c.picture, c.toTarget, c.opacity);
+        EXPECT_EQ(canvas.endCoverWatch(), c.covers) << c.what;
+        canvas.watchForCover({35, 0, 36, 1});
+        EXPECT_FALSE(canvas.endCoverWatch()) << c.what << ": nothing drawn since";
+    }
+}
+
 } // namespace
 } // namespace engine
