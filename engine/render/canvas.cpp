@@ -441,10 +441,15 @@ struct Canvas::Impl {
     bool drawUniform(Image& target, ColorMask mask, const DrawRequest& r) {
         std::uint32_t colour = 0;
         if (!isUniform(r.image, colour)) return false;
-        pixman_color_t pc = pixmanColor(colour);
+        // The opacity goes into the colour (the same rounding as pixman's mask): a solid through
+        // a solid mask has no fast path, and the final screen's flash fading over the window took
+        // 2.8 ms a frame at 1536 x 2048 that way.
+        pixman_color_t pc = pixmanColor(scaleColor(colour, r.opacity));
         PixmanImage solid(pixman_image_create_solid_fill(&pc));
         if (!solid.get()) return false;
-        run(target, mask, drawOf(r, solid.get()));
+        Draw draw = drawOf(r, solid.get());
+        draw.mask = nullptr;
+        run(target, mask, draw);
         return true;
     }
 

@@ -454,6 +454,9 @@ TEST(Canvas, APictureOfOneColourScaledWithoutTurningIsFilledAndKeepsNothing) {
          255, kColorMaskAll, true},
         {AffineTransform::translation(5, 5).after(AffineTransform::scale(2.5f, 2.5f)), 77,
          kColorMaskAlphaOnly, false},
+        // A flash fading out over the window, to the last step.
+        {AffineTransform::scale(6.25f, 4.7f), 243, kColorMaskAll, false},
+        {AffineTransform::scale(6.25f, 4.7f), 1, kColorMaskAll, true},
     };
     for (const Case& c : cases) {
         Image filled(200, 150), resampled(200, 150);
