@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/base/log.h"
 #include "engine/base/work_queue.h"
 
 #if defined(__linux__)
@@ -68,20 +69,44 @@ BackgroundWork::Handle BackgroundWork::enqueue(std::function<void()> work,
     return job;
 }
 
-void BackgroundWork::workerLoop() {
+void BackgroundWork::lowerWorker() {
 #if defined(__linux__)
+    if (workerLowered_ || waiters_ > 0) return;
     // Only what the frames leave: a nice level alone still lets a woken worker take a few
     // milliseconds of a tick on a shared core (a saved picture's encode did, right after the tap).
     sched_param idle{};
     if (sched_setscheduler(0, SCHED_IDLE, &idle) != 0)
-        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+        setpriority(PRIO_PROCESS, static_cast<id_t>(workerThreadId_), 19);
+    workerLowered_ = true;
 #endif
+}
+
+void BackgroundWork::raiseWorker() {
+#if defined(__linux__)
+    if (!workerLowered_ || raiseRefused_) return;
+    sched_param normal{};
+    auto id = static_cast<pid_t>(workerThreadId_);
+    if (sched_setscheduler(id, SCHED_OTHER, &normal) != 0 ||
+        setpriority(PRIO_PROCESS, static_cast<id_t>(id), 0) != 0) {
+        raiseRefused_ = true;
+        log("BackgroundWork: the worker may not be raised while waited for; it stays low");
+        return;
+    }
+    workerLowered_ = false;
+#endif
+}
+
+void BackgroundWork::workerLoop() {
     std::unique_lock<std::mutex> lock(mutex_);
+#if defined(__linux__)
+    workerThreadId_ = static_cast<int>(gettid());
+#endif
     for (;;) {
         changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
         if (stopping_) return;
         Handle job = std::move(queue_.front());
         queue_.pop_front();
+        lowerWorker();
         ++running_;
         lock.unlock();
         job->work();
@@ -129,7 +154,10 @@ void BackgroundWork::finishNow(const Handle& job) {
             queue_.erase(queued);
             runHere = true;
         } else {
+            ++waiters_;
+            raiseWorker();
             changed_.wait(lock, [&] { return job->finished; });
+            --waiters_;
         }
     }
     if (runHere) {
@@ -157,7 +185,12 @@ void BackgroundWork::beforeTick() {
 
 void BackgroundWork::waitForAll() {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
+    auto idle = [this] { return queue_.empty() && running_ == 0; };
+    if (idle()) return;
+    ++waiters_;
+    raiseWorker();
+    changed_.wait(lock, idle);
+    --waiters_;
 }
 
 std::size_t BackgroundWork::pendingCount() const {

@@ -54,6 +54,11 @@ class BackgroundWork {
     Handle enqueue(std::function<void()> work, std::function<void()> done, bool first);
     void workerLoop();
     static void deliver(const Handle& job);
+    // The worker runs in the idle class only while the main thread does not wait for it: a
+    // waited-for job would otherwise get no time at all while other work keeps every core busy.
+    // Both are called with mutex_ held.
+    void lowerWorker();
+    void raiseWorker();
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
@@ -61,6 +66,10 @@ class BackgroundWork {
     int running_ = 0;
     bool stopping_ = false;
     bool awaited_ = true;
+    int waiters_ = 0;        // Main-thread waits under way.
+    int workerThreadId_ = 0; // The worker's kernel thread id, once it runs.
+    bool workerLowered_ = false;
+    bool raiseRefused_ = false; // Not allowed back out of the idle class: stays there.
     std::thread worker_;
 };
 

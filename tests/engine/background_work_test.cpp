@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -130,16 +131,66 @@ TEST_F(BackgroundWorkTest, TheWorkerRunsOnlyOnWhatTheMainThreadLeaves) {
     // into the middle of a tick; an idle-class one waits until the main thread sleeps.
     std::atomic<int> policy{-1};
     std::atomic<int> niceness{0};
+    std::atomic<bool> ran{false};
     BackgroundWork::shared().run(
         [&] {
             policy = sched_getscheduler(0);
             niceness = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+            ran = true;
         },
         nullptr);
+    // Not waited for (a tick would wait for it, and a waited-for job runs at full priority).
+    while (!ran.load())
+        std::this_thread::yield();
     Director::shared().tick();
     EXPECT_TRUE(policy.load() == SCHED_IDLE || niceness.load() == 19)
         << "policy " << policy.load() << ", nice " << niceness.load();
     EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER) << "the main thread keeps its own class";
+}
+
+// Whether this process may move a thread back out of the idle class: privileged, or allowed
+// nice 0 by its limit (phones give apps a nice limit of 40).
+bool mayRaiseThreads() {
+    rlimit limit{};
+    return geteuid() == 0 || (getrlimit(RLIMIT_NICE, &limit) == 0 && limit.rlim_cur >= 20);
+}
+
+// The main thread waiting for a job would otherwise wait on a thread that gets no time at all
+// while other work keeps every core busy (a demo run took 30 times as long beside one busy loop
+// on its core), so the job it waits for runs at the main thread's priority until it is done.
+TEST_F(BackgroundWorkTest, AJobTheMainThreadWaitsForRunsAtFullPriority) {
+    if (!mayRaiseThreads()) GTEST_SKIP() << "this process may not raise a thread's priority";
+    for (bool viaFinishNow : {true, false}) {
+        std::atomic<bool> started{false};
+        std::atomic<int> lowered{-1};
+        std::atomic<int> waitedFor{-1};
+        BackgroundWork::Handle job = BackgroundWork::shared().run(
+            [&] {
+                lowered = sched_getscheduler(0);
+                started = true;
+                // Until the main thread's wait has raised it, or long past any such wait.
+                for (int i = 0; i < 2000 && sched_getscheduler(0) == SCHED_IDLE; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                waitedFor = sched_getscheduler(0);
+            },
+            nullptr);
+        while (!started.load())
+            std::this_thread::yield();
+        if (viaFinishNow) {
+            BackgroundWork::shared().finishNow(job);
+        } else {
+            BackgroundWork::shared().waitForAll();
+        }
+        EXPECT_EQ(lowered.load(), SCHED_IDLE) << "not waited for yet, it ran in the idle class";
+        EXPECT_EQ(waitedFor.load(), SCHED_OTHER) << (viaFinishNow ? "finishNow" : "waitForAll");
+        Director::shared().tick();
+    }
+    // Once nothing waits, the next job runs in the idle class again.
+    std::atomic<int> after{-1};
+    BackgroundWork::shared().run([&] { after = sched_getscheduler(0); }, nullptr);
+    while (after.load() == -1)
+        std::this_thread::yield();
+    EXPECT_EQ(after.load(), SCHED_IDLE);
 }
 #endif
 
