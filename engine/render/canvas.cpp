@@ -277,6 +277,8 @@ struct Canvas::Impl {
     static constexpr std::uint64_t kStaleAfterDraws = 1024;
     std::uint64_t keptEpoch = 0;
     static constexpr std::size_t kSeenTransforms = 64;
+    // Pictures of up to this many pixels are looked at for one colour when first drawn.
+    static constexpr std::size_t kLookedAtFirstTime = 64 * 64;
     std::vector<TransformKey> seen; // Drawn once and not kept yet, oldest first.
     std::size_t transformedBytes = 0;
     // Keeps this canvas's total and every canvas's total (keptDrawingBytes()) together.
@@ -410,13 +412,16 @@ struct Canvas::Impl {
     }
 
     // Whether all of a picture's pixels are `colour`. As for isOpaque, a picture is looked at only
-    // when it comes round a second time in the same state; the look stops at the first pixel
-    // that differs.
+    // when it comes round a second time in the same state, unless it is small; the look stops at
+    // the first pixel that differs.
     bool isUniform(const Image& image, std::uint32_t& colour) {
         Opacity& o = opacity[&image];
         if (o.stamp != image.changeStamp()) {
             o = {image.changeStamp()};
-            return false;
+            // A small picture costs less to look at than one resampling of it over the window
+            // (the final screen's first flash: 3.9 ms at 1536 x 2048).
+            if (static_cast<std::size_t>(image.width()) * image.height() > kLookedAtFirstTime)
+                return false;
         }
         if (!o.uniformKnown) {
             o.uniformKnown = true;
