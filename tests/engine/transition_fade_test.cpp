@@ -27,6 +27,19 @@ Scene* coloured(std::uint32_t colour) {
     return scene;
 }
 
+// A square of one colour added to `parent` at `at`.
+Sprite* addSquare(Node* parent, int side, std::uint32_t colour, Point at,
+                  Point anchor = {0.5f, 0.5f}) {
+    Image image(side, side);
+    image.fill(colour);
+    RefPtr<Texture> texture = Texture::fromImage(std::move(image), "square");
+    Sprite* sprite = Sprite::createWithTexture(texture.get());
+    sprite->setAnchorPoint(anchor);
+    sprite->setPosition(at);
+    parent->addChild(sprite);
+    return sprite;
+}
+
 struct FadeFrame {
     int ticks;        // After the transition took over.
     std::uint8_t red; // Old scene red, new scene blue, through white or black.
@@ -82,13 +95,7 @@ TEST(TransitionScene, DrawsTheSceneItLeftOnceAndCopiesItsPictureAfterwards) {
     GameDriver driver{Size{8, 8}};
     Scene* old = coloured(argb(255, 255, 0, 0));
     // A half-transparent square over the red, so what is kept is a composite, not one picture.
-    Image square(2, 2);
-    square.fill(argb(128, 0, 128, 0));
-    RefPtr<Texture> squareTexture = Texture::fromImage(std::move(square), "square");
-    Sprite* mark = Sprite::createWithTexture(squareTexture.get());
-    mark->setAnchorPoint({0, 0});
-    mark->setPosition(1, 3);
-    old->addChild(mark);
+    addSquare(old, 2, argb(128, 0, 128, 0), {1, 3}, {0, 0});
     driver.runScene(old);
     Image before = driver.frame();
 
@@ -161,13 +168,7 @@ TEST(TransitionScene, FramesIntoTheHostsPictureAreTheFramesDrawnAfresh) {
             bool hostPicture = pass == 1;
             GameDriver driver{Size{16, 12}};
             Scene* old = coloured(argb(255, 255, 0, 0));
-            Image square(3, 3);
-            square.fill(argb(128, 0, 128, 0));
-            RefPtr<Texture> squareTexture = Texture::fromImage(std::move(square), "square");
-            Sprite* mark = Sprite::createWithTexture(squareTexture.get());
-            mark->setAnchorPoint({0, 0});
-            mark->setPosition(1, 3);
-            old->addChild(mark);
+            Sprite* mark = addSquare(old, 3, argb(128, 0, 128, 0), {1, 3}, {0, 0});
             driver.runScene(old);
             Image target(16, 12);
             Canvas canvas(target);
@@ -178,17 +179,9 @@ TEST(TransitionScene, FramesIntoTheHostsPictureAreTheFramesDrawnAfresh) {
             };
             frames[pass].push_back(frame());
             Scene* in = coloured(argb(255, 0, 0, 255));
-            Image spot(4, 4);
-            spot.fill(argb(100, 0, 100, 0));
-            RefPtr<Texture> spotTexture = Texture::fromImage(std::move(spot), "spot");
-            Sprite* seeThrough = Sprite::createWithTexture(spotTexture.get());
-            seeThrough->setPosition(8, 6);
-            in->addChild(seeThrough);
-            if (c.inFromTheLeft) {
-                Sprite* early = Sprite::createWithTexture(spotTexture.get());
-                early->setPosition(-5, 4);
-                in->addChild(early);
-            }
+            std::uint32_t seeThrough = argb(100, 0, 100, 0);
+            addSquare(in, 4, seeThrough, {8, 6});
+            if (c.inFromTheLeft) addSquare(in, 4, seeThrough, {-5, 4});
             RefPtr<TransitionScene> transition(c.create(in));
             // Changed as the switch is asked for, after the last frame of the scene.
             mark->setPosition(6, 5);
