@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
+#include "engine/base/background_work.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/render/blend.h"
@@ -29,6 +31,41 @@ engine::Rect subtreeBox(const engine::Node& node) {
     for (const engine::Node* child : node.getChildren())
         box = box.unionWith(subtreeBox(*child));
     return box;
+}
+
+// The part of the window, in whole pixels (at least one), that a texture over `covered` and its
+// fringe holds in a window of `width` x `height`.
+engine::Rect textureBoxOver(const engine::Rect& covered, float width, float height) {
+    engine::Rect fringed{covered.minX() - kFringe, covered.minY() - kFringe,
+                         covered.size.width + 2 * kFringe, covered.size.height + 2 * kFringe};
+    engine::Rect box = fringed.intersection({0, 0, width, height});
+    float x0 = std::floor(box.minX()), y0 = std::floor(box.minY());
+    float x1 = std::max(std::ceil(box.maxX()), x0 + 1);
+    float y1 = std::max(std::ceil(box.maxY()), y0 + 1);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The memory prepareTextureLike asked the worker for.
+struct PreparedTexture {
+    int width = 0, height = 0;
+    std::shared_ptr<engine::Image> pixels;
+    engine::BackgroundWork::Handle job;
+};
+PreparedTexture& prepared() {
+    static PreparedTexture texture;
+    return texture;
+}
+int madeInPreparedMemory = 0;
+
+// The prepared pixels when they have this size (waited for if the worker is still on them).
+engine::Image takePrepared(int width, int height) {
+    PreparedTexture& p = prepared();
+    if (!p.job || p.width != width || p.height != height) return {};
+    engine::BackgroundWork::shared().finishNow(p.job);
+    engine::Image pixels = std::move(*p.pixels);
+    p = {};
+    if (!pixels.empty()) ++madeInPreparedMemory;
+    return pixels;
 }
 
 // dst = src over dst for premultiplied pixels, rounded as pixman rounds its over: each channel
@@ -57,6 +94,27 @@ GxMaskSpa* GxMaskSpa::createMaskForObject(engine::Node* object, engine::Sprite* 
     });
 }
 
+void GxMaskSpa::prepareTextureLike(const engine::Node& lookalike) {
+    engine::Size size = lookalike.getContentSize();
+    engine::Size win = engine::Director::shared().getWinSize();
+    engine::Rect box = textureBoxOver(
+        lookalike.nodeToWorldTransform().applyToRect({0, 0, size.width, size.height}), win.width,
+        win.height);
+    auto pixels = std::make_shared<engine::Image>();
+    int width = static_cast<int>(box.size.width), height = static_cast<int>(box.size.height);
+    prepared() = {width, height, pixels,
+                  engine::BackgroundWork::shared().run(
+                      [pixels, width, height] { *pixels = engine::Image(width, height); }, [] {})};
+}
+
+void GxMaskSpa::letGoOfPreparedTexture() {
+    prepared() = {};
+}
+
+int GxMaskSpa::texturesMadeInPreparedMemory() {
+    return madeInPreparedMemory;
+}
+
 GxMaskSpa* GxMaskSpa::create() {
     return engine::autoreleased(new GxMaskSpa, [](GxMaskSpa& node) { return node.Node::init(); });
 }
@@ -69,14 +127,22 @@ GxMaskSpa* GxMaskSpa::initWithObject(engine::Node* object, engine::Sprite* mask)
     winHeight_ = win.height;
     replaceMask(mask, false);
     if (maskSprite_) maskSprite_->setBlendFunc(kMaskBlend);
-    renderTexture_ = buildRenderTexture(objectBox());
+    engine::Rect box = objectBox();
+    engine::Image pixels =
+        takePrepared(static_cast<int>(box.size.width), static_cast<int>(box.size.height));
+    // Whatever was prepared was for this mask: it is not held any longer.
+    letGoOfPreparedTexture();
+    renderTexture_ = buildRenderTexture(box, std::move(pixels));
     if (renderTexture_) addChild(renderTexture_);
     return this;
 }
 
-engine::RenderTexture* GxMaskSpa::buildRenderTexture(const engine::Rect& box) {
-    engine::RenderTexture* texture = engine::RenderTexture::create(
-        static_cast<int>(box.size.width), static_cast<int>(box.size.height));
+engine::RenderTexture* GxMaskSpa::buildRenderTexture(const engine::Rect& box,
+                                                     engine::Image pixels) {
+    engine::RenderTexture* texture =
+        pixels.empty() ? engine::RenderTexture::create(static_cast<int>(box.size.width),
+                                                       static_cast<int>(box.size.height))
+                       : engine::RenderTexture::create(std::move(pixels));
     if (!texture) {
         engine::log("GxMaskSpa: no render texture of %.0f x %.0f points; nothing will be masked",
                     box.size.width, box.size.height);
@@ -89,14 +155,7 @@ engine::RenderTexture* GxMaskSpa::buildRenderTexture(const engine::Rect& box) {
 }
 
 engine::Rect GxMaskSpa::objectBox() const {
-    engine::Rect covered = object_ ? subtreeBox(*object_) : engine::Rect{};
-    covered = {covered.minX() - kFringe, covered.minY() - kFringe, covered.size.width + 2 * kFringe,
-               covered.size.height + 2 * kFringe};
-    engine::Rect box = covered.intersection({0, 0, winWidth_, winHeight_});
-    float x0 = std::floor(box.minX()), y0 = std::floor(box.minY());
-    float x1 = std::max(std::ceil(box.maxX()), x0 + 1);
-    float y1 = std::max(std::ceil(box.maxY()), y0 + 1);
-    return {x0, y0, x1 - x0, y1 - y0};
+    return textureBoxOver(object_ ? subtreeBox(*object_) : engine::Rect{}, winWidth_, winHeight_);
 }
 
 void GxMaskSpa::cover(engine::RenderTexture*& texture, int z, const engine::Rect& box) {

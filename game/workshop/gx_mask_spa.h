@@ -20,6 +20,16 @@ class GxMaskSpa : public engine::Node {
     static GxMaskSpa* createMaskForObject(engine::Node* object, engine::Sprite* mask);
     static GxMaskSpa* create();
 
+    // Memory for the first render texture of a mask soon made for an object of the size and
+    // place of `lookalike` (the node itself, not its children), made now on the worker so that
+    // building the mask does not pay for fresh pages (2.7 ms for the polish station's dirt layer
+    // at 1536 x 2048). The next initWithObject takes it when its texture has that size, and lets
+    // it go otherwise; so does letGoOfPreparedTexture().
+    static void prepareTextureLike(const engine::Node& lookalike);
+    static void letGoOfPreparedTexture();
+    // First render textures made in prepared memory so far; for tests.
+    static int texturesMadeInPreparedMemory();
+
     // Stores the object and the mask sprite (both stay owned by the caller) and builds the first
     // render texture over the object's box in the current window.
     GxMaskSpa* initWithObject(engine::Node* object, engine::Sprite* mask);
@@ -58,8 +68,9 @@ class GxMaskSpa : public engine::Node {
   private:
     GxMaskSpa() = default;
 
-    // A transparent texture over `box` (whole pixels of the window), shown where that box is.
-    engine::RenderTexture* buildRenderTexture(const engine::Rect& box);
+    // A transparent texture over `box` (whole pixels of the window), shown where that box is;
+    // in `pixels` when given (transparent, of the box's size).
+    engine::RenderTexture* buildRenderTexture(const engine::Rect& box, engine::Image pixels = {});
     // The part of the window that the object covers, in whole pixels (at least one pixel).
     engine::Rect objectBox() const;
     // Makes `texture` (a child at `z`) cover `box` as well, keeping what it holds.

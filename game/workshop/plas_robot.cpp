@@ -9,6 +9,7 @@
 #include "game/core/screen_layer.h"
 #include "game/core/stand_in.h"
 #include "game/core/utils.h"
+#include "game/workshop/gx_mask_spa.h"
 #include "game/workshop/polish_robot.h"
 
 namespace game {
@@ -60,6 +61,11 @@ const StationDescription kPlasDescription = {
 } // namespace
 
 PlasRobot::PlasRobot() : Station(kPlasDescription) {}
+
+PlasRobot::~PlasRobot() {
+    // Left another way than to the polish station (home, the back key): nothing takes it.
+    GxMaskSpa::letGoOfPreparedTexture();
+}
 
 engine::Scene* PlasRobot::scene() {
     return sceneWithLayer<PlasRobot>();
@@ -201,6 +207,9 @@ void PlasRobot::plasMoveOut() {
     unschedule(kTouchPropertyKey);
     engine::Point at = pliers_->getPosition();
     pliers_->runAction(engine::MoveTo::create(kMoveOutSeconds, {-at.x, at.y}));
+    // The polish station comes next and lays its dirt layer over this robot's place: its
+    // memory is made on the worker meanwhile.
+    GxMaskSpa::prepareTextureLike(*robotImage_);
     scheduleOnce([this](float) { replace(); }, kReplaceDelay, kReplaceKey);
 }
 

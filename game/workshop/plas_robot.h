@@ -17,6 +17,7 @@ class PlasRobot : public Station {
     static engine::Scene* scene();
     static PlasRobot* create();
     PlasRobot();
+    ~PlasRobot() override;
 
     // The station's tool handler: takes the pliers out once.
     void plasClicked();

@@ -70,6 +70,42 @@ TEST_F(MaskFixture, TheRenderTextureCoversTheObjectsBoxAndTheBlendFactorsAreSet)
     EXPECT_EQ(node->maskSprite(), mask);
 }
 
+// Memory prepared for a lookalike of the object's size becomes the first texture, with the pixels
+// of one made afresh; prepared for another size, it is let go and not used.
+TEST_F(MaskFixture, AMaskTakesTheTextureMemoryPreparedForItsObjectsPlaceOnly) {
+    Sprite* object = looseSprite(red.get(), {20, 20});
+    Sprite* mask = looseSprite(halfMask.get(), {20, 20});
+    game::GxMaskSpa* fresh = game::GxMaskSpa::createMaskForObject(object, mask);
+    ASSERT_NE(fresh, nullptr);
+    fresh->mask();
+    struct Case {
+        int lookalikeSide;
+        bool taken;
+    };
+    for (const Case& c : {Case{16, true}, Case{12, false}}) {
+        RefPtr<Texture> lookalike =
+            solidTexture(c.lookalikeSide, c.lookalikeSide, engine::argb(255, 0, 0, 255));
+        game::GxMaskSpa::prepareTextureLike(*looseSprite(lookalike.get(), {20, 20}));
+        int before = game::GxMaskSpa::texturesMadeInPreparedMemory();
+        game::GxMaskSpa* node = game::GxMaskSpa::createMaskForObject(object, mask);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(game::GxMaskSpa::texturesMadeInPreparedMemory(), before + (c.taken ? 1 : 0));
+        game::GxMaskSpa* next = game::GxMaskSpa::createMaskForObject(object, mask);
+        EXPECT_EQ(game::GxMaskSpa::texturesMadeInPreparedMemory(), before + (c.taken ? 1 : 0))
+            << "let go by the mask it was prepared for";
+        ASSERT_NE(next, nullptr);
+        node->mask();
+        const Image& made = node->firstRenderTexture()->image();
+        const Image& afresh = fresh->firstRenderTexture()->image();
+        ASSERT_EQ(made.width(), afresh.width());
+        ASSERT_EQ(made.height(), afresh.height());
+        EXPECT_EQ(node->firstRenderTexture()->origin(), fresh->firstRenderTexture()->origin());
+        for (int y = 0; y < made.height(); ++y)
+            for (int x = 0; x < made.width(); ++x)
+                ASSERT_EQ(made.pixel(x, y), afresh.pixel(x, y)) << x << "," << y;
+    }
+}
+
 TEST_F(MaskFixture, AfterMaskThePixelsOutsideTheObjectAreTransparent) {
     Sprite* object = looseSprite(red.get(), {20, 20});
     Sprite* mask = looseSprite(opaqueMask.get(), {-50, -50});

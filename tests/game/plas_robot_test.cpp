@@ -13,6 +13,7 @@
 #include "game/core/host_messages.h"
 #include "game/core/utils.h"
 #include "game/menus/hello_world.h"
+#include "game/workshop/gx_mask_spa.h"
 #include "game/workshop/polish_robot.h"
 #include "tests/game/workshop_play.h"
 
@@ -181,6 +182,7 @@ TEST_P(PliersOrders, EightPullsInAnyOrderDropTheScrewsOnTheTrayAndHandOverToTheP
     GameFixture game(window);
     PliersBench bench(game, robot);
     game.takeMessages();
+    int preparedBefore = game::GxMaskSpa::texturesMadeInPreparedMemory();
     pullAllInOrder(game, bench, order);
     ASSERT_EQ(bench.station->takenCount(), 8);
     EXPECT_EQ(bench.pulledCount(), 8);
@@ -210,6 +212,9 @@ TEST_P(PliersOrders, EightPullsInAnyOrderDropTheScrewsOnTheTrayAndHandOverToTheP
     EXPECT_EQ(ticksFor(0.5) + ticks, ticksFor(0.52));
     expectHandOver(game.takeMessages(), game::screens::kPlasRobot, game::screens::kPolishRobot);
     EXPECT_NE(game.screen<game::PolishRobot>(), nullptr);
+    // The polish station's dirt layer lies over this robot's place: its memory was made while
+    // the pliers left.
+    EXPECT_EQ(game::GxMaskSpa::texturesMadeInPreparedMemory(), preparedBefore + 1);
 }
 
 // "720x1280_robot2_screws23456789": the window, the robot and the order the screws are pulled in.
