@@ -70,6 +70,28 @@ struct PixelMap {
         return {edge(std::min(xa, xb)), edge(std::min(ya, yb)), edge(std::max(xa, xb)),
                 edge(std::max(ya, yb))};
     }
+    // For a turned map: the columns of rows y0..y1 whose pixels may sample the (0, 0)–(w, h)
+    // rectangle (their centres within a texel of it, a pixel of margin); empty when none can.
+    PixelRect columnsReached(double w, double h, int y0, int y1) const {
+        std::array<std::pair<double, double>, 4> quad = {apply(-1, -1), apply(w + 1, -1),
+                                                         apply(w + 1, h + 1), apply(-1, h + 1)};
+        double low = y0 - 0.5, high = y1 + 0.5; // Centres of the rows, a pixel wider.
+        double minX = 1e18, maxX = -1e18;
+        auto take = [&](double x) {
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+        };
+        for (std::size_t i = 0; i < quad.size(); ++i) {
+            auto [ax, ay] = quad[i];
+            auto [bx, by] = quad[(i + 1) % quad.size()];
+            if (ay >= low && ay <= high) take(ax);
+            for (double edge : {low, high})
+                if ((ay - edge) * (by - edge) < 0) take(ax + (bx - ax) * (edge - ay) / (by - ay));
+        }
+        if (maxX < minX) return {};
+        auto clampInt = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
+        return {clampInt(std::floor(minX - 0.5)) - 1, y0, clampInt(std::floor(maxX - 0.5)) + 2, y1};
+    }
     pixman_transform_t inversePixman() const {
         pixman_f_transform_t forward;
         pixman_f_transform_init_identity(&forward);
@@ -726,14 +748,26 @@ struct Canvas::Impl {
         run(target, mask, draw);
     }
 
-    // Scaled or turned, resampled from the picture in this draw.
+    // Scaled or turned, resampled from the picture in this draw. The box of a turned picture has
+    // corners the picture does not reach, which pixman would sample all the same (to transparent,
+    // which changes nothing): it is drawn in bands of rows, each over the columns it can reach.
     void drawDirect(Image& target, ColorMask mask, const DrawRequest& r) {
         const std::uint32_t* pixels = nullptr;
         int stride = 0;
         PixmanImage src = shownSource(r, r.mode, pixels, stride);
         if (!src.get()) return;
         sampleThrough(src.get(), r.map, r.map.isAxisAligned());
-        run(target, mask, drawOf(r, src.get()));
+        Draw draw = drawOf(r, src.get());
+        if (r.map.isAxisAligned()) {
+            run(target, mask, draw);
+            return;
+        }
+        constexpr int kBandRows = 16;
+        for (int y0 = r.area.y0; y0 < r.area.y1; y0 += kBandRows) {
+            int y1 = std::min(y0 + kBandRows, r.area.y1);
+            draw.area = r.map.columnsReached(r.sw, r.sh, y0, y1).intersect(r.area);
+            if (!draw.area.empty()) run(target, mask, draw);
+        }
     }
 
     // Draws `draw` into the target, through a scratch copy of the touched area when some channels

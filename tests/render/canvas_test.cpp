@@ -597,5 +597,39 @@ TEST(Canvas, ACoverIsSeenOnlyForAnOpaqueWholePictureOverTheWatchedBox) {
     }
 }
 
+// A turned picture drawn directly (in bands of rows, over the columns it reaches in each) has the
+// pixels of the same picture resampled over its whole box, as it is when kept.
+TEST(Canvas, ATurnedPictureDrawnDirectlyMatchesItsWholeResampling) {
+    const Image picture = patternedImage(37, 23);
+    for (float degrees : {3.0f, 33.0f, 45.0f, 90.0f, 135.0f, 200.0f, 301.0f})
+        for (float scale : {0.6f, 1.0f, 1.0275f, 2.3f})
+            for (std::uint8_t opacity : {std::uint8_t{255}, std::uint8_t{170}}) {
+                AffineTransform toTarget = AffineTransform::translation(60.3f, 50.6f)
+                                               .after(AffineTransform::rotation(degrees))
+                                               .after(AffineTransform::scale(scale, scale))
+                                               .after(AffineTransform::translation(-18.5f, -11.5f));
+                Image direct(120, 100), kept(120, 100);
+                Canvas directCanvas(direct), keptCanvas(kept);
+                auto ground = [](Canvas& canvas) {
+                    canvas.clear(0.2f, 0.5f, 0.7f, 1);
+                    canvas.fillRect(Rect(0, 0, 60, 100), AffineTransform::identity(),
+                                    argb(255, 200, 30, 10));
+                };
+                ground(directCanvas);
+                directCanvas.drawImage(picture, toTarget, opacity);
+                // The second draw with the same transform comes from the kept drawing.
+                keptCanvas.drawImage(picture, toTarget, opacity);
+                ground(keptCanvas);
+                keptCanvas.drawImage(picture, toTarget, opacity);
+                ASSERT_GT(Canvas::keptDrawingBytes(), 0u);
+                int differing = 0;
+                for (int y = 0; y < 100; ++y)
+                    for (int x = 0; x < 120; ++x)
+                        differing += direct.pixel(x, y) != kept.pixel(x, y) ? 1 : 0;
+                EXPECT_EQ(differing, 0)
+                    << degrees << " degrees, scale " << scale << ", opacity " << int{opacity};
+            }
+}
+
 } // namespace
 } // namespace engine
