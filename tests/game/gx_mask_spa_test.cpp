@@ -72,7 +72,7 @@ TEST_F(MaskFixture, TheRenderTextureCoversTheObjectsBoxAndTheBlendFactorsAreSet)
 
 // Memory prepared for a lookalike of the object's size becomes the first texture, with the pixels
 // of one made afresh; prepared for another size, it is let go and not used.
-TEST_F(MaskFixture, AMaskTakesTheTextureMemoryPreparedForItsObjectsPlaceOnly) {
+TEST_F(MaskFixture, AMaskTakesTheTextureMemoryPreparedForItsObjectsSizeOnly) {
     Sprite* object = looseSprite(red.get(), {20, 20});
     Sprite* mask = looseSprite(halfMask.get(), {20, 20});
     game::GxMaskSpa* fresh = game::GxMaskSpa::createMaskForObject(object, mask);
