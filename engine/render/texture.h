@@ -32,6 +32,9 @@ class Texture : public Ref {
         return image_;
     }
     bool isDecoded() const { return !encoded_; }
+    // The pixels as they are, without decoding: empty until decoded, the same picture after
+    // (its change stamp then moves on). width() and height() are known either way.
+    const Image& imageAsItIs() const { return image_; }
     // The size every node sees, in the units of the 1x picture: the pixels divided by factor(),
     // so a sprite, its bounding box and its hit tests are the same whichever set was loaded.
     Size size() const {

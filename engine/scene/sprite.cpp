@@ -60,14 +60,22 @@ void Sprite::setFlippedY(bool flipped) {
 }
 
 // A picture's pixels (rows from the top) in the picture's local space (origin lower left, y up).
-AffineTransform pixelsToPicture(const Image& image, int factor) {
+AffineTransform pixelsToPicture(int height, int factor) {
     float unit = 1.0f / static_cast<float>(factor);
-    return {unit, 0, 0, -unit, 0, static_cast<float>(image.height()) * unit};
+    return {unit, 0, 0, -unit, 0, static_cast<float>(height) * unit};
+}
+
+AffineTransform pixelsToPicture(const Image& image, int factor) {
+    return pixelsToPicture(image.height(), factor);
 }
 
 bool Sprite::describeDrawing(Drawing& drawing) {
-    if (!texture_ || texture_->image().empty() || textureRect_.isEmpty()) return false;
-    const Image& image = texture_->image();
+    // Described without decoding the picture (its decode ahead may be on its way, and a sprite
+    // off the target never needs it): the size is the header's, and the decode, when it comes,
+    // changes the picture's stamp, which redraws it.
+    if (!texture_ || textureRect_.isEmpty()) return false;
+    const Image& image = texture_->imageAsItIs();
+    if (texture_->isDecoded() && image.empty()) return false; // A file that did not decode.
     drawing.local = Rect(0, 0, textureRect_.size.width, textureRect_.size.height);
     drawing.image = &image;
     AffineTransform toLocal =
@@ -77,11 +85,11 @@ bool Sprite::describeDrawing(Drawing& drawing) {
                       .after(AffineTransform::scale(1, -1))
                       .after(toLocal);
     }
-    drawing.imageToLocal = toLocal.after(pixelsToPicture(image, texture_->factor()));
+    drawing.imageToLocal = toLocal.after(pixelsToPicture(texture_->height(), texture_->factor()));
     drawing.look = Digest()
                        .add(&image)
-                       .add(image.width())
-                       .add(image.height())
+                       .add(texture_->width())
+                       .add(texture_->height())
                        .add(image.colorKeptUnderAlpha())
                        .add(unsigned{getOpacity()})
                        .add(blend_.src)

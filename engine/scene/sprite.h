@@ -14,6 +14,8 @@ namespace engine {
 // The map from a picture's pixels (rows from the top) to its local space (y up), for a picture
 // with `factor` pixels per unit of local space.
 AffineTransform pixelsToPicture(const Image& image, int factor = 1);
+// The same for a picture `height` pixels high.
+AffineTransform pixelsToPicture(int height, int factor);
 
 class Sprite : public Node {
   public:

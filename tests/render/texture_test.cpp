@@ -290,12 +290,19 @@ TEST_F(TextureCacheTest, APictureIsDecodedOnlyWhenItsPixelsAreFirstNeeded) {
 
 // A screen sliding in draws its sprites outside the window at first: a picture not decoded yet
 // stays so until a drawing of it may touch the target (the clip included), then it is drawn.
+// Describing the drawing for the damage tracker decodes nothing either: the header's size is
+// enough, and the decode moves the picture's stamp on.
 TEST_F(TextureCacheTest, ASpriteDrawnOffTheTargetDoesNotDecodeItsPicture) {
     std::string path = writePicture("outside.png", argb(255, 40, 50, 60));
     Texture* texture = TextureCache::shared().textureForFile(path);
     ASSERT_NE(texture, nullptr);
     Sprite* sprite = Sprite::createWithTexture(texture);
     sprite->setAnchorPoint(Point(0, 0));
+    Node::Drawing before;
+    ASSERT_TRUE(sprite->describeDrawing(before));
+    EXPECT_FALSE(texture->isDecoded());
+    EXPECT_EQ(before.local, Rect(0, 0, 3, 2));
+    std::uint64_t stampBefore = before.image->changeStamp();
     Image target(8, 8);
     Canvas canvas(target);
     struct Case {
@@ -313,6 +320,11 @@ TEST_F(TextureCacheTest, ASpriteDrawnOffTheTargetDoesNotDecodeItsPicture) {
         EXPECT_EQ(texture->isDecoded(), c.decoded) << c.x << ", " << c.y;
     }
     EXPECT_EQ(target.pixel(7, 0), argb(255, 40, 50, 60)) << "top right, where it now lands";
+    Node::Drawing after;
+    ASSERT_TRUE(sprite->describeDrawing(after));
+    EXPECT_EQ(after.image, before.image) << "the same picture";
+    EXPECT_NE(after.image->changeStamp(), stampBefore) << "whose pixels changed";
+    EXPECT_EQ(after.look, before.look);
     AutoreleasePool::shared().drain();
 }
 
