@@ -98,11 +98,7 @@ void TransitionScene::takeTargetAsOutScene(Canvas& canvas, const AffineTransform
                  Director::shared().renderingGeneration(),
                  true};
     keptOut_ = {};
-    auto picture = std::make_shared<Image>();
-    int width = target.width(), height = target.height();
-    preparedPicture_ = picture;
-    preparing_ = BackgroundWork::shared().runFirst(
-        [picture, width, height] { *picture = Image(width, height); }, [] {});
+    preparedPicture_.prepare(target.width(), target.height(), true);
 }
 
 std::optional<PixelBox>
@@ -118,15 +114,7 @@ TransitionScene::partDrawnOver(Canvas& canvas, const AffineTransform& parentToTa
 
 void TransitionScene::keepTarget(Canvas& canvas, const AffineTransform& parentToTarget) {
     const Image& target = canvas.target();
-    Image picture;
-    if (preparing_) {
-        BackgroundWork::shared().finishNow(preparing_);
-        if (preparedPicture_->width() == target.width() &&
-            preparedPicture_->height() == target.height())
-            picture = std::move(*preparedPicture_);
-    }
-    preparing_.reset();
-    preparedPicture_.reset();
+    Image picture = preparedPicture_.take(target.width(), target.height());
     shownOut_ = {};
     // Into the prepared memory, when there is some: the same size, so nothing is allocated.
     picture = target;
@@ -155,7 +143,6 @@ void TransitionScene::visitInScene(Canvas& canvas, const AffineTransform& parent
 RefPtr<Scene> TransitionScene::finish() {
     keptOut_ = {};
     shownOut_ = {};
-    preparing_.reset();
     preparedPicture_.reset();
     outScene_.reset();
     elapsed_ = duration_;

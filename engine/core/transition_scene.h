@@ -6,9 +6,9 @@
 #include <memory>
 #include <optional>
 
-#include "engine/base/background_work.h"
 #include "engine/base/ref.h"
 #include "engine/render/image.h"
+#include "engine/render/prepared_image.h"
 #include "engine/scene/scene.h"
 
 namespace engine {
@@ -91,10 +91,8 @@ class TransitionScene : public Scene {
         std::uint64_t generation = 0;
         bool firstFrame = false;
     } shownOut_;
-    // The kept picture's memory, allocated and touched on the worker: a fresh window-sized
-    // picture costs milliseconds of page faults where it is first written.
-    std::shared_ptr<Image> preparedPicture_;
-    BackgroundWork::Handle preparing_;
+    // The kept picture's memory.
+    PreparedImage preparedPicture_;
     int outSceneDrawings_ = 0;
     bool incomingHid_ = false;
 };

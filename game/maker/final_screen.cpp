@@ -157,30 +157,23 @@ void FinalScreen::makeSparePictureOnceArrived(float) {
 void FinalScreen::makeSparePicture() {
     auto w = static_cast<int>(windowSize_.width);
     auto h = static_cast<int>(windowSize_.height);
-    if (sparePixels_ || w <= 0 || h <= 0) return;
-    auto pixels = std::make_shared<engine::Image>();
-    sparePixels_ = pixels;
-    spareJob_ = engine::BackgroundWork::shared().run(
-        [pixels, w, h] {
-            // Not made for a screen that has already let go of it.
-            if (pixels.use_count() > 1) *pixels = engine::Image(w, h);
-        },
-        nullptr);
+    if (spare_.isPending() || w <= 0 || h <= 0) return;
+    spare_.prepare(w, h);
 }
 
 void FinalScreen::letGoOfSparePicture() {
     unschedule(kLetGoOfSparePictureKey);
-    sparePixels_.reset();
-    spareJob_.reset();
+    spare_.reset();
 }
 
 bool FinalScreen::hasSparePicture() const {
-    return sparePixels_ && engine::BackgroundWork::isDelivered(spareJob_) && !sparePixels_->empty();
+    return spare_.isReady();
 }
 
 engine::RenderTexture* FinalScreen::newPicture() {
     if (hasSparePicture()) {
-        engine::Image pixels = std::move(*sparePixels_);
+        engine::Image pixels =
+            spare_.take(static_cast<int>(windowSize_.width), static_cast<int>(windowSize_.height));
         letGoOfSparePicture();
         return engine::RenderTexture::create(std::move(pixels));
     }

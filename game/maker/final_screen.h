@@ -11,6 +11,7 @@
 #include "engine/base/background_work.h"
 #include "engine/base/geometry.h"
 #include "engine/base/ref.h"
+#include "engine/render/prepared_image.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/menu_item.h"
@@ -114,8 +115,7 @@ class FinalScreen : public engine::Layer {
     void letGoOfSparePicture();
     // The picture for a tap: over the spare memory when it is ready, otherwise made now.
     engine::RenderTexture* newPicture();
-    engine::BackgroundWork::Handle spareJob_;
-    std::shared_ptr<engine::Image> sparePixels_; // The worker's until spareJob_ is delivered.
+    engine::PreparedImage spare_;
 };
 
 } // namespace game

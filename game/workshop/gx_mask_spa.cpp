@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
 
-#include "engine/base/background_work.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/render/blend.h"
+#include "engine/render/prepared_image.h"
 
 namespace game {
 
@@ -46,24 +45,15 @@ engine::Rect textureBoxOver(const engine::Rect& covered, float width, float heig
 }
 
 // The memory prepareTextureLike asked the worker for.
-struct PreparedTexture {
-    int width = 0, height = 0;
-    std::shared_ptr<engine::Image> pixels;
-    engine::BackgroundWork::Handle job;
-};
-PreparedTexture& prepared() {
-    static PreparedTexture texture;
+engine::PreparedImage& prepared() {
+    static engine::PreparedImage texture;
     return texture;
 }
 int madeInPreparedMemory = 0;
 
 // The prepared pixels when they have this size (waited for if the worker is still on them).
 engine::Image takePrepared(int width, int height) {
-    PreparedTexture& p = prepared();
-    if (!p.job || p.width != width || p.height != height) return {};
-    engine::BackgroundWork::shared().finishNow(p.job);
-    engine::Image pixels = std::move(*p.pixels);
-    p = {};
+    engine::Image pixels = prepared().take(width, height);
     if (!pixels.empty()) ++madeInPreparedMemory;
     return pixels;
 }
@@ -100,15 +90,11 @@ void GxMaskSpa::prepareTextureLike(const engine::Node& lookalike) {
     engine::Rect box = textureBoxOver(
         lookalike.nodeToWorldTransform().applyToRect({0, 0, size.width, size.height}), win.width,
         win.height);
-    auto pixels = std::make_shared<engine::Image>();
-    int width = static_cast<int>(box.size.width), height = static_cast<int>(box.size.height);
-    prepared() = {width, height, pixels,
-                  engine::BackgroundWork::shared().run(
-                      [pixels, width, height] { *pixels = engine::Image(width, height); }, [] {})};
+    prepared().prepare(static_cast<int>(box.size.width), static_cast<int>(box.size.height));
 }
 
 void GxMaskSpa::letGoOfPreparedTexture() {
-    prepared() = {};
+    prepared().reset();
 }
 
 int GxMaskSpa::texturesMadeInPreparedMemory() {
