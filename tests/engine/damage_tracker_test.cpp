@@ -220,7 +220,9 @@ TEST(DamageTracker, ASlidingSceneMovesTheLastFrameAndMatchesAFullRedraw) {
         EXPECT_FALSE(Director::shared().isInTransition()) << c.what;
         EXPECT_EQ(differing, 0) << c.what;
         EXPECT_LE(whole, c.maxWholeFrames) << c.what << ", of " << frames;
-        if (!c.opaqueBackground) EXPECT_GE(whole, 59) << c.what;
+        if (!c.opaqueBackground) {
+            EXPECT_GE(whole, 59) << c.what;
+        }
     }
 }
 

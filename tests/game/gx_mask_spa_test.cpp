@@ -48,6 +48,15 @@ struct MaskFixture : ::testing::Test {
     // Premultiplied black at alpha 128: half of whatever it is drawn over is rubbed away.
     RefPtr<Texture> halfMask = solidTexture(8, 8, engine::argb(128, 0, 0, 0));
     RefPtr<Texture> opaqueMask = solidTexture(8, 8, engine::argb(255, 0, 0, 0));
+
+    // The mask node alone in a running scene, so the window shows it.
+    game::GxMaskSpa* maskOnScreen(Sprite* object, Sprite* mask) {
+        game::GxMaskSpa* node = game::GxMaskSpa::createMaskForObject(object, mask);
+        engine::Scene* scene = engine::Scene::create();
+        scene->addChild(node);
+        driver.runScene(scene);
+        return node;
+    }
 };
 
 TEST_F(MaskFixture, TheRenderTextureCoversTheObjectsBoxAndTheBlendFactorsAreSet) {
@@ -143,10 +152,7 @@ TEST_F(MaskFixture, AHalfTransparentMaskHalvesTheAlphaAndTwiceLeavesAQuarter) {
 TEST_F(MaskFixture, AnOpaqueMaskErasesCompletelyAndTheScreenShowsNothingThere) {
     Sprite* object = looseSprite(red.get(), {20, 20});
     Sprite* mask = looseSprite(opaqueMask.get(), {20, 20});
-    game::GxMaskSpa* node = game::GxMaskSpa::createMaskForObject(object, mask);
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(node);
-    driver.runScene(scene);
+    game::GxMaskSpa* node = maskOnScreen(object, mask);
     node->mask();
     EXPECT_EQ(engine::alphaOf(pixelAt(node->firstRenderTexture(), 20, 20)), 0);
 
@@ -191,10 +197,7 @@ TEST_F(MaskFixture, MaskWithoutClearDrawsTheObjectOverTheOldContent) {
 TEST_F(MaskFixture, AnObjectMovedOutOfTheTexturesBoxGrowsItAndWhatItHeldStays) {
     Sprite* object = looseSprite(red.get(), {20, 20});
     Sprite* mask = looseSprite(opaqueMask.get(), {20, 20});
-    game::GxMaskSpa* node = game::GxMaskSpa::createMaskForObject(object, mask);
-    engine::Scene* scene = engine::Scene::create();
-    scene->addChild(node);
-    driver.runScene(scene);
+    game::GxMaskSpa* node = maskOnScreen(object, mask);
     node->mask();
     object->setPosition(44, 30);
     node->maskWithoutClear();
