@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "engine/base/background_work.h"
 #include "engine/base/log.h"
@@ -102,6 +103,8 @@ void Director::finishTransition() {
     if (Scene* out = transition->getOutScene()) out->cleanup();
     running_ = transition->finish();
     dirty_ = true;
+    // The drawings kept now are the incoming scene's: the scene left let go of its own when the
+    // transition kept its picture (TransitionScene::visitOutScene).
     sceneLeft_ = true;
 }
 
@@ -131,6 +134,7 @@ void Director::applyPendingScene() {
         running_ = next;
         next->onEnter();
         sceneLeft_ = true;
+        drawingsLeft_ = true;
     }
     dirty_ = true;
 }
@@ -159,7 +163,7 @@ void Director::step() {
         // memory to spare.
         sceneLeft_ = false;
         TextureCache::shared().removeUnusedTextures();
-        Canvas::dropKeptDrawings();
+        if (std::exchange(drawingsLeft_, false)) Canvas::dropKeptDrawings();
     }
     if (tickListener_) tickListener_();
 }
@@ -369,6 +373,7 @@ void Director::reset() {
     tickListener_ = nullptr;
     ended_ = false;
     sceneLeft_ = false;
+    drawingsLeft_ = false;
     animating_ = true;
     dirty_ = true;
     ticks_ = 0;

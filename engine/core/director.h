@@ -160,6 +160,8 @@ class Director {
     bool animating_ = true;
     // A scene went away this tick; its pictures are let go once the pool has drained.
     bool sceneLeft_ = false;
+    // And the drawings the canvases keep for it, unless a transition let go of them already.
+    bool drawingsLeft_ = false;
     bool dirty_ = true;
     std::uint64_t ticks_ = 0;
     double targetTime_ = 0;

@@ -63,6 +63,7 @@ void TransitionScene::visitOutScene(Canvas& canvas, const AffineTransform& paren
             outScene_->visit(canvas, parentToTarget);
             canvas.resetClip();
             ++outSceneDrawings_;
+            letGoOfOutSceneDrawings(canvas);
             keepTarget(canvas, parentToTarget);
             return;
         }
@@ -75,20 +76,14 @@ void TransitionScene::visitOutScene(Canvas& canvas, const AffineTransform& paren
     ++outSceneDrawings_;
     // Only a drawing of the whole target, with every channel, is the picture to keep.
     if (!canvas.isClipped() && canvas.colorMask() == kColorMaskAll) {
-        // The resampled drawings of the scene that was left are on the target now, so they go
-        // before the copy is made: memory is better spent on the incoming scene, and the two
-        // are never held together.
-        Canvas::dropKeptDrawings();
-        canvas.letGoOfDroppedDrawings();
+        letGoOfOutSceneDrawings(canvas);
         keepTarget(canvas, parentToTarget);
     }
 }
 
 void TransitionScene::takeTargetAsOutScene(Canvas& canvas, const AffineTransform& parentToTarget) {
     if (!outScene_ || canvas.isClipped() || canvas.colorMask() != kColorMaskAll) return;
-    // As after a drawing of the scene left: its resampled drawings go before the copy is made.
-    Canvas::dropKeptDrawings();
-    canvas.letGoOfDroppedDrawings();
+    letGoOfOutSceneDrawings(canvas);
     const Image& target = canvas.target();
     shownOut_ = {&target,
                  target.width(),
@@ -110,6 +105,14 @@ TransitionScene::partDrawnOver(Canvas& canvas, const AffineTransform& parentToTa
         canvas.colorMask() != kColorMaskAll)
         return std::nullopt;
     return target.changedSince(shownOut_.stamp);
+}
+
+void TransitionScene::letGoOfOutSceneDrawings(Canvas& canvas) {
+    // The resampled drawings of the scene that was left are on the target now, so they go before
+    // the copy is made: memory is better spent on the incoming scene, and the two are never held
+    // together. What is kept from now on is the incoming scene's, so the end keeps it.
+    Canvas::dropKeptDrawings();
+    canvas.letGoOfDroppedDrawings();
 }
 
 void TransitionScene::keepTarget(Canvas& canvas, const AffineTransform& parentToTarget) {

@@ -76,6 +76,7 @@ class TransitionScene : public Scene {
     std::optional<PixelBox> partDrawnOver(Canvas& canvas,
                                           const AffineTransform& parentToTarget) const;
     void keepTarget(Canvas& canvas, const AffineTransform& parentToTarget);
+    static void letGoOfOutSceneDrawings(Canvas& canvas);
 
     struct KeptOutScene {
         Image picture;

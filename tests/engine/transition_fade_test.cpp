@@ -206,4 +206,72 @@ TEST(TransitionScene, FramesIntoTheHostsPictureAreTheFramesDrawnAfresh) {
     }
 }
 
+// A transition lets go of the scene left's resampled drawings when it keeps that scene's picture;
+// what the canvas keeps from then on is the incoming scene's, so the end of the transition keeps
+// it: the first frame of the scene at rest draws from it instead of resampling every picture
+// again, and nothing of the scene left is held. A switch without a transition lets go of it all.
+TEST(TransitionFade, TheIncomingScenesDrawingsOutlastItsEnd) {
+    GameDriver driver{Size{40, 30}};
+    Image target(40, 30);
+    Canvas canvas(target);
+    std::size_t before = Canvas::keptDrawingBytes();
+    auto keptNow = [&] { return Canvas::keptDrawingBytes() - before; };
+    auto frame = [&] {
+        Director::shared().drawFrame(canvas);
+        return target;
+    };
+    // Turned, so each is resampled and kept from its second frame on; of two sizes, so the two
+    // scenes' drawings differ in size.
+    auto turnedSquare = [](Scene* scene, std::uint32_t colour, Point at, float scale) {
+        Sprite* square = addSquare(scene, 4, colour, at);
+        square->setScale(scale);
+        square->setRotation(10);
+    };
+    Scene* old = coloured(argb(255, 255, 0, 0));
+    turnedSquare(old, argb(255, 0, 128, 0), {10, 10}, 2.5f);
+    driver.runScene(old);
+    // Two whole frames: the second sighting keeps the drawing.
+    Director::shared().setDamageTracking(false);
+    frame();
+    frame();
+    Director::shared().setDamageTracking(true);
+    ASSERT_GT(keptNow(), 0u);
+
+    Scene* in = coloured(argb(255, 0, 0, 255));
+    turnedSquare(in, argb(255, 200, 200, 0), {25, 15}, 3.0f);
+    // What the incoming scene alone keeps, drawn twice by a canvas of its own.
+    std::size_t withProbe = 0;
+    {
+        Image other(40, 30);
+        Canvas probe(other);
+        for (int i = 0; i < 2; ++i)
+            in->visit(probe, AffineTransform::identity());
+        withProbe = keptNow();
+    }
+    std::size_t inKept = withProbe - keptNow();
+    ASSERT_GT(inKept, 0u);
+
+    Director::shared().replaceScene(TransitionFade::create(1.0f, in));
+    std::size_t lastFrameOfTheFade = 0;
+    do {
+        lastFrameOfTheFade = keptNow();
+        driver.tick();
+        frame();
+    } while (Director::shared().isInTransition());
+    EXPECT_EQ(lastFrameOfTheFade, inKept) << "the incoming scene's drawing, nothing of the other";
+    // The end, and the tick after it, which lets go of the scene left's pictures.
+    EXPECT_EQ(keptNow(), inKept);
+    driver.tick();
+    Image atRest = frame();
+    EXPECT_EQ(keptNow(), inKept);
+    Image afresh = driver.frame();
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(atRest.pixel(x, y), afresh.pixel(x, y)) << x << "," << y;
+
+    driver.runScene(coloured(argb(255, 0, 255, 0)));
+    frame();
+    EXPECT_EQ(keptNow(), 0u) << "a switch without a transition lets go of every drawing";
+}
+
 } // namespace
