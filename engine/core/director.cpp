@@ -290,6 +290,9 @@ void Director::drawFrame(Canvas& canvas) {
                     scene,   renderingGeneration_,
                     shift,   transition && covered};
     if (!tracked) drawnTarget_ = {};
+    // The frame drew what the screen shows: what the screen left had kept and this one did not
+    // take over goes now.
+    canvas.letGoOfDroppedDrawings();
     dirty_ = false;
 }
 

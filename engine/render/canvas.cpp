@@ -284,6 +284,8 @@ struct Canvas::Impl {
         bool opaque = false;
         PixmanImage wrapped;
         std::uint64_t lastDrawn = 0; // `draws` when it was last drawn.
+        // Kept for the screen that was left and not drawn since (see letGoOfTheLeftScreen).
+        bool leftBehind = false;
     };
     // What is kept is bounded by two and a half times the target's own size (at least 4 MB), the
     // least recently drawn let go first: the busiest screen (a station under the promotion
@@ -480,16 +482,35 @@ struct Canvas::Impl {
         return true;
     }
 
-    // After a scene switch (dropKeptDrawings) the drawings kept for the screen that was left, and
-    // the buffers sized for its pictures, are let go.
-    void letGoOfTheLeftScreen() {
+    // After a scene switch (dropKeptDrawings) the buffers sized for the left screen's pictures
+    // are let go, and its kept drawings are left behind: the next screen often shows the same
+    // picture at the same place (every station's robot), and a drawing it takes over is a copy
+    // instead of a resampling in its first frame. What the first frame does not draw goes at
+    // its end (letGoOfDroppedDrawings), or at once with `all`.
+    void letGoOfTheLeftScreen(bool all = false) {
         std::uint64_t epoch = keptDrawingsEpoch().load(std::memory_order_relaxed);
-        if (epoch == keptEpoch) return;
-        keptEpoch = epoch;
-        dropKept();
-        seen.clear();
-        shown = {};
-        eraser = {};
+        if (epoch != keptEpoch) {
+            keptEpoch = epoch;
+            for (Transformed& t : transformed)
+                t.leftBehind = true;
+            seen.clear();
+            shown = {};
+            eraser = {};
+        }
+        if (all) letGoOfLeftBehind();
+    }
+    void letGoOfLeftBehind() {
+        for (auto it = transformed.begin(); it != transformed.end();) {
+            if (it->leftBehind) {
+                countKept(-static_cast<std::ptrdiff_t>(sizeOfKept(*it)));
+                it = transformed.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    static std::size_t sizeOfKept(const Transformed& t) {
+        return static_cast<std::size_t>(t.pixels.width()) * t.pixels.height() * 4;
     }
 
     // The cached drawing of `image`'s part through `map`, made now if there is none.
@@ -501,6 +522,7 @@ struct Canvas::Impl {
         for (auto it = transformed.begin(); it != transformed.end(); ++it) {
             if (it->key == key) {
                 it->lastDrawn = draws;
+                it->leftBehind = false;
                 transformed.splice(transformed.begin(), transformed, it);
                 return &transformed.front();
             }
@@ -520,9 +542,6 @@ struct Canvas::Impl {
         }
         seen.erase(seenBefore);
         // Older drawings of the same picture and part are of no more use.
-        auto sizeOf = [](const Transformed& t) {
-            return static_cast<std::size_t>(t.pixels.width()) * t.pixels.height() * 4;
-        };
         // Drawings of an older state of the picture never match again, a moving picture keeps
         // only its latest few, and what no draw has wanted for long is let go.
         int kept = 0;
@@ -531,14 +550,14 @@ struct Canvas::Impl {
             bool same = k.source == &image && k.sx0 == sx0 && k.top == top;
             if ((same && (k.stamp != key.stamp || ++kept >= kTransformedPerPicture)) ||
                 draws - it->lastDrawn > kStaleAfterDraws) {
-                countKept(-static_cast<std::ptrdiff_t>(sizeOf(*it)));
+                countKept(-static_cast<std::ptrdiff_t>(sizeOfKept(*it)));
                 it = transformed.erase(it);
             } else {
                 ++it;
             }
         }
         while (transformedBytes + bytes > budget && !transformed.empty()) {
-            countKept(-static_cast<std::ptrdiff_t>(sizeOf(transformed.back())));
+            countKept(-static_cast<std::ptrdiff_t>(sizeOfKept(transformed.back())));
             transformed.pop_back();
         }
         Transformed entry;
@@ -826,7 +845,7 @@ void Canvas::dropKeptDrawings() {
 }
 
 void Canvas::letGoOfDroppedDrawings() {
-    impl_->letGoOfTheLeftScreen();
+    impl_->letGoOfTheLeftScreen(true);
 }
 
 Canvas::Canvas(Image& target) : target_(target), impl_(std::make_unique<Impl>()) {}

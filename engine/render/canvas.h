@@ -55,11 +55,15 @@ class Canvas {
     void drawImage(const Image& image, const AffineTransform& toTarget, std::uint8_t opacity = 255,
                    BlendFunc blend = kBlendNormal, const Rect* source = nullptr);
 
-    // Every canvas lets go of the scaled and turned drawings it keeps (see drawImage), and of its
-    // buffers for erased pictures, at its next draw: the screen that showed them is gone. Called
-    // by the director at a scene switch.
+    // Every canvas gives up the scaled and turned drawings it keeps (see drawImage), and lets go
+    // of its buffers for erased pictures, at its next draw: the screen that showed them is gone.
+    // A given-up drawing that a draw wants again before letGoOfDroppedDrawings() is kept (the
+    // next screen shows that picture at the same place). Called by the director at a scene
+    // switch.
     static void dropKeptDrawings();
-    // Lets go now, not at this canvas's next draw, of what dropKeptDrawings() has given up.
+    // Lets go now of the drawings dropKeptDrawings() gave up and no draw has wanted since: the
+    // director calls it after each frame, a transition before it keeps a picture of the scene
+    // it leaves.
     void letGoOfDroppedDrawings();
     // The pixels of the drawings every canvas keeps, in bytes.
     static std::size_t keptDrawingBytes();

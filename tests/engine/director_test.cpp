@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
+
 #include "engine/actions/rotate_by.h"
 #include "engine/base/work_queue.h"
+#include "engine/render/canvas.h"
+#include "engine/render/texture.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
 #include "tests/support/game_driver.h"
 
 using namespace engine;
@@ -208,6 +214,69 @@ TEST(Director, AnIdleScreenNeedsNoNewFrame) {
     EXPECT_FALSE(Director::shared().needsRedraw());
     node->setPositionX(3);
     EXPECT_TRUE(Director::shared().needsRedraw());
+}
+
+} // namespace
+
+namespace {
+
+RefPtr<Texture> shadedPicture(int w, int h, std::uint8_t shade) {
+    Image image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y,
+                           argb(static_cast<std::uint8_t>(160 + y), static_cast<std::uint8_t>(x),
+                                shade, static_cast<std::uint8_t>(y)));
+    return Texture::fromImage(std::move(image), "picture");
+}
+
+// A screen that shows the left screen's picture at the same place (every station's robot) takes
+// over its resampled drawing in its first frame, with the pixels of a frame drawn afresh; what
+// the left screen kept and the new one does not show is let go once that frame is drawn.
+TEST(Director, AScreenTakesOverTheDrawingsItShowsAsTheLeftScreenDidAndTheRestGoAfterItsFrame) {
+    GameDriver driver{Size{200, 160}};
+    RefPtr<Texture> shared = shadedPicture(60, 50, 40), own = shadedPicture(30, 20, 200),
+                    next = shadedPicture(24, 24, 90);
+    auto screen = [](std::initializer_list<std::pair<Texture*, Point>> sprites) {
+        Scene* scene = Scene::create();
+        for (auto [texture, at] : sprites) {
+            Sprite* sprite = Sprite::createWithTexture(texture);
+            sprite->setScale(1.5f);
+            sprite->setPosition(at);
+            scene->addChild(sprite);
+        }
+        return scene;
+    };
+    Image frame(200, 160);
+    Canvas canvas(frame);
+    std::size_t before = Canvas::keptDrawingBytes();
+    auto keptBytes = [](int w, int h) { return std::size_t{4} * w * h; };
+    driver.runScene(screen({{shared.get(), {80, 70}}, {own.get(), {160, 30}}}));
+    // Drawn twice the same way, both drawings are kept.
+    Director::shared().drawFrame(canvas);
+    Director::shared().setDamageTracking(false);
+    Director::shared().drawFrame(canvas);
+    Director::shared().setDamageTracking(true);
+    ASSERT_EQ(Canvas::keptDrawingBytes() - before, keptBytes(90, 75) + keptBytes(45, 30));
+
+    driver.runScene(screen({{next.get(), {40, 40}}, {shared.get(), {80, 70}}}));
+    Director::shared().drawFrame(canvas);
+    EXPECT_EQ(Canvas::keptDrawingBytes() - before, keptBytes(90, 75));
+    Image afresh(200, 160);
+    {
+        Canvas plain(afresh);
+        plain.setKeepsDrawings(false);
+        Director::shared().setDamageTracking(false);
+        Director::shared().drawFrame(plain);
+        Director::shared().setDamageTracking(true);
+    }
+    EXPECT_EQ(std::memcmp(std::as_const(frame).data(), std::as_const(afresh).data(),
+                          std::size_t{4} * 200 * 160),
+              0);
+    // A screen that shows it elsewhere takes nothing over.
+    driver.runScene(screen({{shared.get(), {81, 70}}}));
+    Director::shared().drawFrame(canvas);
+    EXPECT_EQ(Canvas::keptDrawingBytes(), before);
 }
 
 } // namespace

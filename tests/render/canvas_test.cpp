@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -357,34 +358,75 @@ TEST(Canvas, KeptDrawingsStayWithinTheirBudgetAndTheLeastRecentlyDrawnGoesFirst)
     EXPECT_EQ(std::memcmp(std::as_const(direct).data(), std::as_const(target).data(),
                           std::size_t{4} * 1000 * 1000),
               0);
+    // Given up at a switch, the drawing the next draw wants again is taken over; the others go
+    // when the canvas is told to let go.
     Canvas::dropKeptDrawings();
     canvas.drawImage(pictures[0].image, doubled);
+    EXPECT_EQ(keptNow(), pictures[0].keptBytes + pictures[2].keptBytes + pictures[3].keptBytes);
+    canvas.letGoOfDroppedDrawings();
+    EXPECT_EQ(keptNow(), pictures[0].keptBytes);
+    Canvas::dropKeptDrawings();
+    canvas.letGoOfDroppedDrawings();
     EXPECT_EQ(keptNow(), 0u);
 }
 
-// At a scene switch a canvas keeps its drawings until its next draw, unless told to let go at
-// once (the transition does, before it copies the frame of the screen left).
-TEST(Canvas, DroppedDrawingsGoAtTheNextDrawOrAtOnceWhenTheCanvasIsToldTo) {
-    Image target(200, 200);
+// At a scene switch a canvas gives its drawings up. The next screen's first frame takes over
+// those it draws again exactly as they were kept (every station shows the robot at one place);
+// the others go when the canvas is told to let go (the director, after the frame; a transition,
+// before it copies the frame of the screen left), never at a later switch's frame.
+TEST(Canvas, DroppedDrawingsGoWhenTheCanvasLetsGoUnlessADrawTookThemOver) {
     Image picture(50, 50);
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 50; ++x)
-            picture.setPixel(x, y, argb(255, static_cast<std::uint8_t>(x * 5), 0, 0));
+            picture.setPixel(
+                x, y,
+                argb(static_cast<std::uint8_t>(128 + y), static_cast<std::uint8_t>(x * 2), 0, 0));
     const AffineTransform doubled = AffineTransform::scale(2, 2);
-    for (bool atOnce : {false, true}) {
-        SCOPED_TRACE(atOnce ? "at once" : "at the next draw");
+    const std::size_t pictureBytes = 4u * 100 * 100;
+    struct Case {
+        const char* name;
+        std::optional<AffineTransform> drawnAfter; // Drawn between the switch and the let-go.
+        bool changedFirst;                         // The picture changes before it is drawn again.
+        bool taken;
+    };
+    const Case cases[] = {
+        {"nothing drawn", std::nullopt, false, false},
+        {"another place", AffineTransform::translation(1, 1), false, false},
+        {"the same scale, moved", AffineTransform{2, 0, 0, 2, 3, 0}, false, false},
+        {"the same place", doubled, false, true},
+        {"the same place, the picture changed", doubled, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image shown = picture;
+        Image target(200, 200);
         Canvas canvas(target);
         std::size_t before = Canvas::keptDrawingBytes();
-        canvas.drawImage(picture, doubled);
-        canvas.drawImage(picture, doubled);
-        ASSERT_GT(Canvas::keptDrawingBytes(), before);
+        canvas.drawImage(shown, doubled);
+        canvas.drawImage(shown, doubled);
+        ASSERT_EQ(Canvas::keptDrawingBytes(), before + pictureBytes);
         Canvas::dropKeptDrawings();
-        EXPECT_GT(Canvas::keptDrawingBytes(), before);
-        if (atOnce) {
-            canvas.letGoOfDroppedDrawings();
-            EXPECT_EQ(Canvas::keptDrawingBytes(), before);
+        EXPECT_EQ(Canvas::keptDrawingBytes(), before + pictureBytes);
+        if (c.changedFirst) shown.setPixel(0, 0, argb(255, 0, 0, 255));
+        if (c.drawnAfter) {
+            canvas.clear(0, 0, 0, 1);
+            canvas.drawImage(shown, *c.drawnAfter);
+            // Taken over or drawn afresh, the pixels are those of a canvas that keeps nothing.
+            Image direct(200, 200);
+            Canvas plain(direct);
+            plain.setKeepsDrawings(false);
+            plain.clear(0, 0, 0, 1);
+            plain.drawImage(shown, *c.drawnAfter);
+            EXPECT_EQ(std::memcmp(std::as_const(direct).data(), std::as_const(target).data(),
+                                  std::size_t{4} * 200 * 200),
+                      0);
         }
-        canvas.drawImage(picture, AffineTransform::translation(1, 1));
+        canvas.letGoOfDroppedDrawings();
+        EXPECT_EQ(Canvas::keptDrawingBytes(), before + (c.taken ? pictureBytes : 0));
+        // Taken over, it is the next screen's own: the next switch gives it up again.
+        Canvas::dropKeptDrawings();
+        canvas.drawImage(shown, AffineTransform::translation(1, 1));
+        canvas.letGoOfDroppedDrawings();
         EXPECT_EQ(Canvas::keptDrawingBytes(), before);
     }
 }
