@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "engine/render/bilinear_over.h"
 
 namespace engine {
 namespace {
@@ -767,14 +768,27 @@ struct Canvas::Impl {
         run(target, mask, draw);
     }
 
-    // Scaled or turned, resampled from the picture in this draw. The box of a turned picture has
-    // corners the picture does not reach, which pixman would sample all the same (to transparent,
-    // which changes nothing): it is drawn in bands of rows, each over the columns it can reach.
+    // Scaled or turned, resampled from the picture in this draw. pixman has fast paths only for
+    // pictures scaled without turning or mirroring: a turned or mirrored one blended normally is
+    // resampled by drawBilinearOver, with pixman's arithmetic, over only the pixels it reaches. In
+    // other blends the box of a turned picture, whose corners the picture does not reach (pixman
+    // would sample them all the same, to transparent), is drawn in bands of rows, each over the
+    // columns it can reach.
     void drawDirect(Image& target, ColorMask mask, const DrawRequest& r) {
         const std::uint32_t* pixels = nullptr;
         int stride = 0;
         PixmanImage src = shownSource(r, r.mode, pixels, stride);
         if (!src.get()) return;
+        if (r.mode == Mode::Over && mask == kColorMaskAll &&
+            (!r.map.isAxisAligned() || r.map.a < 0)) {
+            PixelRect area{r.area.x0 + shiftX, r.area.y0 + shiftY, r.area.x1 + shiftX,
+                           r.area.y1 + shiftY};
+            if (!targetImage(target) || area.empty()) return;
+            BilinearSource source{pixels, r.sw, r.sh, stride / 4, r.map.isAxisAligned()};
+            drawBilinearOver(source, r.map.inversePixman(), r.opacity, target.pixelsToChange(area),
+                             target.width(), area, shiftX, shiftY);
+            return;
+        }
         sampleThrough(src.get(), r.map, r.map.isAxisAligned());
         Draw draw = drawOf(r, src.get());
         if (r.map.isAxisAligned()) {

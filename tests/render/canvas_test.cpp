@@ -673,5 +673,85 @@ TEST(Canvas, ATurnedPictureDrawnDirectlyMatchesItsWholeResampling) {
             }
 }
 
+TEST(Canvas, TurnedAndMirroredPicturesHavePixmansOwnPixels) {
+    // The canvas resamples turned and mirrored pictures itself (pixman's general path is slow):
+    // every pixel must be pixman's (a kept drawing is resampled by pixman), at any angle, scale,
+    // opacity, part, clip and shift, over a ground of every kind, the picture reaching past the
+    // target's edges.
+    Image picture = patternedImage(41, 29);
+    for (int y = 20; y < 29; ++y)
+        for (int x = 0; x < 41; ++x)
+            picture.setPixel(x, y, (x + y) % 3 == 0 ? 0u : argb(255, 250, 10 * (x % 20), 90));
+    std::uint32_t seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+    };
+    struct Case {
+        float degrees, scaleX, scaleY;
+    };
+    std::vector<Case> cases = {
+        {0, -1.0275f, 1.0275f}, {180, 1.0275f, 1.0275f},  {90, 1.0f, 1.0f},
+        {270, 2.0f, 2.0f},      {0, -1.0f, 1.0f},         {0, -0.5f, -1.5f},
+        {33, 1.0275f, 1.0275f}, {-33, -1.0275f, 1.0275f}, {45, 0.3f, 0.3f},
+        {135, 3.7f, 3.7f},      {200, 1.0f, 0.6f},        {301, 1.0275f, -1.0275f}};
+    for (int i = 0; i < 40; ++i)
+        cases.push_back({static_cast<float>(next(3600)) / 10.0f,
+                         (next(2) ? 1.0f : -1.0f) * (0.25f + static_cast<float>(next(300)) / 100),
+                         0.25f + static_cast<float>(next(300)) / 100});
+    std::size_t keptCases = 0;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        AffineTransform toTarget =
+            AffineTransform::translation(static_cast<float>(next(1200)) / 10.0f - 10.0f,
+                                         static_cast<float>(next(1000)) / 10.0f - 10.0f)
+                .after(AffineTransform::rotation(c.degrees))
+                .after(AffineTransform::scale(c.scaleX, c.scaleY))
+                .after(AffineTransform::translation(-20.5f, -14.25f));
+        std::uint8_t opacity = next(3) == 0 ? 255 : static_cast<std::uint8_t>(1 + next(254));
+        Rect part = next(2) ? Rect(0, 0, 41, 29) : Rect(3, 5, 30, 21);
+        PixelBox clip = next(2) ? PixelBox{0, 0, 110, 95} : PixelBox{13, 7, 80, 61};
+        int dx = next(2) ? 0 : next(41) - 20, dy = next(3) ? 0 : next(21) - 10;
+        Image expected(110, 95);
+        for (int y = 0; y < 95; ++y)
+            for (int x = 0; x < 110; ++x) {
+                auto a = static_cast<std::uint8_t>(x < 40 ? 255 : (x < 80 ? 100 + y : 0));
+                auto v = [a](int n) { return static_cast<std::uint8_t>(n % (a + 1)); };
+                expected.setPixel(x, y, argb(a, v(x * 7 + y), v(y * 13), v(x * y)));
+            }
+        Image drawn = expected;
+        Canvas keptCanvas(expected), canvas(drawn);
+        for (Canvas* each : {&keptCanvas, &canvas}) {
+            each->setClip(Rect(static_cast<float>(clip.x0), static_cast<float>(95 - clip.y1),
+                               static_cast<float>(clip.width()),
+                               static_cast<float>(clip.height())));
+            each->setPixelShift(dx, dy);
+        }
+        const Rect* source = part == Rect(0, 0, 41, 29) ? nullptr : &part;
+        // pixman's drawing: the second draw of the same transform resamples the picture through
+        // pixman once, then blends that over the ground.
+        Image ground = expected;
+        keptCanvas.drawImage(picture, toTarget, opacity, kBlendNormal, source);
+        expected = ground;
+        keptCanvas.drawImage(picture, toTarget, opacity, kBlendNormal, source);
+        keptCases += Canvas::keptDrawingBytes() > 0 ? 1 : 0;
+        canvas.setKeepsDrawings(false);
+        canvas.drawImage(picture, toTarget, opacity, kBlendNormal, source);
+        int differing = 0, first = -1;
+        for (int y = 0; y < 95; ++y)
+            for (int x = 0; x < 110; ++x)
+                if (drawn.pixel(x, y) != expected.pixel(x, y)) {
+                    if (first < 0) first = y * 110 + x;
+                    ++differing;
+                }
+        EXPECT_EQ(differing, 0) << "case " << i << ": " << c.degrees << " degrees, scale "
+                                << c.scaleX << " x " << c.scaleY << ", opacity " << int{opacity}
+                                << ", shift " << dx << ", " << dy << "; first at column "
+                                << first % 110 << ", row " << first / 110;
+    }
+    // Only a drawing that reaches the clip is kept; most of them do.
+    EXPECT_GT(keptCases, cases.size() * 3 / 4);
+}
+
 } // namespace
 } // namespace engine
