@@ -30,29 +30,6 @@ inline std::uint32_t interpolate(std::uint32_t tl, std::uint32_t tr, std::uint32
     return static_cast<std::uint32_t>(r >> 16);
 }
 
-#if defined(__SSE2__)
-// The same sample from the texels at p and p + rowPixels, four channels at a time: pixman's SSE2
-// bilinear code does it so, and the sum is exact either way (16384 times the 7-bit weights).
-inline std::uint32_t interpolateAt(const std::uint32_t* p, int rowPixels, int distx, int disty) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
-    __m128i bottom =
-        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + rowPixels)), zero);
-    __m128i vertical =
-        _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(128 - disty))),
-                      _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(disty))));
-    __m128i pairs = _mm_unpacklo_epi16(vertical, _mm_srli_si128(vertical, 8));
-    __m128i weights = _mm_set1_epi32((distx << 16) | (128 - distx));
-    __m128i sum = _mm_srli_epi32(_mm_madd_epi16(pairs, weights), 14);
-    sum = _mm_packs_epi32(sum, sum);
-    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
-}
-#else
-inline std::uint32_t interpolateAt(const std::uint32_t* p, int rowPixels, int distx, int disty) {
-    return interpolate(p[0], p[1], p[rowPixels], p[rowPixels + 1], distx, disty);
-}
-#endif
-
 // Two channels (bits 0-7 and 16-23) times a / 255, rounded as pixman's UN8_rb_MUL_UN8.
 inline std::uint32_t mulRedBlue(std::uint32_t x, std::uint32_t a) {
     std::uint32_t t = (x & kRedBlue) * a + 0x00800080u;
@@ -109,8 +86,8 @@ inline std::uint32_t sample(const BilinearSource& s, std::int64_t x, std::int64_
     auto disty = static_cast<std::uint64_t>((y >> 9) & 0x7F);
     int x1 = static_cast<int>(x >> 16), y1 = static_cast<int>(y >> 16);
     if constexpr (kInside) {
-        return interpolateAt(s.pixels + static_cast<std::ptrdiff_t>(y1) * s.rowPixels + x1,
-                             s.rowPixels, static_cast<int>(distx), static_cast<int>(disty));
+        const std::uint32_t* p = s.pixels + static_cast<std::ptrdiff_t>(y1) * s.rowPixels + x1;
+        return interpolate(p[0], p[1], p[s.rowPixels], p[s.rowPixels + 1], distx, disty);
     } else {
         int x2 = x1 + 1, y2 = y1 + 1;
         if (s.pad) {
@@ -139,6 +116,57 @@ void blendSteps(const BilinearSource& s, std::int64_t x, std::int64_t y, std::in
     }
 }
 
+#if defined(__SSE2__)
+// blendSteps<true> two pixels at a time, as pixman's SSE2 code computes a sample and blends it
+// (the same sums, exact either way: 16384 times the 7-bit weights, then pixman's rounding).
+void blendInside(const BilinearSource& s, std::int64_t x, std::int64_t y, std::int64_t ux,
+                 std::int64_t uy, int first, int last, std::uint8_t opacity, std::uint32_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i rounding = _mm_set1_epi16(0x0101);
+    const __m128i scale = _mm_set1_epi16(opacity);
+    const __m128i channelMax = _mm_set1_epi16(0xFF);
+    // a * b / 255 in each 16-bit lane, rounded as pixman does.
+    auto multiply = [&](__m128i a, __m128i b) {
+        return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(a, b), half), rounding);
+    };
+    // One pixel's sample as four 32-bit channels.
+    auto sampleAt = [&](std::int64_t sx, std::int64_t sy) {
+        sx -= kOne / 2;
+        sy -= kOne / 2;
+        int distx = static_cast<int>((sx >> 9) & 0x7F), disty = static_cast<int>((sy >> 9) & 0x7F);
+        const std::uint32_t* p = s.pixels + static_cast<std::ptrdiff_t>(sy >> 16) * s.rowPixels +
+                                 static_cast<std::ptrdiff_t>(sx >> 16);
+        __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+        __m128i bottom = _mm_unpacklo_epi8(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + s.rowPixels)), zero);
+        __m128i vertical =
+            _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(128 - disty))),
+                          _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(disty))));
+        __m128i pairs = _mm_unpacklo_epi16(vertical, _mm_srli_si128(vertical, 8));
+        __m128i weights = _mm_set1_epi32((distx << 16) | (128 - distx));
+        return _mm_srli_epi32(_mm_madd_epi16(pairs, weights), 14);
+    };
+    int i = first;
+    for (; i + 1 < last; i += 2) {
+        std::int64_t sx = x + i * ux, sy = y + i * uy;
+        __m128i src = _mm_packs_epi32(sampleAt(sx, sy), sampleAt(sx + ux, sy + uy));
+        if (opacity != 255) src = multiply(src, scale);
+        __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
+        __m128i dst = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<__m128i*>(out + i)), zero);
+        dst = multiply(dst, _mm_xor_si128(alpha, channelMax));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i),
+                         _mm_adds_epu8(_mm_packus_epi16(src, zero), _mm_packus_epi16(dst, zero)));
+    }
+    blendSteps<true>(s, x, y, ux, uy, i, last, opacity, out);
+}
+#else
+void blendInside(const BilinearSource& s, std::int64_t x, std::int64_t y, std::int64_t ux,
+                 std::int64_t uy, int first, int last, std::uint8_t opacity, std::uint32_t* out) {
+    blendSteps<true>(s, x, y, ux, uy, first, last, opacity, out);
+}
+#endif
+
 } // namespace
 
 void drawBilinearOver(const BilinearSource& source, const pixman_transform_t& inverse,
@@ -147,39 +175,34 @@ void drawBilinearOver(const BilinearSource& source, const pixman_transform_t& in
     if (area.empty() || source.width <= 0 || source.height <= 0 || opacity == 0) return;
     const std::int64_t ux = inverse.matrix[0][0], uy = inverse.matrix[1][0];
     const std::int64_t w = source.width, h = source.height;
-    // In columns of a few cache lines: along a row a turned picture is read across its rows, and
-    // the next row reads next to the same texels, which are then still in the nearest cache.
-    constexpr int kColumns = 64;
-    for (int x0 = area.x0; x0 < area.x1; x0 += kColumns) {
-        const int n = std::min(kColumns, area.x1 - x0);
-        for (int row = area.y0; row < area.y1; ++row) {
-            // The centre of the first pixel, mapped as pixman maps it; pixman draws nothing of a
-            // row whose position does not fit its fixed point.
-            pixman_vector_t start{{pixman_int_to_fixed(x0 - originX) + pixman_fixed_1 / 2,
-                                   pixman_int_to_fixed(row - originY) + pixman_fixed_1 / 2,
-                                   pixman_fixed_1}};
-            if (!pixman_transform_point_3d(&inverse, &start)) continue;
-            std::int64_t x = start.vector[0], y = start.vector[1];
-            // Where any texel is within the picture (the rest samples transparent, or the padded
-            // edge), and where all four are.
-            int first = 0, last = n;
-            if (!source.pad) {
-                int xf, xl, yf, yl;
-                stepsWithin(x - kOne / 2, ux, -kOne, w * kOne, n, xf, xl);
-                stepsWithin(y - kOne / 2, uy, -kOne, h * kOne, n, yf, yl);
-                first = std::max(xf, yf);
-                last = std::max(first, std::min(xl, yl));
-            }
+    const int n = area.width();
+    for (int row = area.y0; row < area.y1; ++row) {
+        // The centre of the row's first pixel, mapped as pixman maps it; pixman draws nothing of
+        // a row whose position does not fit its fixed point.
+        pixman_vector_t start{{pixman_int_to_fixed(area.x0 - originX) + pixman_fixed_1 / 2,
+                               pixman_int_to_fixed(row - originY) + pixman_fixed_1 / 2,
+                               pixman_fixed_1}};
+        if (!pixman_transform_point_3d(&inverse, &start)) continue;
+        std::int64_t x = start.vector[0], y = start.vector[1];
+        // Where any texel is within the picture (the rest samples transparent, or the padded
+        // edge), and where all four are.
+        int first = 0, last = n;
+        if (!source.pad) {
             int xf, xl, yf, yl;
-            stepsWithin(x - kOne / 2, ux, 0, (w - 1) * kOne, n, xf, xl);
-            stepsWithin(y - kOne / 2, uy, 0, (h - 1) * kOne, n, yf, yl);
-            int inFirst = std::clamp(std::max(xf, yf), first, last);
-            int inLast = std::clamp(std::min(xl, yl), inFirst, last);
-            std::uint32_t* out = target + static_cast<std::ptrdiff_t>(row) * targetRowPixels + x0;
-            blendSteps<false>(source, x, y, ux, uy, first, inFirst, opacity, out);
-            blendSteps<true>(source, x, y, ux, uy, inFirst, inLast, opacity, out);
-            blendSteps<false>(source, x, y, ux, uy, inLast, last, opacity, out);
+            stepsWithin(x - kOne / 2, ux, -kOne, w * kOne, n, xf, xl);
+            stepsWithin(y - kOne / 2, uy, -kOne, h * kOne, n, yf, yl);
+            first = std::max(xf, yf);
+            last = std::max(first, std::min(xl, yl));
         }
+        int xf, xl, yf, yl;
+        stepsWithin(x - kOne / 2, ux, 0, (w - 1) * kOne, n, xf, xl);
+        stepsWithin(y - kOne / 2, uy, 0, (h - 1) * kOne, n, yf, yl);
+        int inFirst = std::clamp(std::max(xf, yf), first, last);
+        int inLast = std::clamp(std::min(xl, yl), inFirst, last);
+        std::uint32_t* out = target + static_cast<std::ptrdiff_t>(row) * targetRowPixels + area.x0;
+        blendSteps<false>(source, x, y, ux, uy, first, inFirst, opacity, out);
+        blendInside(source, x, y, ux, uy, inFirst, inLast, opacity, out);
+        blendSteps<false>(source, x, y, ux, uy, inLast, last, opacity, out);
     }
 }
 

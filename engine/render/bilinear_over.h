@@ -1,7 +1,8 @@
 // A picture resampled bilinearly through any affine map and blended over a target, with pixman's
 // arithmetic to the last bit: its 16.16 sample positions, 7-bit weights, its rounding of the
 // blend and of an opacity. pixman has fast paths only for pictures scaled without turning or
-// mirroring; a turned one goes through its general path at 10-15 ns a pixel, this in half that.
+// mirroring; a turned one goes through its general path at 10-15 ns a pixel, this in a third to
+// a half of that.
 #pragma once
 
 #include <pixman.h>
