@@ -50,6 +50,11 @@ BackgroundWork::Handle BackgroundWork::runFirst(std::function<void()> work,
     return enqueue(std::move(work), std::move(done), true);
 }
 
+void BackgroundWork::letGo(std::shared_ptr<void> what) {
+    if (!what) return;
+    runFirst([what = std::move(what)]() mutable { what.reset(); }, nullptr);
+}
+
 BackgroundWork::Handle BackgroundWork::enqueue(std::function<void()> work,
                                                std::function<void()> done, bool first) {
     auto job = std::make_shared<Job>();

@@ -29,6 +29,10 @@ class BackgroundWork {
     // As run, but before the jobs still queued (after the one under way): for work that the
     // next frame waits for, behind a queue of pictures decoded ahead.
     Handle runFirst(std::function<void()> work, std::function<void()> done);
+    // Destroys `what` on the worker, ahead of the jobs queued: pictures freed there give their
+    // pages back to the system (a screen's worth is 3-7 ms of munmap) without the main thread
+    // waiting. For memory nothing uses any more, so a phone is not left holding it for long.
+    void letGo(std::shared_ptr<void> what);
     // Main thread: waits for `job` (running it here if the worker has not started it) and runs
     // its `done` now, unless that already ran. Later deliveries of it do nothing.
     void finishNow(const Handle& job);

@@ -292,7 +292,7 @@ void Director::drawFrame(Canvas& canvas) {
     if (!tracked) drawnTarget_ = {};
     // The frame drew what the screen shows: what the screen left had kept and this one did not
     // take over goes now.
-    canvas.letGoOfDroppedDrawings();
+    canvas.handOverDroppedDrawings();
     dirty_ = false;
 }
 

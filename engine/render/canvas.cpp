@@ -7,13 +7,16 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "engine/base/background_work.h"
 #include "engine/base/log.h"
 #include "engine/render/bilinear_over.h"
 
@@ -498,17 +501,20 @@ struct Canvas::Impl {
             shown = {};
             eraser = {};
         }
-        if (all) letGoOfLeftBehind();
+        if (all) letGoOfLeftBehind(false);
     }
-    void letGoOfLeftBehind() {
+    // With `onWorker` the drawings are freed there (see BackgroundWork::letGo).
+    void letGoOfLeftBehind(bool onWorker) {
+        auto gone = std::make_shared<std::list<Transformed>>();
         for (auto it = transformed.begin(); it != transformed.end();) {
+            auto next = std::next(it);
             if (it->leftBehind) {
                 countKept(-static_cast<std::ptrdiff_t>(sizeOfKept(*it)));
-                it = transformed.erase(it);
-            } else {
-                ++it;
+                gone->splice(gone->end(), transformed, it);
             }
+            it = next;
         }
+        if (onWorker && !gone->empty()) BackgroundWork::shared().letGo(std::move(gone));
     }
     static std::size_t sizeOfKept(const Transformed& t) {
         return static_cast<std::size_t>(t.pixels.width()) * t.pixels.height() * 4;
@@ -860,6 +866,11 @@ void Canvas::dropKeptDrawings() {
 
 void Canvas::letGoOfDroppedDrawings() {
     impl_->letGoOfTheLeftScreen(true);
+}
+
+void Canvas::handOverDroppedDrawings() {
+    impl_->letGoOfTheLeftScreen();
+    impl_->letGoOfLeftBehind(true);
 }
 
 Canvas::Canvas(Image& target) : target_(target), impl_(std::make_unique<Impl>()) {}

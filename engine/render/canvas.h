@@ -61,10 +61,11 @@ class Canvas {
     // next screen shows that picture at the same place). Called by the director at a scene
     // switch.
     static void dropKeptDrawings();
-    // Lets go now of the drawings dropKeptDrawings() gave up and no draw has wanted since: the
-    // director calls it after each frame, a transition before it keeps a picture of the scene
-    // it leaves.
+    // Lets go now of the drawings dropKeptDrawings() gave up and no draw has wanted since (a
+    // transition, before it keeps a picture of the scene it leaves).
     void letGoOfDroppedDrawings();
+    // The same, their memory freed on the background worker: the director's, after each frame.
+    void handOverDroppedDrawings();
     // The pixels of the drawings every canvas keeps, in bytes.
     static std::size_t keptDrawingBytes();
     // Whether this canvas keeps drawings at all (default on). A render texture's canvas does not:

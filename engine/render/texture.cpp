@@ -339,10 +339,15 @@ void TextureCache::removeAll() {
 }
 
 void TextureCache::removeUnusedTextures() {
-    std::erase_if(impl_->entries, [this](const auto& entry) {
-        return entry.second.texture->referenceCount() == 1 &&
-               !impl_->wantedAhead.count(entry.first);
+    // Their pixels are freed on the worker: a screen's pictures are 3-7 ms of munmap.
+    auto pixels = std::make_shared<std::vector<Image>>();
+    std::erase_if(impl_->entries, [&](auto& entry) {
+        Texture& texture = *entry.second.texture;
+        bool unused = texture.referenceCount() == 1 && !impl_->wantedAhead.count(entry.first);
+        if (unused && !texture.image_.empty()) pixels->push_back(std::move(texture.image_));
+        return unused;
     });
+    if (!pixels->empty()) BackgroundWork::shared().letGo(std::move(pixels));
     // The screen that was left is gone: what was held back for after the switch starts now.
     if (std::shared_ptr<std::atomic<std::size_t>> budget = std::move(impl_->afterSwitchBudget))
         startDecodes(std::exchange(impl_->afterSwitch, {}), budget);

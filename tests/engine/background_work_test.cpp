@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -62,6 +63,47 @@ TEST_F(BackgroundWorkTest, WorkRunFirstGoesBeforeTheQueuedJobs) {
     BackgroundWork::shared().waitForAll();
     EXPECT_EQ(order, (std::vector<int>{0, 3, 1, 2}));
     Director::shared().tick();
+}
+
+// What is let go is destroyed on the worker, ahead of the jobs queued, and never on the main
+// thread while the worker is busy.
+TEST_F(BackgroundWorkTest, WhatIsLetGoIsDestroyedOnTheWorkerBeforeTheQueuedJobs) {
+    struct Noted {
+        std::vector<int>& order;
+        std::atomic<bool>& onMain;
+        std::thread::id main;
+        Noted(std::vector<int>& o, std::atomic<bool>& m)
+            : order(o), onMain(m), main(std::this_thread::get_id()) {}
+        Noted(const Noted&) = delete;
+        ~Noted() {
+            order.push_back(9);
+            if (std::this_thread::get_id() == main) onMain = true;
+        }
+    };
+    std::atomic<bool> started{false}, release{false}, onMain{false};
+    std::vector<int> order; // Written by the worker only, read after waitForAll.
+    BackgroundWork::shared().run(
+        [&] {
+            started = true;
+            while (!release.load())
+                std::this_thread::yield();
+            order.push_back(0);
+        },
+        nullptr);
+    while (!started.load())
+        std::this_thread::yield();
+    BackgroundWork::shared().run([&order] { order.push_back(1); }, nullptr);
+    auto noted = std::make_shared<Noted>(order, onMain);
+    std::weak_ptr<Noted> watch = noted;
+    BackgroundWork::shared().letGo(std::move(noted));
+    EXPECT_FALSE(watch.expired()) << "kept until the worker gets to it";
+    release = true;
+    BackgroundWork::shared().waitForAll();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(order, (std::vector<int>{0, 9, 1}));
+    EXPECT_FALSE(onMain.load());
+    BackgroundWork::shared().letGo(nullptr); // Nothing to let go: no job.
+    EXPECT_EQ(BackgroundWork::shared().pendingCount(), 0u);
 }
 
 TEST_F(BackgroundWorkTest, FinishNowDeliversAtOnceAndOnlyOnce) {
