@@ -130,16 +130,20 @@ void blendInside(const BilinearSource& s, std::int64_t x, std::int64_t y, std::i
     auto multiply = [&](__m128i a, __m128i b) {
         return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(a, b), half), rounding);
     };
+    // Where a pixel's four texels are: its top pair at p, the bottom pair a row further.
+    auto texels = [&s](std::int64_t sx, std::int64_t sy) {
+        return s.pixels + static_cast<std::ptrdiff_t>((sy - kOne / 2) >> 16) * s.rowPixels +
+               static_cast<std::ptrdiff_t>((sx - kOne / 2) >> 16);
+    };
+    auto load = [](const std::uint32_t* p) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    };
     // One pixel's sample as four 32-bit channels.
-    auto sampleAt = [&](std::int64_t sx, std::int64_t sy) {
-        sx -= kOne / 2;
-        sy -= kOne / 2;
-        int distx = static_cast<int>((sx >> 9) & 0x7F), disty = static_cast<int>((sy >> 9) & 0x7F);
-        const std::uint32_t* p = s.pixels + static_cast<std::ptrdiff_t>(sy >> 16) * s.rowPixels +
-                                 static_cast<std::ptrdiff_t>(sx >> 16);
-        __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
-        __m128i bottom = _mm_unpacklo_epi8(
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + s.rowPixels)), zero);
+    auto sampleOf = [&](__m128i topPair, __m128i bottomPair, std::int64_t sx, std::int64_t sy) {
+        int distx = static_cast<int>(((sx - kOne / 2) >> 9) & 0x7F);
+        int disty = static_cast<int>(((sy - kOne / 2) >> 9) & 0x7F);
+        __m128i top = _mm_unpacklo_epi8(topPair, zero);
+        __m128i bottom = _mm_unpacklo_epi8(bottomPair, zero);
         __m128i vertical =
             _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(128 - disty))),
                           _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(disty))));
@@ -150,7 +154,15 @@ void blendInside(const BilinearSource& s, std::int64_t x, std::int64_t y, std::i
     int i = first;
     for (; i + 1 < last; i += 2) {
         std::int64_t sx = x + i * ux, sy = y + i * uy;
-        __m128i src = _mm_packs_epi32(sampleAt(sx, sy), sampleAt(sx + ux, sy + uy));
+        const std::uint32_t* a = texels(sx, sy);
+        const std::uint32_t* b = texels(sx + ux, sy + uy);
+        __m128i aTop = load(a), aBottom = load(a + s.rowPixels);
+        __m128i bTop = load(b), bBottom = load(b + s.rowPixels);
+        // Wholly transparent texels (a turned picture's empty corners) leave the target as it is.
+        __m128i any = _mm_or_si128(_mm_or_si128(aTop, aBottom), _mm_or_si128(bTop, bBottom));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) continue;
+        __m128i src = _mm_packs_epi32(sampleOf(aTop, aBottom, sx, sy),
+                                      sampleOf(bTop, bBottom, sx + ux, sy + uy));
         if (opacity != 255) src = multiply(src, scale);
         __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF);
         __m128i dst = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<__m128i*>(out + i)), zero);

@@ -682,6 +682,10 @@ TEST(Canvas, TurnedAndMirroredPicturesHavePixmansOwnPixels) {
     for (int y = 20; y < 29; ++y)
         for (int x = 0; x < 41; ++x)
             picture.setPixel(x, y, (x + y) % 3 == 0 ? 0u : argb(255, 250, 10 * (x % 20), 90));
+    // A transparent margin with lone dots: a texel on its own among transparent ones still shows.
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 41; ++x)
+            picture.setPixel(x, y, x % 5 == 2 && y % 3 == 1 ? argb(200, 150, 20, 80) : 0u);
     std::uint32_t seed = 12345;
     auto next = [&seed](int n) {
         seed = seed * 1103515245u + 12345u;
