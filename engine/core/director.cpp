@@ -193,6 +193,61 @@ void movePixelsLeft(Image& target, const PixelBox& box, int dx) {
     }
 }
 
+// Boxes smaller than this share of the window are drawn without a survey: it walks the scene
+// once more, and a small box has little to save.
+constexpr std::int64_t kSurveyedShare = 4;
+// Most pieces a box is split into around the pictures that cover parts of it.
+constexpr int kMostPieces = 12;
+
+void clipTo(Canvas& canvas, const PixelBox& box) {
+    canvas.setClip(Rect(static_cast<float>(box.x0), static_cast<float>(canvas.height() - box.y1),
+                        static_cast<float>(box.width()), static_cast<float>(box.height())));
+}
+
+// Draws `scene` into `box` (rows from the top) with the pixels that clearing the box to black and
+// drawing the scene give. Where an opaque picture of the scene covers at least a quarter of the
+// box, or of what is left of it around such a picture, that part is drawn from that picture on:
+// nothing under it can show (the final screen's picture, shrinking over the scene, hides most of
+// it, and a background covering the window needs no clear under it).
+void drawCovered(Canvas& canvas, Node* scene, const PixelBox& box) {
+    std::vector<Canvas::Cover> covers;
+    if (box.area() * kSurveyedShare >= std::int64_t{canvas.width()} * canvas.height()) {
+        clipTo(canvas, box);
+        canvas.beginSurvey();
+        scene->visit(canvas, AffineTransform::identity());
+        covers = canvas.endSurvey();
+    }
+    std::vector<PixelBox> left{box};
+    for (int pieces = 0; !left.empty(); ++pieces) {
+        PixelBox piece = left.back();
+        left.pop_back();
+        clipTo(canvas, piece);
+        auto cover = std::find_if(covers.rbegin(), covers.rend(), [&](const Canvas::Cover& c) {
+            return c.area.intersect(piece).area() * 4 >= piece.area();
+        });
+        if (cover != covers.rend() && pieces < kMostPieces) {
+            PixelBox under = cover->area.intersect(piece);
+            clipTo(canvas, under);
+            canvas.drawFrom(*cover);
+            scene->visit(canvas, AffineTransform::identity());
+            if (canvas.endSkip()) {
+                // What is left of the piece around it: above, below, then either side.
+                for (const PixelBox& rest : {PixelBox{piece.x0, piece.y0, piece.x1, under.y0},
+                                             PixelBox{piece.x0, under.y1, piece.x1, piece.y1},
+                                             PixelBox{piece.x0, under.y0, under.x0, under.y1},
+                                             PixelBox{under.x1, under.y0, piece.x1, under.y1}})
+                    if (!rest.empty()) left.push_back(rest);
+                continue;
+            }
+            // The cover was not drawn after all (the survey saw another scene): drawn as usual.
+            clipTo(canvas, piece);
+        }
+        canvas.clear(0, 0, 0, 1);
+        scene->visit(canvas, AffineTransform::identity());
+    }
+    canvas.resetClip();
+}
+
 } // namespace
 
 void Director::drawFrame(Canvas& canvas) {
@@ -237,12 +292,15 @@ void Director::drawFrame(Canvas& canvas) {
     auto drawBoxes = [&](const std::vector<PixelBox>& boxes, Scene* drawn) {
         bool hid = false;
         for (const PixelBox& box : boxes) {
-            canvas.setClip(Rect(static_cast<float>(box.x0), static_cast<float>(h - box.y1),
-                                static_cast<float>(box.width()), static_cast<float>(box.height())));
+            drawnBoxes_.push_back(box);
+            if (!transition) {
+                drawCovered(canvas, drawn, box);
+                continue;
+            }
+            clipTo(canvas, box);
             canvas.clear(0, 0, 0, 1);
             drawn->visit(canvas, AffineTransform::identity());
-            drawnBoxes_.push_back(box);
-            hid = hid || (transition && transition->incomingHidOutScene());
+            hid = hid || transition->incomingHidOutScene();
         }
         canvas.resetClip();
         return hid;
@@ -253,11 +311,15 @@ void Director::drawFrame(Canvas& canvas) {
             drawBoxes(damage_.damage(), shownOut);
             drawnBoxes_.clear();
             transition->takeTargetAsOutScene(canvas, AffineTransform::identity());
-        } else if (!transition) {
+        }
+        if (transition) {
             // A transition covers the whole target itself (TransitionScene::visitOutScene).
+            running_->visit(canvas, AffineTransform::identity());
+        } else if (running_) {
+            drawCovered(canvas, running_.get(), {0, 0, w, h});
+        } else {
             canvas.clear(0, 0, 0, 1);
         }
-        if (running_) running_->visit(canvas, AffineTransform::identity());
         drawnBoxes_.push_back({0, 0, w, h});
         // The first frame keeps the scene left only at the next one, which is drawn whole.
         covered = transition && !shownOut && transition->incomingHidOutScene();

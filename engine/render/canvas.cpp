@@ -250,6 +250,15 @@ struct Canvas::Impl {
     PixelRect watched;
     std::vector<std::uint32_t> scratch;
     std::vector<std::uint8_t> coverage;
+    // See beginSurvey() and drawFrom().
+    bool surveying = false;
+    struct Surveyed {
+        Cover draw;
+        bool covers = false;
+    };
+    std::vector<Surveyed> surveyed;
+    bool skipping = false, skipEnded = false;
+    Cover skipTo;
     // The eraser as resampled for its current size (see drawImage).
     struct Eraser {
         const Image* source = nullptr;
@@ -437,6 +446,22 @@ struct Canvas::Impl {
             }
         }
         return o.opaque;
+    }
+
+    // Whether every pixel of the picture's part drawn through `map` (axis-aligned) is known to be
+    // opaque, from what was looked at already: nothing is looked at or counted here.
+    bool knownOpaque(const Image& image, int sx0, int top, int sw, int sh, const PixelMap& map) {
+        if (auto it = opacity.find(&image);
+            it != opacity.end() && it->second.stamp == image.changeStamp()) {
+            const Opacity& o = it->second;
+            if (o.seenOnce && o.opaque) return true;
+            if (o.uniformKnown && o.uniform && alphaOf(o.colour) == 0xFF) return true;
+        }
+        TransformKey key{
+            &image, image.changeStamp(), sx0, top, sw, sh, map.a, map.b, map.c, map.d, map.tx,
+            map.ty};
+        return std::ranges::any_of(transformed,
+                                   [&](const Transformed& t) { return t.key == key && t.opaque; });
     }
 
     // Whether all of a picture's pixels are `colour`. As for isOpaque, a picture is looked at only
@@ -888,6 +913,37 @@ void Canvas::setClip(const Rect& rect) {
     impl_->hasClip = true;
 }
 
+void Canvas::beginSurvey() {
+    impl_->surveying = true;
+    impl_->surveyed.clear();
+}
+
+std::vector<Canvas::Cover> Canvas::endSurvey() {
+    impl_->surveying = false;
+    std::vector<Cover> covers;
+    const auto& all = impl_->surveyed;
+    for (const Impl::Surveyed& s : all) {
+        auto same = [&](const Impl::Surveyed& o) {
+            return o.draw.picture == s.draw.picture && o.draw.toTarget == s.draw.toTarget &&
+                   o.draw.part == s.draw.part;
+        };
+        if (s.covers && std::ranges::count_if(all, same) == 1) covers.push_back(s.draw);
+    }
+    impl_->surveyed.clear();
+    return covers;
+}
+
+void Canvas::drawFrom(const Cover& cover) {
+    impl_->skipping = true;
+    impl_->skipEnded = false;
+    impl_->skipTo = cover;
+}
+
+bool Canvas::endSkip() {
+    impl_->skipping = false;
+    return std::exchange(impl_->skipEnded, false);
+}
+
 void Canvas::setPixelShift(int dx, int dy) {
     impl_->shiftX = dx;
     impl_->shiftY = dy;
@@ -929,7 +985,8 @@ void Canvas::resetClip() {
 }
 
 void Canvas::clear(float r, float g, float b, float a) {
-    if (target_.empty() || !impl_->targetImage(target_)) return;
+    if (target_.empty() || impl_->surveying || impl_->skipping) return;
+    if (!impl_->targetImage(target_)) return;
     auto channel = [](float v) {
         return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
     };
@@ -961,6 +1018,7 @@ void Canvas::clear(float r, float g, float b, float a) {
 void Canvas::fillRect(const Rect& local, const AffineTransform& toTarget,
                       std::uint32_t premultipliedArgb, std::uint8_t opacity, BlendFunc blend) {
     if (target_.empty() || local.isEmpty() || opacity == 0) return;
+    if (impl_->surveying || impl_->skipping) return;
     impl_->targetImage(target_);
     Mode mode = modeFor(blend);
     std::uint32_t color =
@@ -1029,8 +1087,6 @@ void Canvas::drawImage(const Image& image, const AffineTransform& toTarget, std:
                        BlendFunc blend, const Rect* source) {
     if (image.empty() || target_.empty() || opacity == 0) return;
     if (!impl_->targetImage(target_)) return;
-    impl_->letGoOfTheLeftScreen();
-    ++impl_->draws;
 
     // The part of the picture to draw, in its pixels (rows from the top).
     int iw = image.width(), ih = image.height();
@@ -1043,6 +1099,17 @@ void Canvas::drawImage(const Image& image, const AffineTransform& toTarget, std:
         if (sx1 <= sx0 || bottom <= top) return;
     }
     int sw = sx1 - sx0, sh = bottom - top;
+    PixelRect part{sx0, top, sx1, bottom};
+    if (impl_->skipping) {
+        const Cover& to = impl_->skipTo;
+        if (to.picture != &image || to.toTarget != toTarget || to.part != part) return;
+        impl_->skipping = false;
+        impl_->skipEnded = true;
+    }
+    if (!impl_->surveying) {
+        impl_->letGoOfTheLeftScreen();
+        ++impl_->draws;
+    }
 
     // Source pixel (u, v) is local point (u + sx0, ih - top - v); the target flips y again.
     const AffineTransform& t = toTarget;
@@ -1065,6 +1132,14 @@ void Canvas::drawImage(const Image& image, const AffineTransform& toTarget, std:
     }
     area = area.intersect(impl_->drawableArea());
     if (area.empty()) return;
+    if (impl_->surveying) {
+        bool covers = modeFor(blend) == Mode::Over && opacity == 255 &&
+                      colorMask_ == kColorMaskAll && !image.colorKeptUnderAlpha() &&
+                      impl_->shiftX == 0 && impl_->shiftY == 0 && (copy || map.isAxisAligned()) &&
+                      impl_->knownOpaque(image, sx0, top, sw, sh, map);
+        impl_->surveyed.push_back({{area, &image, toTarget, part}, covers});
+        return;
+    }
 
     DrawRequest request{image,          sx0,    top, sw, sh, source == nullptr, map, area,
                         modeFor(blend), opacity};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/base/geometry.h"
 #include "engine/render/blend.h"
@@ -82,6 +83,25 @@ class Canvas {
     void watchForCover(const PixelBox& box);
     // Whether such a draw came (an empty box counts as covered), and stops watching.
     bool endCoverWatch();
+
+    // A draw that sets every pixel it lands on to its own value, whatever was there: an opaque
+    // picture drawn normally at full opacity without turning, as a survey found it.
+    struct Cover {
+        PixelBox area; // Rows from the top, within the clip.
+        const Image* picture = nullptr;
+        AffineTransform toTarget;
+        PixelBox part; // The picture's part drawn, rows from the top.
+    };
+    // Until endSurvey(), draws and clears are only looked at: nothing is drawn, kept or counted.
+    // endSurvey() gives the draws that cover, in the order they came (a picture drawn twice with
+    // the same transform and part is none, so a cover names one draw). Whether a picture is
+    // opaque is what the canvas already knows of it.
+    void beginSurvey();
+    std::vector<Cover> endSurvey();
+    // Skips every draw and clear until the draw `cover` names, which, and everything after it, is
+    // drawn as usual: what it hides needs no drawing. endSkip() says whether that draw came.
+    void drawFrom(const Cover& cover);
+    bool endSkip();
 
   private:
     struct Impl;

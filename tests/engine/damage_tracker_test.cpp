@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/actions/actions.h"
 #include "engine/actions/move_by.h"
 #include "engine/actions/rotate_by.h"
 #include "engine/core/director.h"
@@ -224,6 +225,73 @@ TEST(DamageTracker, ASlidingSceneMovesTheLastFrameAndMatchesAFullRedraw) {
             EXPECT_GE(whole, 59) << c.what;
         }
     }
+}
+
+// The final screen's taken picture: an opaque picture the size of the window shrinks over the
+// scene under a fading flash. Where it lies nothing under it can show, so nothing under it is
+// drawn (a scaled picture under it is never even looked at, so never kept), and every frame still
+// has the pixels of a full redraw.
+TEST(DamageTracker, WhatAnOpaquePictureHidesIsNotDrawnAndTheFramesMatchAFullRedraw) {
+    GameDriver driver{Size{120, 90}};
+    Scene* scene = Scene::create();
+    RefPtr<Texture> ground = picture(120, 90, 40), art = picture(30, 20, 200);
+    Image white(8, 8);
+    white.fill(0xFFFFFFFFu);
+    RefPtr<Texture> flashPicture = Texture::fromImage(std::move(white), "flash");
+    Sprite* background = Sprite::createWithTexture(ground.get());
+    background->setAnchorPoint({0, 0});
+    Sprite* under = Sprite::createWithTexture(art.get());
+    under->setPosition(100, 75);
+    under->setScale(1.5f);
+    Sprite* photo = Sprite::createWithTexture(picture(120, 90, 120).get());
+    photo->setPosition(60, 45);
+    Sprite* flash = Sprite::createWithTexture(flashPicture.get());
+    flash->setPosition(60, 45);
+    flash->setScaleX(15);
+    flash->setScaleY(11.25f);
+    for (Node* n : std::vector<Node*>{background, under, photo, flash})
+        scene->addChild(n);
+    driver.runScene(scene);
+    Image frame{120, 90}, whole{120, 90};
+    Canvas canvas{frame}, wholeCanvas{whole};
+    // The full redraw keeps nothing (its pixels are the same), so what is kept is the frame's.
+    wholeCanvas.setKeepsDrawings(false);
+    std::size_t before = Canvas::keptDrawingBytes();
+    auto draw = [&](int tick) {
+        Director::shared().drawFrame(canvas);
+        wholeCanvas.clear(0, 0, 0, 1);
+        scene->visit(wholeCanvas, AffineTransform::identity());
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < 120; ++x)
+                ASSERT_EQ(frame.pixel(x, y), whole.pixel(x, y))
+                    << "tick " << tick << " at " << x << "," << y;
+    };
+    // Two frames with the photo alone over the background: the canvas has looked at it by then
+    // and knows it is opaque (as the final screen's first frames of its sign do).
+    under->setVisible(false);
+    flash->setVisible(false);
+    draw(-2);
+    photo->setPositionX(61);
+    draw(-1);
+    photo->setPositionX(60);
+    under->setVisible(true);
+    flash->setVisible(true);
+    photo->runAction(Sequence::create({DelayTime::create(0.1f), ScaleTo::create(0.5f, 0.2f)}));
+    flash->runAction(FadeOut::create(0.35f));
+    for (int tick = 0; tick < 45; ++tick) {
+        driver.tick();
+        draw(tick);
+        // While the photo covers the window (0.1 s) the picture under it is never drawn, so it
+        // is never kept either; it is as soon as its edge shows.
+        if (tick < 6) {
+            EXPECT_EQ(Canvas::keptDrawingBytes(), before) << "tick " << tick;
+        }
+    }
+    under->setOpacity(200);
+    draw(45);
+    under->setOpacity(255);
+    draw(46);
+    EXPECT_GT(Canvas::keptDrawingBytes(), before) << "seen twice once uncovered, and kept";
 }
 
 } // namespace

@@ -639,6 +639,103 @@ TEST(Canvas, ACoverIsSeenOnlyForAnOpaqueWholePictureOverTheWatchedBox) {
     }
 }
 
+// A survey draws nothing and lists the draws that replace every pixel they land on (an opaque
+// picture, known to be so, at full opacity without turning); a skip leaves out what comes before
+// such a draw, so what it hides is never drawn.
+TEST(Canvas, ASurveyListsTheDrawsThatCoverAndASkipDrawsFromOne) {
+    Image opaque = solidImage(30, 20, argb(255, 0, 200, 0));
+    Image translucent = solidImage(30, 20, argb(128, 0, 100, 0));
+    Image unseen = solidImage(30, 20, argb(255, 200, 0, 0));
+    AffineTransform doubled =
+        AffineTransform::translation(2, 1).after(AffineTransform::scale(2, 2));
+    AffineTransform turned =
+        AffineTransform::translation(20, 10).after(AffineTransform::rotation(10));
+    struct Case {
+        const char* what;
+        const Image* picture;
+        AffineTransform toTarget;
+        std::uint8_t opacity;
+        ColorMask mask;
+        bool twice; // Drawn twice in the survey.
+        bool covers;
+    };
+    const std::vector<Case> cases = {
+        {"opaque, copied", &opaque, AffineTransform::identity(), 255, kColorMaskAll, false, true},
+        {"opaque, scaled and kept", &opaque, doubled, 255, kColorMaskAll, false, true},
+        {"not looked at yet", &unseen, AffineTransform::identity(), 255, kColorMaskAll, false,
+         false},
+        {"translucent", &translucent, AffineTransform::identity(), 255, kColorMaskAll, false,
+         false},
+        {"at half opacity", &opaque, AffineTransform::identity(), 128, kColorMaskAll, false, false},
+        {"turned", &opaque, turned, 255, kColorMaskAll, false, false},
+        {"alpha only", &opaque, AffineTransform::identity(), 255, kColorMaskAlphaOnly, false,
+         false},
+        {"drawn twice", &opaque, AffineTransform::identity(), 255, kColorMaskAll, true, false},
+    };
+    for (const Case& c : cases) {
+        Image target(80, 60);
+        Canvas canvas(target);
+        // Known to be opaque (or kept) once drawn twice as usual.
+        if (c.picture != &unseen) {
+            canvas.drawImage(*c.picture, c.toTarget, c.opacity);
+            canvas.drawImage(*c.picture, c.toTarget, c.opacity);
+        }
+        target.fill(argb(255, 0, 0, 255));
+        canvas.setColorMask(c.mask);
+        canvas.setClip({0, 0, 50, 60});
+        canvas.beginSurvey();
+        canvas.clear(1, 1, 1, 1);
+        canvas.drawImage(translucent, AffineTransform::identity());
+        for (int i = 0; i < (c.twice ? 2 : 1); ++i)
+            canvas.drawImage(*c.picture, c.toTarget, c.opacity);
+        std::vector<Canvas::Cover> covers = canvas.endSurvey();
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 80; ++x)
+                ASSERT_EQ(target.pixel(x, y), argb(255, 0, 0, 255)) << c.what << ": drew";
+        ASSERT_EQ(covers.size(), c.covers ? 1u : 0u) << c.what;
+        if (!c.covers) continue;
+        EXPECT_EQ(covers[0].picture, c.picture) << c.what;
+        // Its pixels, within the clip (rows from the top).
+        PixelBox expected = c.picture == &opaque && c.toTarget == doubled ? PixelBox{2, 19, 50, 59}
+                                                                          : PixelBox{0, 40, 30, 60};
+        EXPECT_EQ(covers[0].area, expected) << c.what;
+    }
+
+    // Drawn from the cover: the clear and the draw before it are left out, the rest drawn.
+    Image reference(80, 60), skipped(80, 60);
+    Canvas plain(reference), skipping(skipped);
+    for (Canvas* canvas : {&plain, &skipping}) {
+        canvas->drawImage(opaque, doubled);
+        canvas->drawImage(opaque, doubled);
+    }
+    reference.fill(argb(255, 0, 0, 255));
+    skipped.fill(argb(255, 0, 0, 255));
+    plain.drawImage(opaque, doubled);
+    plain.drawImage(translucent, AffineTransform::identity());
+    skipping.beginSurvey();
+    skipping.drawImage(opaque, doubled);
+    std::vector<Canvas::Cover> covers = skipping.endSurvey();
+    ASSERT_EQ(covers.size(), 1u);
+    skipping.drawFrom(covers[0]);
+    skipping.clear(1, 0, 0, 1);
+    skipping.drawImage(unseen, AffineTransform::translation(40, 30));
+    skipping.fillRect(Rect(0, 0, 80, 60), AffineTransform::identity(), argb(255, 255, 0, 0));
+    skipping.drawImage(opaque, doubled);
+    skipping.drawImage(translucent, AffineTransform::identity());
+    EXPECT_TRUE(skipping.endSkip());
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 80; ++x)
+            ASSERT_EQ(skipped.pixel(x, y), reference.pixel(x, y)) << x << "," << y;
+
+    // A cover that never comes: nothing is drawn, and the skip says so.
+    skipping.drawFrom(covers[0]);
+    skipping.drawImage(unseen, AffineTransform::identity());
+    EXPECT_FALSE(skipping.endSkip());
+    EXPECT_EQ(skipped.pixel(5, 55), reference.pixel(5, 55));
+    skipping.drawImage(unseen, AffineTransform::identity());
+    EXPECT_EQ(skipped.pixel(5, 55), argb(255, 200, 0, 0)) << "drawing as usual after the skip";
+}
+
 // A turned picture drawn directly (in bands of rows, over the columns it reaches in each) has the
 // pixels of the same picture resampled over its whole box, as it is when kept.
 TEST(Canvas, ATurnedPictureDrawnDirectlyMatchesItsWholeResampling) {
