@@ -36,18 +36,24 @@ BackgroundWork::~BackgroundWork() {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
         queue_.clear();
+        idleQueue_.clear();
     }
     changed_.notify_all();
     if (worker_.joinable()) worker_.join();
 }
 
 BackgroundWork::Handle BackgroundWork::run(std::function<void()> work, std::function<void()> done) {
-    return enqueue(std::move(work), std::move(done), false);
+    return enqueue(std::move(work), std::move(done), Place::Last);
 }
 
 BackgroundWork::Handle BackgroundWork::runFirst(std::function<void()> work,
                                                 std::function<void()> done) {
-    return enqueue(std::move(work), std::move(done), true);
+    return enqueue(std::move(work), std::move(done), Place::First);
+}
+
+BackgroundWork::Handle BackgroundWork::runWhenIdle(std::function<void()> work,
+                                                   std::function<void()> done) {
+    return enqueue(std::move(work), std::move(done), Place::WhenIdle);
 }
 
 void BackgroundWork::letGo(std::shared_ptr<void> what) {
@@ -56,16 +62,22 @@ void BackgroundWork::letGo(std::shared_ptr<void> what) {
 }
 
 BackgroundWork::Handle BackgroundWork::enqueue(std::function<void()> work,
-                                               std::function<void()> done, bool first) {
+                                               std::function<void()> done, Place place) {
     auto job = std::make_shared<Job>();
     job->work = std::move(work);
     job->done = std::move(done);
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (first) {
+        switch (place) {
+        case Place::First:
             queue_.push_front(job);
-        } else {
+            break;
+        case Place::Last:
             queue_.push_back(job);
+            break;
+        case Place::WhenIdle:
+            idleQueue_.push_back(job);
+            break;
         }
         // Started on first use, so a process that never hands work over has no extra thread.
         if (!worker_.joinable()) worker_ = std::thread([this] { workerLoop(); });
@@ -107,10 +119,11 @@ void BackgroundWork::workerLoop() {
     workerThreadId_ = static_cast<int>(gettid());
 #endif
     for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        changed_.wait(lock, [this] { return stopping_ || !queue_.empty() || !idleQueue_.empty(); });
         if (stopping_) return;
-        Handle job = std::move(queue_.front());
-        queue_.pop_front();
+        std::deque<Handle>& from = queue_.empty() ? idleQueue_ : queue_;
+        Handle job = std::move(from.front());
+        from.pop_front();
         lowerWorker();
         ++running_;
         lock.unlock();
@@ -150,14 +163,30 @@ bool BackgroundWork::isDelivered(const Handle& job) {
 }
 
 void BackgroundWork::finishNow(const Handle& job) {
+    settle(job, true);
+}
+
+void BackgroundWork::withdraw(const Handle& job) {
+    settle(job, false);
+}
+
+void BackgroundWork::settle(const Handle& job, bool runQueued) {
     if (!job || job->delivered) return;
     bool runHere = false;
+    std::function<void()> dropped; // Let go of outside the lock.
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        auto queued = std::find(queue_.begin(), queue_.end(), job);
-        if (queued != queue_.end()) {
-            queue_.erase(queued);
-            runHere = true;
+        std::deque<Handle>& in =
+            std::find(queue_.begin(), queue_.end(), job) != queue_.end() ? queue_ : idleQueue_;
+        auto queued = std::find(in.begin(), in.end(), job);
+        if (queued != in.end()) {
+            in.erase(queued);
+            runHere = runQueued;
+            if (!runQueued) {
+                dropped = std::move(job->work);
+                job->work = nullptr;
+                job->finished = true;
+            }
         } else {
             ++waiters_;
             raiseWorker();
@@ -190,7 +219,7 @@ void BackgroundWork::beforeTick() {
 
 void BackgroundWork::waitForAll() {
     std::unique_lock<std::mutex> lock(mutex_);
-    auto idle = [this] { return queue_.empty() && running_ == 0; };
+    auto idle = [this] { return queue_.empty() && idleQueue_.empty() && running_ == 0; };
     if (idle()) return;
     ++waiters_;
     raiseWorker();
@@ -200,7 +229,7 @@ void BackgroundWork::waitForAll() {
 
 std::size_t BackgroundWork::pendingCount() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return queue_.size() + static_cast<std::size_t>(running_);
+    return queue_.size() + idleQueue_.size() + static_cast<std::size_t>(running_);
 }
 
 } // namespace engine

@@ -33,9 +33,17 @@ class BackgroundWork {
     // pages back to the system (a screen's worth is 3-7 ms of munmap) without the main thread
     // waiting. For memory nothing uses any more, so a phone is not left holding it for long.
     void letGo(std::shared_ptr<void> what);
+    // As run, but only once no job given by run or runFirst is waiting, whenever those were
+    // given: for work that only saves time later (a drawing kept), which must not hold up
+    // pictures decoded ahead for the next screen.
+    Handle runWhenIdle(std::function<void()> work, std::function<void()> done);
     // Main thread: waits for `job` (running it here if the worker has not started it) and runs
     // its `done` now, unless that already ran. Later deliveries of it do nothing.
     void finishNow(const Handle& job);
+    // Main thread: as finishNow, except that a job whose work has not started is taken off the
+    // queue and its work never runs (its `done` still runs now): for work whose result is no
+    // longer wanted or whose input is going away.
+    void withdraw(const Handle& job);
     // Whether `job`'s `done` has run.
     static bool isDelivered(const Handle& job);
     // The job whose `done` is running now on the main thread (the innermost), or null.
@@ -55,7 +63,10 @@ class BackgroundWork {
 
   private:
     BackgroundWork();
-    Handle enqueue(std::function<void()> work, std::function<void()> done, bool first);
+    enum class Place { First, Last, WhenIdle };
+    Handle enqueue(std::function<void()> work, std::function<void()> done, Place place);
+    // finishNow and withdraw: `runQueued` tells what becomes of a job still queued.
+    void settle(const Handle& job, bool runQueued);
     void workerLoop();
     static void deliver(const Handle& job);
     // The worker runs in the idle class only while the main thread does not wait for it: a
@@ -67,6 +78,7 @@ class BackgroundWork {
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Handle> queue_;
+    std::deque<Handle> idleQueue_; // runWhenIdle's jobs, taken when queue_ is empty.
     int running_ = 0;
     bool stopping_ = false;
     bool awaited_ = true;

@@ -318,6 +318,40 @@ struct Canvas::Impl {
     static constexpr std::size_t kLookedAtFirstTime = 64 * 64;
     std::vector<TransformKey> seen; // Drawn once and not kept yet, oldest first.
     std::size_t transformedBytes = 0;
+
+    // A kept drawing being made on the worker: the picture is drawn directly until it lands. The
+    // worker reads the picture's pixels, which stop it before they change or go
+    // (Image::readOffThread), and writes only `pixels`; its `done` runs while the canvas lives,
+    // which withdraws what it still waits for when it goes or lets go of the screen left.
+    struct KeptOnTheWay : OffThreadReader {
+        TransformKey key;
+        PixelRect covered;
+        std::size_t bytes = 0;
+        std::weak_ptr<BackgroundWork::Job> job;
+        bool wanted = true;      // False once the picture changed or the canvas let go of it.
+        bool leftBehind = false; // As Transformed::leftBehind.
+        // The worker's, until delivered.
+        Image pixels;
+        PixmanImage wrapped;
+        bool opaque = false;
+        bool made = false;
+        std::atomic<bool> stopping{false}; // Set by the main thread: the worker stops early.
+
+        void stopReading() override { stop(); }
+        // No longer wanted: not started, it never runs; under way, it stops at its next band.
+        void stop() {
+            wanted = false;
+            stopping = true;
+            BackgroundWork::shared().withdraw(job.lock());
+        }
+        bool isDone() const override {
+            auto handle = job.lock();
+            return !handle || BackgroundWork::isDelivered(handle);
+        }
+    };
+    std::vector<std::shared_ptr<KeptOnTheWay>> onTheirWay;
+    // The bytes those will keep, counted in keptDrawingBytes() from the start and in the budget.
+    std::size_t onTheirWayBytes = 0;
     // Keeps this canvas's total and every canvas's total (keptDrawingBytes()) together.
     void countKept(std::ptrdiff_t delta) {
         transformedBytes += static_cast<std::size_t>(delta);
@@ -343,6 +377,7 @@ struct Canvas::Impl {
     std::unordered_map<const Image*, Opacity> opacity;
 
     ~Impl() {
+        withdrawOnTheirWay();
         dropKept();
         if (target) pixman_image_unref(target);
         for (pixman_image_t* m : solidMasks)
@@ -522,6 +557,8 @@ struct Canvas::Impl {
             keptEpoch = epoch;
             for (Transformed& t : transformed)
                 t.leftBehind = true;
+            for (const auto& keep : onTheirWay)
+                keep->leftBehind = true;
             seen.clear();
             shown = {};
             eraser = {};
@@ -540,6 +577,11 @@ struct Canvas::Impl {
             it = next;
         }
         if (onWorker && !gone->empty()) BackgroundWork::shared().letGo(std::move(gone));
+        std::vector<std::shared_ptr<KeptOnTheWay>> withdrawn;
+        for (const auto& keep : onTheirWay)
+            if (keep->leftBehind) withdrawn.push_back(keep);
+        for (const auto& keep : withdrawn)
+            keep->stop();
     }
     static std::size_t sizeOfKept(const Transformed& t) {
         return static_cast<std::size_t>(t.pixels.width()) * t.pixels.height() * 4;
@@ -564,6 +606,13 @@ struct Canvas::Impl {
             std::max(kMinTransformedBytes, static_cast<std::size_t>(targetWidth) * targetHeight *
                                                kTransformedBytesPerTargetPixel);
         if (covered.empty() || bytes > budget / 2) return nullptr;
+        landLost();
+        for (const auto& keep : onTheirWay) {
+            if (keep->key == key) {
+                keep->leftBehind = false; // Wanted by this screen too.
+                return nullptr;
+            }
+        }
         // A drawing is kept only when its transform comes round a second time: a picture that
         // moves every frame is drawn directly, without the extra copy through the cache.
         auto seenBefore = std::find(seen.begin(), seen.end(), key);
@@ -588,29 +637,105 @@ struct Canvas::Impl {
                 ++it;
             }
         }
-        while (transformedBytes + bytes > budget && !transformed.empty()) {
+        while (transformedBytes + onTheirWayBytes + bytes > budget && !transformed.empty()) {
             countKept(-static_cast<std::ptrdiff_t>(sizeOfKept(transformed.back())));
             transformed.pop_back();
         }
-        Transformed entry;
-        entry.key = key;
-        entry.lastDrawn = draws;
-        entry.covered = covered;
-        entry.pixels = Image(covered.width(), covered.height());
-        std::uint32_t* bits =
-            entry.pixels.pixelsToChange({0, 0, covered.width(), covered.height()});
-        entry.wrapped = PixmanImage(pixman_image_create_bits(
-            PIXMAN_a8r8g8b8, covered.width(), covered.height(), bits, covered.width() * 4));
-        if (!entry.wrapped.get() ||
-            !resample(image, sx0, top, sw, sh, map, pad, covered, entry.wrapped.get()))
-            return nullptr;
-        entry.opaque = true;
-        for (std::size_t i = 0, n = static_cast<std::size_t>(covered.width()) * covered.height();
-             i < n && entry.opaque; ++i)
-            entry.opaque = (bits[i] >> 24) == 0xFF;
-        countKept(static_cast<std::ptrdiff_t>(bytes));
-        transformed.push_front(std::move(entry));
-        return &transformed.front();
+        if (transformedBytes + onTheirWayBytes + bytes > budget) return nullptr;
+        keepOnTheWorker(image, key, covered, map, pad);
+        return nullptr;
+    }
+
+    // The resampling of a whole picture takes a tick's time at tablet size, often in a tick that
+    // redraws only a small box over it: it is made on the worker, and drawn from once it lands.
+    void keepOnTheWorker(const Image& image, const TransformKey& key, const PixelRect& covered,
+                         const PixelMap& map, bool pad) {
+        auto keep = std::make_shared<KeptOnTheWay>();
+        keep->key = key;
+        keep->covered = covered;
+        keep->bytes = static_cast<std::size_t>(covered.width()) * covered.height() * 4;
+        const std::uint32_t* first = image.row(key.top) + key.sx0;
+        int stride = image.strideBytes();
+        auto work = [keep, first, stride, map, pad] {
+            const PixelRect& c = keep->covered;
+            keep->pixels = Image(c.width(), c.height());
+            std::uint32_t* bits = keep->pixels.pixelsToChange({0, 0, c.width(), c.height()});
+            keep->wrapped = PixmanImage(pixman_image_create_bits(PIXMAN_a8r8g8b8, c.width(),
+                                                                 c.height(), bits, c.width() * 4));
+            PixmanImage src(wrapSource(first, keep->key.sw, keep->key.sh, stride));
+            if (!keep->wrapped.get() || !src.get()) return;
+            sampleThrough(src.get(), map, pad);
+            // In bands of rows (each pixel is sampled as in one pass), so that a picture about
+            // to change or go waits for one band at most.
+            constexpr int kBandRows = 32;
+            bool opaque = true;
+            for (int y0 = 0; y0 < c.height(); y0 += kBandRows) {
+                if (keep->stopping.load(std::memory_order_relaxed)) return;
+                int rows = std::min(kBandRows, c.height() - y0);
+                pixman_image_composite32(PIXMAN_OP_SRC, src.get(), nullptr, keep->wrapped.get(),
+                                         c.x0, c.y0 + y0, 0, 0, 0, y0, c.width(), rows);
+                const std::uint32_t* band = bits + static_cast<std::size_t>(y0) * c.width();
+                for (std::size_t i = 0, n = static_cast<std::size_t>(rows) * c.width();
+                     i < n && opaque; ++i)
+                    opaque = (band[i] >> 24) == 0xFF;
+            }
+            keep->opaque = opaque;
+            keep->made = true;
+        };
+        onTheirWayBytes += keep->bytes;
+        keptDrawingBytesOfAllCanvases().fetch_add(keep->bytes, std::memory_order_relaxed);
+        onTheirWay.push_back(keep);
+        // Handed over before the picture learns of it: the job's handle is the reader's.
+        keep->job =
+            BackgroundWork::shared().runWhenIdle(std::move(work), [this, keep] { land(*keep); });
+        image.readOffThread(keep);
+    }
+
+    // A kept drawing's job delivered: kept if it was made and is still wanted, else let go of.
+    void land(KeptOnTheWay& keep) {
+        auto at = std::find_if(onTheirWay.begin(), onTheirWay.end(),
+                               [&](const auto& k) { return k.get() == &keep; });
+        if (at == onTheirWay.end()) return;
+        std::shared_ptr<KeptOnTheWay> holder = std::move(*at);
+        onTheirWay.erase(at);
+        onTheirWayBytes -= keep.bytes;
+        if (keep.wanted && keep.made) {
+            Transformed entry;
+            entry.key = keep.key;
+            entry.lastDrawn = draws;
+            entry.covered = keep.covered;
+            entry.pixels = std::move(keep.pixels);
+            entry.wrapped = std::move(keep.wrapped);
+            entry.opaque = keep.opaque;
+            entry.leftBehind = keep.leftBehind;
+            transformedBytes += keep.bytes; // Counted in every canvas's total since it started.
+            transformed.push_front(std::move(entry));
+        } else {
+            keptDrawingBytesOfAllCanvases().fetch_sub(keep.bytes, std::memory_order_relaxed);
+        }
+        keep.pixels = {};
+        keep.wrapped = {};
+    }
+
+    // The kept drawings on their way are no longer wanted: those not started never are, those
+    // under way are waited for; each lands (and is let go of) now.
+    void withdrawOnTheirWay() {
+        std::vector<std::shared_ptr<KeptOnTheWay>> withdrawn = onTheirWay;
+        for (const auto& keep : withdrawn)
+            keep->stop();
+        landLost();
+    }
+
+    // A delivery dropped unrun (the director reset between runs) leaves its job gone, the worker
+    // done with it and nothing to land it.
+    void landLost() {
+        std::vector<std::shared_ptr<KeptOnTheWay>> lost;
+        for (const auto& keep : onTheirWay)
+            if (keep->job.expired()) lost.push_back(keep);
+        for (const auto& keep : lost) {
+            keep->wanted = false;
+            land(*keep);
+        }
     }
 
     // Makes pixman sample `src` through `map`, bilinear. With `pad` its border texels repeat, so

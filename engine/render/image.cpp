@@ -219,11 +219,37 @@ PixelBox PixelBox::unite(const PixelBox& o) const {
     return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
 }
 
+Image::Image(const Image& other)
+    : width_(other.width_), height_(other.height_),
+      colorKeptUnderAlpha_(other.colorKeptUnderAlpha_), stamp_(other.stamp_),
+      historyStart_(other.historyStart_), changeCount_(other.changeCount_), pixels_(other.pixels_) {
+    std::copy(other.changes_, other.changes_ + kHistory, changes_);
+}
+
+Image::~Image() {
+    stopReaders();
+}
+
+void Image::readOffThread(std::shared_ptr<OffThreadReader> reader) const {
+    std::erase_if(readers_, [](const auto& r) { return r->isDone(); });
+    readers_.push_back(std::move(reader));
+}
+
+void Image::stopReadersNow() {
+    // Taken out first: a reader stopping may drop the last reference to something that asks
+    // this picture again.
+    std::vector<std::shared_ptr<OffThreadReader>> readers = std::move(readers_);
+    readers_.clear();
+    for (const auto& reader : readers)
+        reader->stopReading();
+}
+
 Image::Image(Image&& other) noexcept
     : width_(std::exchange(other.width_, 0)), height_(std::exchange(other.height_, 0)),
       colorKeptUnderAlpha_(std::exchange(other.colorKeptUnderAlpha_, false)), stamp_(other.stamp_),
-      historyStart_(other.historyStart_), changeCount_(other.changeCount_),
-      pixels_(std::move(other.pixels_)) {
+      historyStart_(other.historyStart_), changeCount_(other.changeCount_) {
+    other.stopReaders();
+    pixels_ = std::move(other.pixels_);
     std::copy(other.changes_, other.changes_ + kHistory, changes_);
     other.pixels_.clear();
     other.markChanged();
@@ -231,6 +257,7 @@ Image::Image(Image&& other) noexcept
 
 Image& Image::operator=(const Image& other) {
     if (this == &other) return *this;
+    stopReaders();
     width_ = other.width_;
     height_ = other.height_;
     colorKeptUnderAlpha_ = other.colorKeptUnderAlpha_;
@@ -247,10 +274,12 @@ void Image::restartHistory() {
 }
 
 void Image::markChanged() {
+    stopReaders();
     restartHistory();
 }
 
 void Image::markChanged(const PixelBox& box) {
+    stopReaders();
     PixelBox b = box.intersect(whole());
     if (b.empty()) return;
     stamp_ = nextStamp();
@@ -274,6 +303,8 @@ PixelBox Image::changedSince(std::uint64_t stamp) const {
 
 Image& Image::operator=(Image&& other) noexcept {
     if (this == &other) return *this;
+    stopReaders();
+    other.stopReaders();
     width_ = std::exchange(other.width_, 0);
     height_ = std::exchange(other.height_, 0);
     colorKeptUnderAlpha_ = std::exchange(other.colorKeptUnderAlpha_, false);
@@ -296,11 +327,13 @@ std::uint32_t Image::pixel(int x, int y) const {
 
 void Image::setPixel(int x, int y, std::uint32_t value) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    stopReaders();
     pixels_[static_cast<size_t>(y) * width_ + x] = value;
     markChanged(PixelBox{x, y, x + 1, y + 1});
 }
 
 void Image::fill(std::uint32_t value) {
+    stopReaders();
     std::fill(pixels_.begin(), pixels_.end(), value);
     colorKeptUnderAlpha_ = false;
     markChanged();

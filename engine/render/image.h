@@ -23,11 +23,25 @@ struct PixelBox {
     bool operator==(const PixelBox&) const = default;
 };
 
+// Work on another thread that reads a picture's pixels (a canvas resampling it on the worker).
+// The picture stops it, and waits for it, before its pixels change or go (see
+// Image::readOffThread).
+class OffThreadReader {
+  public:
+    virtual ~OffThreadReader() = default;
+    // Main thread: returns once the reader no longer touches the pixels and never will again.
+    virtual void stopReading() = 0;
+    // Whether it is done with the pixels already: the picture then forgets it.
+    virtual bool isDone() const = 0;
+};
+
 class Image {
   public:
     Image() = default;
     Image(int width, int height); // Fully transparent.
-    Image(const Image&) = default;
+    // A copy has the pixels, not the readers of the original.
+    Image(const Image& other);
+    ~Image();
     // An assigned picture starts a new change history (see changedSince()).
     Image& operator=(const Image& other);
     // A moved-from picture is empty.
@@ -100,6 +114,11 @@ class Image {
     PixelBox changedSince(std::uint64_t stamp) const;
     void setColorKeptUnderAlpha(bool kept) { colorKeptUnderAlpha_ = kept; }
 
+    // Main thread: `reader` reads these pixels on another thread until it is done. Any change to
+    // the pixels (every write access, an assignment, a move from them) and their end first stop
+    // it (OffThreadReader::stopReading), so it never sees pixels change or freed under it.
+    void readOffThread(std::shared_ptr<OffThreadReader> reader) const;
+
   private:
     int width_ = 0;
     int height_ = 0;
@@ -107,6 +126,10 @@ class Image {
 
     PixelBox whole() const { return {0, 0, width_, height_}; }
     void restartHistory();
+    void stopReaders() {
+        if (!readers_.empty()) stopReadersNow();
+    }
+    void stopReadersNow();
 
     bool colorKeptUnderAlpha_ = false;
     std::uint64_t stamp_ = nextStamp();
@@ -120,6 +143,8 @@ class Image {
     int changeCount_ = 0;
     Change changes_[kHistory] = {};
     std::vector<std::uint32_t> pixels_;
+    // Main thread only; a picture made or changed on another thread never has readers.
+    mutable std::vector<std::shared_ptr<OffThreadReader>> readers_;
 };
 
 // Channel helpers for premultiplied ARGB32.

@@ -106,6 +106,31 @@ TEST_F(BackgroundWorkTest, WhatIsLetGoIsDestroyedOnTheWorkerBeforeTheQueuedJobs)
     EXPECT_EQ(BackgroundWork::shared().pendingCount(), 0u);
 }
 
+// Work that only saves time later waits until no other job is queued, also one given after it.
+TEST_F(BackgroundWorkTest, WorkRunWhenIdleGoesAfterEveryOtherQueuedJob) {
+    std::atomic<bool> started{false}, release{false};
+    std::vector<int> order; // Written by the worker only, read after waitForAll.
+    BackgroundWork::shared().run(
+        [&] {
+            started = true;
+            while (!release.load())
+                std::this_thread::yield();
+            order.push_back(0);
+        },
+        nullptr);
+    while (!started.load())
+        std::this_thread::yield();
+    BackgroundWork::shared().runWhenIdle([&order] { order.push_back(1); }, nullptr);
+    BackgroundWork::shared().runWhenIdle([&order] { order.push_back(2); }, nullptr);
+    BackgroundWork::shared().run([&order] { order.push_back(3); }, nullptr);
+    BackgroundWork::shared().runFirst([&order] { order.push_back(4); }, nullptr);
+    EXPECT_EQ(BackgroundWork::shared().pendingCount(), 5u);
+    release = true;
+    BackgroundWork::shared().waitForAll();
+    EXPECT_EQ(order, (std::vector<int>{0, 4, 3, 1, 2}));
+    Director::shared().tick();
+}
+
 TEST_F(BackgroundWorkTest, FinishNowDeliversAtOnceAndOnlyOnce) {
     int delivered = 0;
     std::atomic<bool> release{false};
@@ -127,6 +152,48 @@ TEST_F(BackgroundWorkTest, FinishNowDeliversAtOnceAndOnlyOnce) {
     Director::shared().tick();
     EXPECT_EQ(ranOn, 1) << "taken from the queue, it never runs twice";
     EXPECT_EQ(delivered, 1);
+}
+
+// A job withdrawn before it started never runs; one under way is waited for. Either way its
+// answer comes at once, and only once.
+TEST_F(BackgroundWorkTest, WithdrawDropsAJobNotStartedAndWaitsForOneUnderWay) {
+    for (bool started : {false, true}) {
+        SCOPED_TRACE(started ? "under way" : "not started");
+        std::atomic<bool> holding{false}, release{false};
+        std::atomic<int> ran{0};
+        int delivered = 0;
+        auto hold = [&] {
+            holding = true;
+            while (!release.load())
+                std::this_thread::yield();
+        };
+        BackgroundWork::Handle job;
+        if (started) {
+            job = BackgroundWork::shared().run(
+                [&] {
+                    hold();
+                    ++ran;
+                },
+                [&delivered] { ++delivered; });
+        } else {
+            BackgroundWork::shared().run(hold, nullptr);
+            job = BackgroundWork::shared().run([&ran] { ++ran; }, [&delivered] { ++delivered; });
+        }
+        while (!holding.load())
+            std::this_thread::yield();
+        std::thread releaser([&release] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            release = true;
+        });
+        BackgroundWork::shared().withdraw(job);
+        EXPECT_EQ(ran.load(), started ? 1 : 0);
+        EXPECT_EQ(delivered, 1);
+        EXPECT_TRUE(BackgroundWork::isDelivered(job));
+        releaser.join();
+        Director::shared().tick();
+        EXPECT_EQ(ran.load(), started ? 1 : 0) << "a withdrawn job never runs afterwards";
+        EXPECT_EQ(delivered, 1);
+    }
 }
 
 TEST_F(BackgroundWorkTest, AHostOnTheWallClockGetsResultsWhenTheyAreDone) {

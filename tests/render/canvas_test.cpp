@@ -9,10 +9,18 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/background_work.h"
 #include "engine/base/log.h"
+#include "engine/base/work_queue.h"
 
 namespace engine {
 namespace {
+
+// What a tick does first: the drawings kept on the worker land.
+void landKeptDrawings() {
+    BackgroundWork::shared().waitForAll();
+    MainThreadQueue::shared().runPending();
+}
 
 Image solidImage(int w, int h, std::uint32_t color) {
     Image image(w, h);
@@ -330,6 +338,7 @@ TEST(Canvas, KeptDrawingsStayWithinTheirBudgetAndTheLeastRecentlyDrawnGoesFirst)
     auto drawTwice = [&](int i) {
         canvas.drawImage(pictures[i].image, doubled);
         canvas.drawImage(pictures[i].image, doubled);
+        landKeptDrawings();
     };
     // One to one: an exact copy, nothing kept.
     for (int round = 0; round < 3; ++round)
@@ -340,6 +349,7 @@ TEST(Canvas, KeptDrawingsStayWithinTheirBudgetAndTheLeastRecentlyDrawnGoesFirst)
     EXPECT_EQ(keptNow(), 0u);
     canvas.drawImage(pictures[0].image, doubled);
     EXPECT_EQ(keptNow(), pictures[0].keptBytes);
+    landKeptDrawings();
     drawTwice(1);
     drawTwice(2);
     EXPECT_EQ(keptNow(), pictures[0].keptBytes + pictures[1].keptBytes + pictures[2].keptBytes);
@@ -450,6 +460,7 @@ TEST(Canvas, AKeptDrawingNoDrawHasWantedForLongGoesWhenAnotherIsKept) {
         canvas.drawImage(*image, doubled);
         canvas.drawImage(*image, doubled);
     }
+    landKeptDrawings();
     const std::size_t popupBytes = 4u * 100 * 80, stillBytes = 4u * 60 * 60;
     ASSERT_EQ(keptNow(), popupBytes + stillBytes);
     // Frames go by that draw the still picture but no longer the popup: two thousand draws.
@@ -462,6 +473,7 @@ TEST(Canvas, AKeptDrawingNoDrawHasWantedForLongGoesWhenAnotherIsKept) {
     EXPECT_EQ(keptNow(), popupBytes + stillBytes);
     canvas.drawImage(next, doubled);
     canvas.drawImage(next, doubled);
+    landKeptDrawings();
     EXPECT_EQ(keptNow(), stillBytes + 4u * 40 * 40);
 }
 
