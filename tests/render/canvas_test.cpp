@@ -612,6 +612,10 @@ TEST(Canvas, AShiftMovesDrawsButNeitherTheClipNorClear) {
 TEST(Canvas, ACoverIsSeenOnlyForAnOpaqueWholePictureOverTheWatchedBox) {
     Image opaque = solidImage(30, 20, argb(255, 0, 200, 0));
     Image translucent = solidImage(30, 20, argb(128, 0, 100, 0));
+    // One pixel short of opaque, at the end of a row or the very last pixel.
+    Image rowEnd = opaque, lastPixel = opaque;
+    rowEnd.setPixel(29, 7, argb(254, 0, 199, 0));
+    lastPixel.setPixel(29, 19, 0);
     struct Case {
         const char* what;
         const Image* picture;
@@ -629,6 +633,18 @@ TEST(Canvas, ACoverIsSeenOnlyForAnOpaqueWholePictureOverTheWatchedBox) {
          {5, 0, 30, 20},
          false},
         {"translucent", &translucent, AffineTransform::identity(), 255, {5, 0, 30, 20}, false},
+        {"translucent at a row's end",
+         &rowEnd,
+         AffineTransform::identity(),
+         255,
+         {5, 0, 30, 20},
+         false},
+        {"transparent in its last pixel",
+         &lastPixel,
+         AffineTransform::identity(),
+         255,
+         {5, 0, 30, 20},
+         false},
         {"opaque at half opacity",
          &opaque,
          AffineTransform::identity(),
