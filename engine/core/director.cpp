@@ -251,6 +251,8 @@ void drawCovered(Canvas& canvas, Node* scene, const PixelBox& box) {
 } // namespace
 
 void Director::drawFrame(Canvas& canvas) {
+    // A picture of the scene taken meanwhile (the final screen's) draws from its drawings.
+    canvas.lendKeptDrawings();
     canvas.resetClip();
     canvas.setColorMask(kColorMaskAll);
     Image& target = canvas.target();

@@ -229,6 +229,9 @@ void composite(const Draw& draw, pixman_image_t* dst, int originX, int originY) 
 
 } // namespace
 
+// The canvas whose kept drawings others of this thread may draw from (see lendKeptDrawings).
+thread_local Canvas* lendingCanvas = nullptr;
+
 std::atomic<std::size_t>& keptDrawingBytesOfAllCanvases() {
     static std::atomic<std::size_t> bytes{0};
     return bytes;
@@ -250,6 +253,7 @@ struct Canvas::Impl {
     PixelRect watched;
     std::vector<std::uint32_t> scratch;
     std::vector<std::uint8_t> coverage;
+    std::uint64_t resampled = 0; // See resampledCount().
     // See beginSurvey() and drawFrom().
     bool surveying = false;
     struct Surveyed {
@@ -872,20 +876,41 @@ struct Canvas::Impl {
         PixelRect covered = pad ? r.map.pixelsCovered(r.sw, r.sh) : r.map.hull(r.sw, r.sh);
         Transformed* kept = transformedFor(r.image, r.sx0, r.top, r.sw, r.sh, r.map, covered, pad);
         if (!kept) return false;
+        drawFromKept(target, mask, r, *kept);
+        return true;
+    }
+
+    // Draws from the drawing `lender` keeps for this very transform, leaving it as it is. False
+    // when it keeps none.
+    bool drawBorrowed(Image& target, ColorMask mask, const DrawRequest& r, const Impl& lender) {
+        TransformKey key{&r.image, r.image.changeStamp(),
+                         r.sx0,    r.top,
+                         r.sw,     r.sh,
+                         r.map.a,  r.map.b,
+                         r.map.c,  r.map.d,
+                         r.map.tx, r.map.ty};
+        auto kept = std::ranges::find_if(lender.transformed,
+                                         [&](const Transformed& t) { return t.key == key; });
+        if (kept == lender.transformed.end()) return false;
+        drawFromKept(target, mask, r, *kept);
+        return true;
+    }
+
+    void drawFromKept(Image& target, ColorMask mask, const DrawRequest& r,
+                      const Transformed& kept) {
         Draw draw;
         draw.mode = r.mode;
-        if (r.mode == Mode::Over && kept->opaque && r.opacity == 255 && mask == kColorMaskAll)
+        if (r.mode == Mode::Over && kept.opaque && r.opacity == 255 && mask == kColorMaskAll)
             draw.mode = Mode::Source;
-        draw.source = kept->wrapped.get();
-        draw.bits = std::as_const(kept->pixels).data();
-        draw.bitsPerRow = kept->pixels.width();
+        draw.source = kept.wrapped.get();
+        draw.bits = kept.pixels.data();
+        draw.bitsPerRow = kept.pixels.width();
         draw.opacity = r.opacity;
         draw.mask = opacityMask(r.opacity);
         draw.area = r.area;
-        draw.shiftX = kept->covered.x0;
-        draw.shiftY = kept->covered.y0;
+        draw.shiftX = kept.covered.x0;
+        draw.shiftY = kept.covered.y0;
         run(target, mask, draw);
-        return true;
     }
 
     // The picture's part as it is shown: its own pixels, or, for a picture with colour kept under
@@ -932,6 +957,7 @@ struct Canvas::Impl {
     // would sample them all the same, to transparent), is drawn in bands of rows, each over the
     // columns it can reach.
     void drawDirect(Image& target, ColorMask mask, const DrawRequest& r) {
+        ++resampled;
         const std::uint32_t* pixels = nullptr;
         int stride = 0;
         PixmanImage src = shownSource(r, r.mode, pixels, stride);
@@ -1026,7 +1052,17 @@ void Canvas::handOverDroppedDrawings() {
 
 Canvas::Canvas(Image& target) : target_(target), impl_(std::make_unique<Impl>()) {}
 
-Canvas::~Canvas() = default;
+Canvas::~Canvas() {
+    if (lendingCanvas == this) lendingCanvas = nullptr;
+}
+
+void Canvas::lendKeptDrawings() {
+    lendingCanvas = this;
+}
+
+std::uint64_t Canvas::resampledCount() const {
+    return impl_->resampled;
+}
 
 void Canvas::setClip(const Rect& rect) {
     if (rect.isEmpty()) {
@@ -1279,6 +1315,10 @@ void Canvas::drawImage(const Image& image, const AffineTransform& toTarget, std:
         return;
     if (!copy && keepsDrawings_ && !image.colorKeptUnderAlpha() &&
         impl_->drawKept(target_, colorMask_, request))
+        return;
+    if (!copy && !keepsDrawings_ && lendingCanvas && lendingCanvas != this &&
+        !image.colorKeptUnderAlpha() &&
+        impl_->drawBorrowed(target_, colorMask_, request, *lendingCanvas->impl_))
         return;
     if (copy)
         impl_->drawCopy(target_, colorMask_, request, ox, oy);

@@ -73,6 +73,15 @@ class Canvas {
     // what is drawn into it stays in its pixels, so a kept copy would only be memory.
     void setKeepsDrawings(bool keep) { keepsDrawings_ = keep; }
     bool keepsDrawings() const { return keepsDrawings_; }
+    // From now on a canvas that keeps no drawings of its own (a render texture's) draws, on this
+    // thread, from the drawings this one keeps wherever it draws a picture with the very transform
+    // of one: a picture of the scene taken like the window is drawn copies the window's drawings
+    // instead of resampling them (the final screen's saved picture). Until another canvas lends
+    // its own, or this one goes. The director lends the canvas it draws each frame into.
+    void lendKeptDrawings();
+    // How many pictures this canvas has drawn resampled itself (scaled or turned, not from a kept
+    // drawing), so far.
+    std::uint64_t resampledCount() const;
 
     // Moves every following draw by whole pixels of the target (right, and down in rows from the
     // top), each one drawn exactly as it would be unmoved, then shifted: a scene drawn this way

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "engine/core/director.h"
+#include "engine/render/canvas.h"
 #include "engine/render/texture.h"
 #include "engine/scene/scene.h"
 #include "engine/services/files.h"
@@ -137,6 +139,59 @@ TEST(RenderTexture, TakesPixelsMadeElsewhereAsTheyAre) {
     rt->end();
     EXPECT_EQ(at(rt->image(), 3, 3), argb(255, 255, 0, 0));
     EXPECT_EQ(at(rt->image(), 15, 5), argb(255, 0, 0, 255)) << "begin() keeps what is there";
+}
+
+// A picture of the scene taken the way the window shows it (the final screen's saved picture)
+// draws its scaled and turned pictures from the drawings the window's canvas keeps, with the
+// pixels of the window's frame, and resamples none of them; a picture drawn elsewhere, or after
+// the window's canvas is gone, is resampled as before.
+TEST(RenderTexture, APictureOfTheSceneDrawsFromTheWindowsKeptDrawings) {
+    GameDriver driver{Size{60, 40}};
+    Scene* scene = Scene::create();
+    Image shades(10, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x)
+            shades.setPixel(x, y,
+                            argb(255, static_cast<std::uint8_t>(x * 25), 90,
+                                 static_cast<std::uint8_t>(y * 30)));
+    RefPtr<Texture> picture = Texture::fromImage(std::move(shades), "shades");
+    Sprite* scaled = Sprite::createWithTexture(picture.get());
+    scaled->setPosition(20, 20);
+    scaled->setScale(2.3f);
+    Sprite* turned = Sprite::createWithTexture(picture.get());
+    turned->setPosition(45, 15);
+    turned->setRotation(25);
+    scene->addChild(scaled);
+    scene->addChild(turned);
+    driver.runScene(scene);
+    auto take = [&] {
+        RenderTexture* shot = RenderTexture::create(60, 40);
+        shot->beginWithClear(0, 0, 0, 1);
+        shot->visitNode(scene);
+        shot->end();
+        return shot;
+    };
+    {
+        Image window(60, 40);
+        Canvas canvas(window);
+        // Two whole frames: the second has both drawings made (on the worker), and they land at
+        // the next tick.
+        Director::shared().setDamageTracking(false);
+        Director::shared().drawFrame(canvas);
+        Director::shared().drawFrame(canvas);
+        Director::shared().setDamageTracking(true);
+        driver.tick();
+        RenderTexture* shot = take();
+        EXPECT_EQ(shot->canvas().resampledCount(), 0u);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x)
+                ASSERT_EQ(shot->image().pixel(x, y), window.pixel(x, y)) << x << "," << y;
+
+        turned->setRotation(26);
+        RenderTexture* moved = take();
+        EXPECT_EQ(moved->canvas().resampledCount(), 1u) << "a transform the window has not drawn";
+    }
+    EXPECT_EQ(take()->canvas().resampledCount(), 2u) << "the window's canvas is gone";
 }
 
 } // namespace
