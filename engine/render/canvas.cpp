@@ -1147,6 +1147,10 @@ void Canvas::resetClip() {
 }
 
 void Canvas::clear(float r, float g, float b, float a) {
+    if (noted_) {
+        noted_->push_back({});
+        return;
+    }
     if (target_.empty() || impl_->surveying || impl_->skipping) return;
     if (!impl_->targetImage(target_)) return;
     auto channel = [](float v) {
@@ -1179,6 +1183,10 @@ void Canvas::clear(float r, float g, float b, float a) {
 
 void Canvas::fillRect(const Rect& local, const AffineTransform& toTarget,
                       std::uint32_t premultipliedArgb, std::uint8_t opacity, BlendFunc blend) {
+    if (noted_) {
+        noted_->push_back({});
+        return;
+    }
     if (target_.empty() || local.isEmpty() || opacity == 0) return;
     if (impl_->surveying || impl_->skipping) return;
     impl_->targetImage(target_);
@@ -1245,8 +1253,26 @@ void Canvas::fillRect(const Rect& local, const AffineTransform& toTarget,
     impl_->run(target_, colorMask_, draw);
 }
 
+void Canvas::drawImage(const ImageDraw& draw) {
+    if (!draw.image) return;
+    ColorMask was = colorMask_;
+    colorMask_ = draw.mask;
+    drawImage(*draw.image, draw.toTarget, draw.opacity, draw.blend,
+              draw.part ? &draw.source : nullptr);
+    colorMask_ = was;
+}
+
 void Canvas::drawImage(const Image& image, const AffineTransform& toTarget, std::uint8_t opacity,
                        BlendFunc blend, const Rect* source) {
+    if (noted_) {
+        // Drawn clipped or shifted, the same call would not give the same pixels elsewhere.
+        bool plain = !impl_->hasClip && impl_->shiftX == 0 && impl_->shiftY == 0;
+        noted_->push_back(plain
+                              ? ImageDraw{&image, image.changeStamp(), toTarget, opacity, blend,
+                                          source != nullptr, source ? *source : Rect{}, colorMask_}
+                              : ImageDraw{});
+        return;
+    }
     if (image.empty() || target_.empty() || opacity == 0) return;
     if (!impl_->targetImage(target_)) return;
 

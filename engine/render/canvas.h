@@ -56,6 +56,26 @@ class Canvas {
     void drawImage(const Image& image, const AffineTransform& toTarget, std::uint8_t opacity = 255,
                    BlendFunc blend = kBlendNormal, const Rect* source = nullptr);
 
+    // A draw as drawImage was asked for it, with the canvas's colour mask: made again with the
+    // same picture in the same state on a canvas of the same size that keeps no drawings, over
+    // the same pixels, it gives the same pixels (on another thread too).
+    struct ImageDraw {
+        const Image* image = nullptr; // Null: a clear or a fill, which is not noted further.
+        std::uint64_t stamp = 0;      // The picture's change stamp then.
+        AffineTransform toTarget;
+        std::uint8_t opacity = 255;
+        BlendFunc blend = kBlendNormal;
+        bool part = false;
+        Rect source;
+        ColorMask mask;
+        bool operator==(const ImageDraw&) const = default;
+    };
+    // While `into` is set, nothing is drawn: each draw asked for is noted there instead (a clip,
+    // a pixel shift, a clear or a fill as a draw of no picture), so what a pass would draw is
+    // known without drawing it.
+    void noteDrawsInstead(std::vector<ImageDraw>* into) { noted_ = into; }
+    void drawImage(const ImageDraw& draw);
+
     // Every canvas gives up the scaled and turned drawings it keeps (see drawImage), and lets go
     // of its buffers for erased pictures, at its next draw: the screen that showed them is gone.
     // A given-up drawing that a draw wants again before letGoOfDroppedDrawings() is kept (the
@@ -117,6 +137,7 @@ class Canvas {
     Image& target_;
     ColorMask colorMask_;
     bool keepsDrawings_ = true;
+    std::vector<ImageDraw>* noted_ = nullptr;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "engine/base/background_work.h"
@@ -13,11 +14,15 @@ namespace engine {
 class PreparedImage {
   public:
     // Asks the worker for a cleared `width` x `height` picture, in place of any asked for
-    // before; `first` puts it before the work still queued (pictures decoded ahead).
-    void prepare(int width, int height, bool first = false);
+    // before; `first` puts it before the work still queued (pictures decoded ahead). `fill`,
+    // when given, then draws into it on the worker, reading only `reads` besides (should that
+    // picture change or go first, it waits for the fill: Image::readOffThread).
+    void prepare(int width, int height, bool first = false,
+                 std::function<void(Image&)> fill = nullptr, const Image* reads = nullptr);
     // Whether one has been asked for and not taken or let go.
     bool isPending() const { return job_ != nullptr; }
-    // Whether the worker has made it (never waits).
+    // Whether the worker has made it (never waits). A picture being filled is waited for
+    // by take() and reset() alike, so what `fill` reads may go once either returns.
     bool isReady() const;
     // The prepared picture if it is `width` x `height`, waited for if the worker is still on
     // it; otherwise an empty picture. Nothing stays prepared either way.
@@ -26,6 +31,7 @@ class PreparedImage {
 
   private:
     int width_ = 0, height_ = 0;
+    bool filled_ = false;
     std::shared_ptr<Image> pixels_; // The worker's until job_ is delivered.
     BackgroundWork::Handle job_;
 };

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/render/blend.h"
 #include "engine/render/prepared_image.h"
+#include "engine/scene/render_texture.h"
+#include "engine/scene/sprite.h"
 
 namespace game {
 
@@ -51,11 +55,45 @@ engine::PreparedImage& prepared() {
 }
 int madeInPreparedMemory = 0;
 
+// What the worker drew into that memory ahead (empty: nothing), and the picture it read, kept
+// alive until the memory is taken or let go.
+struct LayerAhead {
+    std::vector<engine::Canvas::ImageDraw> draws;
+    engine::Point origin;
+    engine::RefPtr<engine::Texture> picture;
+};
+LayerAhead& layerAhead() {
+    static LayerAhead layer;
+    return layer;
+}
+int layersTakenAhead = 0;
+
+// What drawing `node` into `texture` in a pass would ask its canvas for; nothing is drawn.
+std::vector<engine::Canvas::ImageDraw> drawsOf(engine::RenderTexture& texture, engine::Node& node) {
+    std::vector<engine::Canvas::ImageDraw> draws;
+    texture.begin();
+    texture.canvas().noteDrawsInstead(&draws);
+    texture.visitNode(&node);
+    texture.canvas().noteDrawsInstead(nullptr);
+    texture.end();
+    return draws;
+}
+
 // The prepared pixels when they have this size (waited for if the worker is still on them).
 engine::Image takePrepared(int width, int height) {
     engine::Image pixels = prepared().take(width, height);
     if (!pixels.empty()) ++madeInPreparedMemory;
     return pixels;
+}
+
+std::uint32_t overItself(std::uint32_t p);
+
+// The second drawing of maskTwice: every pixel blended over itself.
+void blendOverItself(engine::Image& pixels) {
+    std::uint32_t* p = pixels.data();
+    std::uint32_t* last = p + static_cast<std::size_t>(pixels.width()) * pixels.height();
+    for (; p != last; ++p)
+        if (*p != 0 && (*p >> 24) != 255) *p = overItself(*p);
 }
 
 // dst = src over dst for premultiplied pixels, rounded as pixman rounds its over: each channel
@@ -84,17 +122,54 @@ GxMaskSpa* GxMaskSpa::createMaskForObject(engine::Node* object, engine::Sprite* 
     });
 }
 
-void GxMaskSpa::prepareTextureLike(const engine::Node& lookalike) {
+void GxMaskSpa::prepareTextureLike(engine::Node& lookalike) {
     engine::Size size = lookalike.getContentSize();
     engine::Size win = engine::Director::shared().getWinSize();
     engine::Rect box = textureBoxOver(
         lookalike.nodeToWorldTransform().applyToRect({0, 0, size.width, size.height}), win.width,
         win.height);
-    prepared().prepare(static_cast<int>(box.size.width), static_cast<int>(box.size.height));
+    letGoOfPreparedTexture();
+    int w = static_cast<int>(box.size.width), h = static_cast<int>(box.size.height);
+    // A lone picture already decoded is also drawn there, as maskTwice would draw the same
+    // picture at the same place (the polish station's dirt is the pliers station's robot).
+    auto* sprite = dynamic_cast<engine::Sprite*>(&lookalike);
+    engine::RenderTexture* probe = engine::RenderTexture::create(1, 1);
+    if (!sprite || !lookalike.getChildren().empty() || !sprite->getTexture() ||
+        !sprite->getTexture()->isDecoded() || !probe) {
+        prepared().prepare(w, h);
+        return;
+    }
+    probe->setOrigin(box.origin);
+    LayerAhead& layer = layerAhead();
+    layer.draws = drawsOf(*probe, lookalike);
+    layer.origin = box.origin;
+    layer.picture = sprite->getTexture();
+    bool one = layer.draws.size() == 1 && layer.draws[0].image == &layer.picture->image() &&
+               layer.draws[0].mask == engine::kColorMaskAll;
+    if (!one) {
+        layer = {};
+        prepared().prepare(w, h);
+        return;
+    }
+    // The render texture's canvas keeps no drawings; the worker's does as it does.
+    prepared().prepare(
+        w, h, false,
+        [draw = layer.draws[0]](engine::Image& pixels) {
+            engine::Canvas canvas(pixels);
+            canvas.setKeepsDrawings(false);
+            canvas.drawImage(draw);
+            blendOverItself(pixels);
+        },
+        &layer.picture->image());
 }
 
 void GxMaskSpa::letGoOfPreparedTexture() {
     prepared().reset();
+    layerAhead() = {};
+}
+
+int GxMaskSpa::layersDrawnAheadTaken() {
+    return layersTakenAhead;
 }
 
 int GxMaskSpa::texturesMadeInPreparedMemory() {
@@ -116,9 +191,13 @@ GxMaskSpa* GxMaskSpa::initWithObject(engine::Node* object, engine::Sprite* mask)
     engine::Rect box = objectBox();
     engine::Image pixels =
         takePrepared(static_cast<int>(box.size.width), static_cast<int>(box.size.height));
+    // What the worker drew there is the first passes' drawing if maskTwice asks for the same.
+    if (!pixels.empty() && !layerAhead().draws.empty() && layerAhead().origin == box.origin)
+        drawnAhead_ = std::move(layerAhead().draws);
     // Whatever was prepared was for this mask: it is not held any longer.
     letGoOfPreparedTexture();
     renderTexture_ = buildRenderTexture(box, std::move(pixels));
+    if (!renderTexture_) drawnAhead_.clear();
     if (renderTexture_) addChild(renderTexture_);
     return this;
 }
@@ -168,6 +247,14 @@ void GxMaskSpa::cover(engine::RenderTexture*& texture, int z, const engine::Rect
 void GxMaskSpa::drawPass(engine::RenderTexture*& texture, int z, Pass pass, float r, float g,
                          float b, float a) {
     if (!texture) return;
+    // A drawing made ahead that this pass does not use is not the transparency it expects.
+    if (texture == renderTexture_ && !std::exchange(drawnAhead_, {}).empty() &&
+        pass != Pass::Clear) {
+        engine::Image& pixels = texture->getTexture()->mutableImage();
+        std::memset(pixels.data(), 0,
+                    static_cast<std::size_t>(pixels.height()) * pixels.strideBytes());
+        texture->getTexture()->markChanged();
+    }
     // Outside its box a texture is transparent; what would change that grows it first.
     if (pass == Pass::Clear && a > 0) {
         cover(texture, z, {0, 0, winWidth_, winHeight_});
@@ -200,6 +287,27 @@ void GxMaskSpa::maskTwice() {
         maskWithoutClear();
         return;
     }
+    // Both drawings made ahead on the worker, of this very draw, into this texture's memory.
+    if (!drawnAhead_.empty() &&
+        objectBox() == engine::Rect(renderTexture_->origin(),
+                                    {static_cast<float>(renderTexture_->image().width()),
+                                     static_cast<float>(renderTexture_->image().height())})) {
+        std::vector<engine::Canvas::ImageDraw> ahead = std::move(drawnAhead_);
+        drawnAhead_.clear();
+        auto now = drawsOf(*renderTexture_, *object_);
+        for (auto& d : now)
+            fprintf(stderr, "DBG now %p %lu %f %f %f %f %f %f op%d part%d\n", (void*)d.image,
+                    (unsigned long)d.stamp, d.toTarget.a, d.toTarget.b, d.toTarget.c, d.toTarget.d,
+                    d.toTarget.tx, d.toTarget.ty, d.opacity, d.part);
+        for (auto& d : ahead)
+            fprintf(stderr, "DBG ahead %p %lu %f %f %f %f %f %f op%d part%d\n", (void*)d.image,
+                    (unsigned long)d.stamp, d.toTarget.a, d.toTarget.b, d.toTarget.c, d.toTarget.d,
+                    d.toTarget.tx, d.toTarget.ty, d.opacity, d.part);
+        if (now == ahead) {
+            ++layersTakenAhead;
+            return;
+        }
+    }
     mask();
     // The texture now holds exactly the object's drawing over transparency; the second drawing
     // of the same object blends that drawing over itself.
@@ -209,10 +317,7 @@ void GxMaskSpa::maskTwice() {
         return;
     }
     renderTexture_->begin();
-    std::uint32_t* p = pixels.data();
-    std::uint32_t* last = p + static_cast<std::size_t>(pixels.width()) * pixels.height();
-    for (; p != last; ++p)
-        if (*p != 0 && (*p >> 24) != 255) *p = overItself(*p);
+    blendOverItself(pixels);
     renderTexture_->end();
 }
 
@@ -270,6 +375,7 @@ void GxMaskSpa::setMask(engine::Sprite* mask) {
 void GxMaskSpa::setMaksedSprite(engine::Node* /*node*/) {
     if (renderTexture_) removeChild(renderTexture_, true);
     renderTexture_ = nullptr;
+    drawnAhead_.clear();
     engine::Size win = engine::Director::shared().getWinSize();
     winWidth_ = win.width;
     winHeight_ = win.height;
@@ -307,6 +413,7 @@ void GxMaskSpa::removeAllObjectOfMaksing() {
     if (renderTexture_ && renderTexture_->getParent()) {
         removeChild(renderTexture_, true);
         renderTexture_ = nullptr;
+        drawnAhead_.clear();
     }
     if (renderTexture2_ && renderTexture2_->getParent()) {
         removeChild(renderTexture2_, true);

@@ -25,10 +25,15 @@ class GxMaskSpa : public engine::Node {
     // building the mask does not pay for fresh pages (2.7 ms for the polish station's dirt layer
     // at 1536 x 2048). The next initWithObject takes it when its texture has that size, and lets
     // it go otherwise; so does letGoOfPreparedTexture().
-    static void prepareTextureLike(const engine::Node& lookalike);
+    // A lookalike that is one decoded picture is also drawn there, twice, as maskTwice would
+    // draw it: a mask whose object draws exactly that (the same picture at the same place, the
+    // mask sprite off the texture) takes the drawing instead of making it.
+    static void prepareTextureLike(engine::Node& lookalike);
     static void letGoOfPreparedTexture();
-    // First render textures made in prepared memory so far; for tests.
+    // First render textures made in prepared memory so far, and maskTwice drawings taken from
+    // it; for tests.
     static int texturesMadeInPreparedMemory();
+    static int layersDrawnAheadTaken();
 
     // Stores the object and the mask sprite (both stay owned by the caller) and builds the first
     // render texture over the object's box in the current window.
@@ -92,6 +97,9 @@ class GxMaskSpa : public engine::Node {
     engine::RefPtr<engine::Sprite> maskReference_;
     engine::RenderTexture* renderTexture_ = nullptr;
     engine::RenderTexture* renderTexture2_ = nullptr;
+    // The draw the first texture's memory holds already, made on the worker (see
+    // prepareTextureLike); until a pass draws anything else.
+    std::vector<engine::Canvas::ImageDraw> drawnAhead_;
 };
 
 } // namespace game

@@ -207,9 +207,11 @@ void PlasRobot::plasMoveOut() {
     unschedule(kTouchPropertyKey);
     engine::Point at = pliers_->getPosition();
     pliers_->runAction(engine::MoveTo::create(kMoveOutSeconds, {-at.x, at.y}));
-    // The polish station comes next and lays its dirt layer over this robot's place: its
-    // memory is made on the worker meanwhile.
-    GxMaskSpa::prepareTextureLike(*robotImage_);
+    // The polish station comes next and lays its dirt layer, this robot's picture, over this
+    // robot's place: its memory and its drawing are made on the worker meanwhile.
+    engine::Sprite* dirt = PolishRobot::dirtPicture(robotIndex_);
+    dirt->setPosition(robotImage_->getPosition());
+    GxMaskSpa::prepareTextureLike(*dirt);
     scheduleOnce([this](float) { replace(); }, kReplaceDelay, kReplaceKey);
 }
 

@@ -157,14 +157,22 @@ void PolishRobot::afterDialOpen() {
     changeMaskingImage(formatName(kDirtFormat, robotIndex_));
 }
 
+engine::Sprite* PolishRobot::dirtPicture(int robotIndex) {
+    return picture(formatName(kDirtFormat, robotIndex));
+}
+
+engine::Sprite* PolishRobot::picture(const std::string& name) {
+    engine::Sprite* sprite = spriteOrStandIn(name);
+    Utils::makeMultiResolution(sprite);
+    return sprite;
+}
+
 void PolishRobot::changeMaskingImage(const std::string& name) {
-    eraser_ = spriteOrStandIn(kEraser);
-    Utils::makeMultiResolution(eraser_);
+    eraser_ = picture(kEraser);
 
     // Never part of the scene, so the station keeps it alive itself; a new picture lets the
     // previous one go.
-    dirtPicture_ = spriteOrStandIn(name);
-    Utils::makeMultiResolution(dirtPicture_.get());
+    dirtPicture_ = picture(name);
     dirtPicture_->setPosition(ringAnchor_->getPositionX(),
                               ringAnchor_->getPositionY() + ringAnchor_->boundingBox().size.height +
                                   0.3f * robotImage_->boundingBox().size.height);

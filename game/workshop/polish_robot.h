@@ -38,6 +38,10 @@ class PolishRobot : public Station {
     ~PolishRobot() override;
 
     void changeMaskingImage(const std::string& name);
+    // The dirt picture of robot `robotIndex` as changeMaskingImage lays it (not placed yet): the
+    // pliers station's robot is that picture, so a copy at its place tells what the dirt layer
+    // will draw.
+    static engine::Sprite* dirtPicture(int robotIndex);
     // The station's tool handler: takes the polisher out once and shows the body figure.
     void polishClicked();
     void onTouchesBegan(const std::vector<engine::Touch*>& touches) override;
@@ -64,6 +68,8 @@ class PolishRobot : public Station {
     void afterDialOpen() override;
 
   private:
+    // A sprite of `name` at the screen's resolution.
+    static engine::Sprite* picture(const std::string& name);
     void layOutBodyFigure();
 
     std::array<engine::Sprite*, kRegionCount> hitZones_{};

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
+
 #include "engine/render/blend.h"
 #include "engine/render/image.h"
 #include "engine/render/texture.h"
@@ -112,6 +115,92 @@ TEST_F(MaskFixture, AMaskTakesTheTextureMemoryPreparedForItsObjectsSizeOnly) {
         for (int y = 0; y < made.height(); ++y)
             for (int x = 0; x < made.width(); ++x)
                 ASSERT_EQ(made.pixel(x, y), afresh.pixel(x, y)) << x << "," << y;
+    }
+}
+
+// A lookalike that is the object's own picture at its place has both of maskTwice's drawings
+// made ahead on the worker: the mask takes them, with the pixels of a mask that made them itself.
+// Any other picture, place or look, or a first pass other than maskTwice, draws afresh.
+TEST_F(MaskFixture, MaskTwiceTakesTheDrawingMadeAheadOnlyForTheSameDrawAndKeepsItsPixels) {
+    Image shaded(16, 12);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) {
+            auto a = static_cast<std::uint8_t>(40 + 13 * x + y);
+            shaded.setPixel(x, y,
+                            engine::argb(a, static_cast<std::uint8_t>(a * x / 16), 0,
+                                         static_cast<std::uint8_t>(a / 2)));
+        }
+    RefPtr<Texture> picture = Texture::fromImage(shaded);
+    RefPtr<Texture> other = Texture::fromImage(shaded);
+    const Point at{21.3f, 19.6f};
+    auto placed = [&](Texture* texture, Point centre, std::uint8_t opacity) {
+        Sprite* sprite = looseSprite(texture, centre);
+        sprite->setScale(1.0275f);
+        sprite->setOpacity(opacity);
+        return sprite;
+    };
+    enum class First { MaskTwice, ReDrawMask, MaskWithoutClear };
+    struct Case {
+        const char* name;
+        Texture* lookalike;
+        Point where;
+        std::uint8_t opacity;
+        First first;
+        bool taken;
+        bool changedAfter = false; // The picture changes between the two.
+    };
+    const Case cases[] = {
+        {"the same draw", picture.get(), at, 255, First::MaskTwice, true},
+        {"moved a fraction", picture.get(), {at.x + 0.25f, at.y}, 255, First::MaskTwice, false},
+        {"fainter", picture.get(), at, 200, First::MaskTwice, false},
+        {"another picture of the same pixels", other.get(), at, 255, First::MaskTwice, false},
+        {"erased first", picture.get(), at, 255, First::ReDrawMask, false},
+        {"drawn over first", picture.get(), at, 255, First::MaskWithoutClear, false},
+        {"the picture changed meanwhile", picture.get(), at, 255, First::MaskTwice, false, true},
+    };
+    auto passes = [](game::GxMaskSpa& node, First first) {
+        if (first == First::MaskTwice) node.maskTwice();
+        if (first == First::ReDrawMask) node.reDrawMask();
+        if (first == First::MaskWithoutClear) node.maskWithoutClear();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sprite* mask = looseSprite(opaqueMask.get(), {-50, -50}); // Off the texture.
+        game::GxMaskSpa* fresh =
+            game::GxMaskSpa::createMaskForObject(placed(picture.get(), at, 255), mask);
+        ASSERT_NE(fresh, nullptr);
+        passes(*fresh, c.first);
+        game::GxMaskSpa::prepareTextureLike(*placed(c.lookalike, c.where, c.opacity));
+        if (c.changedAfter) {
+            // Waits for the worker's drawing first; the fresh mask is made of the new pixels.
+            picture->mutableImage().setPixel(3, 3, engine::argb(255, 0, 255, 0));
+            picture->markChanged();
+            fresh = game::GxMaskSpa::createMaskForObject(placed(picture.get(), at, 255), mask);
+            ASSERT_NE(fresh, nullptr);
+            passes(*fresh, c.first);
+        }
+        int before = game::GxMaskSpa::layersDrawnAheadTaken();
+        game::GxMaskSpa* node =
+            game::GxMaskSpa::createMaskForObject(placed(picture.get(), at, 255), mask);
+        ASSERT_NE(node, nullptr);
+        passes(*node, c.first);
+        EXPECT_EQ(game::GxMaskSpa::layersDrawnAheadTaken(), before + (c.taken ? 1 : 0));
+        const Image& made = node->firstRenderTexture()->image();
+        const Image& afresh = fresh->firstRenderTexture()->image();
+        ASSERT_EQ(made.width(), afresh.width());
+        ASSERT_EQ(made.height(), afresh.height());
+        EXPECT_EQ(made.colorKeptUnderAlpha(), afresh.colorKeptUnderAlpha());
+        int differing = 0;
+        for (int y = 0; y < made.height(); ++y)
+            for (int x = 0; x < made.width(); ++x)
+                differing += made.pixel(x, y) != afresh.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+        // Drawn again later (the station's eraser passes), it changes as a fresh one does.
+        node->mask();
+        fresh->mask();
+        EXPECT_EQ(std::memcmp(std::as_const(made).data(), std::as_const(afresh).data(),
+                              static_cast<std::size_t>(made.height()) * made.strideBytes()),
+                  0);
     }
 }
 

@@ -182,7 +182,9 @@ TEST_P(PliersOrders, EightPullsInAnyOrderDropTheScrewsOnTheTrayAndHandOverToTheP
     GameFixture game(window);
     PliersBench bench(game, robot);
     game.takeMessages();
+    game.frame(); // As a host draws the station: its pictures are decoded.
     int preparedBefore = game::GxMaskSpa::texturesMadeInPreparedMemory();
+    int layersBefore = game::GxMaskSpa::layersDrawnAheadTaken();
     pullAllInOrder(game, bench, order);
     ASSERT_EQ(bench.station->takenCount(), 8);
     EXPECT_EQ(bench.pulledCount(), 8);
@@ -215,6 +217,8 @@ TEST_P(PliersOrders, EightPullsInAnyOrderDropTheScrewsOnTheTrayAndHandOverToTheP
     // The polish station's dirt layer lies over this robot's place: its memory was made while
     // the pliers left.
     EXPECT_EQ(game::GxMaskSpa::texturesMadeInPreparedMemory(), preparedBefore + 1);
+    // And the dirt is this robot's picture at its place: its two drawings were made there too.
+    EXPECT_EQ(game::GxMaskSpa::layersDrawnAheadTaken(), layersBefore + 1);
 }
 
 // "720x1280_robot2_screws23456789": the window, the robot and the order the screws are pulled in.
