@@ -472,19 +472,30 @@ struct Canvas::Impl {
             o = {image.changeStamp(), false, false};
             return false;
         }
-        if (!o.seenOnce) {
-            o.seenOnce = true;
-            o.opaque = true;
-            // A row's pixels ANDed together keep an alpha of 255 only if every one has it: a loop
-            // the compiler vectorizes, a window-sized background in 0.4 ms instead of 1.2-1.6.
-            for (int y = 0; y < image.height() && o.opaque; ++y) {
-                const std::uint32_t* row = image.row(y);
-                std::uint32_t all = 0xFFFFFFFFu;
-                for (int x = 0; x < image.width(); ++x)
-                    all &= row[x];
-                o.opaque = (all >> 24) == 0xFF;
-            }
+        if (!o.seenOnce) lookAtOpacity(o, image);
+        return o.opaque;
+    }
+
+    static void lookAtOpacity(Opacity& o, const Image& image) {
+        o.seenOnce = true;
+        o.opaque = true;
+        // A row's pixels ANDed together keep an alpha of 255 only if every one has it: a loop
+        // the compiler vectorizes, a window-sized background in 0.4 ms instead of 1.2-1.6.
+        for (int y = 0; y < image.height() && o.opaque; ++y) {
+            const std::uint32_t* row = image.row(y);
+            std::uint32_t all = 0xFFFFFFFFu;
+            for (int x = 0; x < image.width(); ++x)
+                all &= row[x];
+            o.opaque = (all >> 24) == 0xFF;
         }
+    }
+
+    // Whether the picture is opaque, looked at now if it was not in this state: for a survey, to
+    // which a large picture is worth the look (what it would hide costs more to draw).
+    bool opaqueNow(const Image& image) {
+        Opacity& o = opacity[&image];
+        if (o.stamp != image.changeStamp()) o = {image.changeStamp()};
+        if (!o.seenOnce) lookAtOpacity(o, image);
         return o.opaque;
     }
 
@@ -1321,10 +1332,13 @@ void Canvas::drawImage(const Image& image, const AffineTransform& toTarget, std:
     area = area.intersect(impl_->drawableArea());
     if (area.empty()) return;
     if (impl_->surveying) {
+        // A picture not looked at yet (the final screen's taken picture, on its first frame) is
+        // looked at when it lies over a quarter of the clip or more.
         bool covers = modeFor(blend) == Mode::Over && opacity == 255 &&
                       colorMask_ == kColorMaskAll && !image.colorKeptUnderAlpha() &&
                       impl_->shiftX == 0 && impl_->shiftY == 0 && (copy || map.isAxisAligned()) &&
-                      impl_->knownOpaque(image, sx0, top, sw, sh, map);
+                      (impl_->knownOpaque(image, sx0, top, sw, sh, map) ||
+                       (area.area() * 4 >= impl_->clipArea().area() && impl_->opaqueNow(image)));
         impl_->surveyed.push_back({{area, &image, toTarget, part}, covers});
         return;
     }

@@ -124,7 +124,8 @@ class Canvas {
     // Until endSurvey(), draws and clears are only looked at: nothing is drawn, kept or counted.
     // endSurvey() gives the draws that cover, in the order they came (a picture drawn twice with
     // the same transform and part is none, so a cover names one draw). Whether a picture is
-    // opaque is what the canvas already knows of it.
+    // opaque is what the canvas already knows of it; one not looked at yet is looked at if it
+    // lies over a quarter of the clip or more, where what it would hide costs more than the look.
     void beginSurvey();
     std::vector<Cover> endSurvey();
     // Skips every draw and clear until the draw `cover` names, which, and everything after it, is

@@ -674,6 +674,7 @@ TEST(Canvas, ASurveyListsTheDrawsThatCoverAndASkipDrawsFromOne) {
     Image opaque = solidImage(30, 20, argb(255, 0, 200, 0));
     Image translucent = solidImage(30, 20, argb(128, 0, 100, 0));
     Image unseen = solidImage(30, 20, argb(255, 200, 0, 0));
+    Image large = solidImage(40, 40, argb(255, 200, 0, 0));
     AffineTransform doubled =
         AffineTransform::translation(2, 1).after(AffineTransform::scale(2, 2));
     AffineTransform turned =
@@ -692,6 +693,8 @@ TEST(Canvas, ASurveyListsTheDrawsThatCoverAndASkipDrawsFromOne) {
         {"opaque, scaled and kept", &opaque, doubled, 255, kColorMaskAll, false, true},
         {"not looked at yet", &unseen, AffineTransform::identity(), 255, kColorMaskAll, false,
          false},
+        {"not looked at yet, over a quarter of the clip", &large, AffineTransform::identity(), 255,
+         kColorMaskAll, false, true},
         {"translucent", &translucent, AffineTransform::identity(), 255, kColorMaskAll, false,
          false},
         {"at half opacity", &opaque, AffineTransform::identity(), 128, kColorMaskAll, false, false},
@@ -704,7 +707,7 @@ TEST(Canvas, ASurveyListsTheDrawsThatCoverAndASkipDrawsFromOne) {
         Image target(80, 60);
         Canvas canvas(target);
         // Known to be opaque (or kept) once drawn twice as usual.
-        if (c.picture != &unseen) {
+        if (c.picture != &unseen && c.picture != &large) {
             canvas.drawImage(*c.picture, c.toTarget, c.opacity);
             canvas.drawImage(*c.picture, c.toTarget, c.opacity);
         }
@@ -724,8 +727,9 @@ TEST(Canvas, ASurveyListsTheDrawsThatCoverAndASkipDrawsFromOne) {
         if (!c.covers) continue;
         EXPECT_EQ(covers[0].picture, c.picture) << c.what;
         // Its pixels, within the clip (rows from the top).
-        PixelBox expected = c.picture == &opaque && c.toTarget == doubled ? PixelBox{2, 19, 50, 59}
-                                                                          : PixelBox{0, 40, 30, 60};
+        PixelBox expected = c.picture == &large     ? PixelBox{0, 20, 40, 60}
+                            : c.toTarget == doubled ? PixelBox{2, 19, 50, 59}
+                                                    : PixelBox{0, 40, 30, 60};
         EXPECT_EQ(covers[0].area, expected) << c.what;
     }
 
