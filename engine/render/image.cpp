@@ -292,6 +292,39 @@ void Image::markChanged(const PixelBox& box) {
     changes_[changeCount_++] = {stamp_, b};
 }
 
+PixelBox visibleBox(const Image& image) {
+    int w = image.width(), h = image.height();
+    auto rowIsClear = [&image, w](int y) {
+        const std::uint32_t* row = image.row(y);
+        std::uint32_t any = 0;
+        for (int x = 0; x < w; ++x)
+            any |= row[x];
+        return any == 0;
+    };
+    int top = 0;
+    while (top < h && rowIsClear(top))
+        ++top;
+    if (top == h) return {};
+    int bottom = h;
+    while (rowIsClear(bottom - 1))
+        --bottom;
+    int left = w, right = 0;
+    for (int y = top; y < bottom; ++y) {
+        const std::uint32_t* row = image.row(y);
+        for (int x = 0; x < left; ++x)
+            if (row[x] != 0) {
+                left = x;
+                break;
+            }
+        for (int x = w - 1; x >= right; --x)
+            if (row[x] != 0) {
+                right = x + 1;
+                break;
+            }
+    }
+    return {left, top, right, bottom};
+}
+
 PixelBox Image::changedSince(std::uint64_t stamp) const {
     if (stamp == stamp_) return {};
     if (stamp < historyStart_ || stamp > stamp_) return whole();

@@ -147,6 +147,10 @@ class Image {
     mutable std::vector<std::shared_ptr<OffThreadReader>> readers_;
 };
 
+// The smallest box (rows from the top) holding every pixel of `image` that is not transparent
+// black, 0; empty when there is none. Reads the rows that hold none and the margins of the others.
+PixelBox visibleBox(const Image& image);
+
 // Channel helpers for premultiplied ARGB32.
 constexpr std::uint8_t alphaOf(std::uint32_t p) {
     return static_cast<std::uint8_t>(p >> 24);

@@ -31,6 +31,13 @@ void Texture::decodeNow() const {
     if (encoded->decodedHere) encoded->decodedHere->push_back(name_);
     // Logs its own line when the file does not decode; the texture then stays empty.
     image_ = Image::decode(encoded->bytes.data(), encoded->bytes.size(), name_, kMaxPicturePixels);
+    noteVisiblePart(visibleBox(image_));
+}
+
+PixelBox Texture::visiblePart() const {
+    if (encoded_ || !visible_.known || visible_.stamp != image_.changeStamp())
+        return {0, 0, width(), height()};
+    return visible_.box;
 }
 
 RefPtr<Texture> Texture::fromImage(Image image, std::string name, int factor) {
@@ -49,6 +56,7 @@ struct TextureCache::Impl {
     struct Ahead {
         Source source;
         Image image;
+        PixelBox visible; // visibleBox(image), found on the worker too.
         std::shared_ptr<std::atomic<bool>> dropped;
         std::shared_ptr<std::atomic<std::size_t>> budgetLeft;
         BackgroundWork::Handle job;
@@ -87,11 +95,13 @@ struct TextureCache::Impl {
             if (!texture.isDecoded() && cached->second.path == decoded->source.path) {
                 texture.image_ = std::move(decoded->image);
                 texture.encoded_.reset();
+                texture.noteVisiblePart(decoded->visible);
             }
             return;
         }
         RefPtr<Texture> texture =
             Texture::fromImage(std::move(decoded->image), name, decoded->source.factor);
+        texture->noteVisiblePart(decoded->visible);
         entries[name] = Entry{decoded->source.path, std::move(texture)};
     }
 
@@ -110,6 +120,7 @@ struct TextureCache::Impl {
             if (needed > left) return;
         } while (!a.budgetLeft->compare_exchange_weak(left, left - needed));
         a.image = Image::decode(bytes.data(), bytes.size(), a.source.path, kMaxPicturePixels);
+        a.visible = visibleBox(a.image);
     }
 
     // The file at `path` read and its header checked (the lines decoding would log, logged);
@@ -145,6 +156,7 @@ struct TextureCache::Impl {
         entry.path = source.path;
         if (texture.isDecoded()) {
             texture.image_ = std::move(image);
+            texture.noteVisiblePart(visibleBox(texture.image_));
         } else {
             texture.encoded_ = std::move(encoded);
         }

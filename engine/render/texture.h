@@ -52,6 +52,9 @@ class Texture : public Ref {
     // The picture's pixels (factor() × size()), known from the file's header before decoding.
     int width() const { return encoded_ ? encoded_->width : image_.width(); }
     int height() const { return encoded_ ? encoded_->height : image_.height(); }
+    // The box of the picture's pixels that show (visibleBox), for a picture decoded from a file
+    // and unchanged since; else the whole picture. Known without looking at the pixels.
+    PixelBox visiblePart() const;
     // Bumped whenever the pixels change, so caches built from them know to rebuild.
     std::uint64_t version() const { return version_; }
     void markChanged() { ++version_; }
@@ -72,11 +75,21 @@ class Texture : public Ref {
         if (encoded_) decodeNow();
     }
     void decodeNow() const;
+    // Takes `box` as the visible part of the pixels as they are now.
+    void noteVisiblePart(const PixelBox& box) const {
+        visible_ = {true, image_.changeStamp(), box};
+    }
     std::string name_;
     mutable Image image_;
     mutable std::unique_ptr<Encoded> encoded_;
     int factor_ = 1;
     std::uint64_t version_ = 1;
+    struct Visible {
+        bool known = false;
+        std::uint64_t stamp = 0;
+        PixelBox box;
+    };
+    mutable Visible visible_;
 };
 
 class TextureCache {

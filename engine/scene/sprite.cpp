@@ -86,6 +86,14 @@ bool Sprite::describeDrawing(Drawing& drawing) {
                       .after(toLocal);
     }
     drawing.imageToLocal = toLocal.after(pixelsToPicture(texture_->height(), texture_->factor()));
+    // Only the part of the picture that shows, and the texel round it that filtering reaches,
+    // can change a pixel: a tool or a saw blade with transparent margins damages less as it
+    // moves or turns.
+    PixelBox visible = texture_->visiblePart();
+    if (visible.empty()) return false;
+    Rect texels(static_cast<float>(visible.x0 - 1), static_cast<float>(visible.y0 - 1),
+                static_cast<float>(visible.width() + 2), static_cast<float>(visible.height() + 2));
+    drawing.local = drawing.local.intersection(drawing.imageToLocal.applyToRect(texels));
     drawing.look = Digest()
                        .add(&image)
                        .add(texture_->width())

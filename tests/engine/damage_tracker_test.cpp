@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -292,6 +293,69 @@ TEST(DamageTracker, WhatAnOpaquePictureHidesIsNotDrawnAndTheFramesMatchAFullRedr
     under->setOpacity(255);
     draw(46);
     EXPECT_GT(Canvas::keptDrawingBytes(), before) << "seen twice once uncovered, and kept";
+}
+
+// A picture decoded from a file is known to show only part of itself (a tool or a saw blade in
+// transparent margins): moving, turning or scaling it redraws round what shows, a texel wider
+// for filtering, and every frame still has the pixels of a full redraw.
+TEST(DamageTracker, APictureWithTransparentMarginsDamagesOnlyWhatShows) {
+    Image art(60, 40);
+    for (int y = 17; y < 23; ++y)
+        for (int x = 26; x < 34; ++x)
+            art.setPixel(x, y,
+                         argb(x < 30 ? 255 : 120, static_cast<std::uint8_t>(x * 3),
+                              static_cast<std::uint8_t>(x < 30 ? 200 : 100),
+                              static_cast<std::uint8_t>(y * 2)));
+    // A lone faint texel at the corner of what shows still shows.
+    art.setPixel(25, 16, argb(60, 60, 0, 0));
+    std::string path =
+        (std::filesystem::temp_directory_path() / "boltwick-damage-margins.png").string();
+    ASSERT_TRUE(art.savePng(path));
+    Stage stage;
+    Texture* texture = TextureCache::shared().textureForFile(path);
+    ASSERT_NE(texture, nullptr);
+    Sprite* tool = Sprite::createWithTexture(texture);
+    tool->setPosition(60, 45);
+    stage.scene->addChild(tool);
+    ASSERT_TRUE(stage.draw());
+    ASSERT_TRUE(stage.draw()) << "decoded by the first frame's drawing";
+    ASSERT_EQ(texture->visiblePart(), (PixelBox{25, 16, 34, 23}));
+    // What shows is 9 x 7 texels; with a texel round it and the tracker's margin, a box of about
+    // 15 x 13 pixels where it was and where it is (the whole picture's would be 64 x 44).
+    const std::vector<Change> changes = {
+        {"nothing", [](Stage&) {}, 0},
+        {"a small move", [tool](Stage&) { tool->setPosition(63, 47); }, 2 * 16 * 14},
+        {"a far move", [tool](Stage&) { tool->setPosition(20, 60); }, 2 * 16 * 14},
+        {"a turn", [tool](Stage&) { tool->setRotation(30); }, 16 * 14 + 20 * 20},
+        {"a half turn", [tool](Stage&) { tool->setRotation(180); }, 20 * 20 + 16 * 14},
+        {"scaled up", [tool](Stage&) { tool->setScale(1.7f); }, 16 * 14 + 24 * 21},
+        {"mirrored", [tool](Stage&) { tool->setScaleX(-1); }, 24 * 21 + 24 * 21},
+        {"fading", [tool](Stage&) { tool->setOpacity(90); }, 24 * 21},
+        // Filtering reaches half a texel past what shows: 4 pixels at eight times its size, past
+        // the tracker's margin of 2.
+        {"scaled up eight times",
+         [tool](Stage&) {
+             tool->setOpacity(255);
+             tool->setRotation(0);
+             tool->setScale(8);
+             tool->setPosition(60, 45);
+         },
+         120 * 90},
+        {"moved at eight times", [tool](Stage&) { tool->setPosition(63, 43); }, 2 * 96 * 80},
+        {"turned at eight times", [tool](Stage&) { tool->setRotation(10); }, 120 * 90},
+    };
+    for (const Change& change : changes) {
+        change.apply(stage);
+        EXPECT_TRUE(stage.draw()) << change.what;
+        EXPECT_LE(stage.drawnArea(), change.maxArea) << change.what;
+    }
+    // Its pixels changed: the whole picture may show now, and so it is redrawn.
+    texture->mutableImage().setPixel(2, 2, argb(255, 255, 255, 255));
+    EXPECT_TRUE(stage.draw()) << "a texel in the margin";
+    EXPECT_EQ(texture->visiblePart(), (PixelBox{0, 0, 60, 40}));
+    tool->setPosition(50, 40);
+    EXPECT_TRUE(stage.draw()) << "moved with the texel in its margin";
+    std::filesystem::remove(path);
 }
 
 } // namespace
