@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/base/background_work.h"
+#include "engine/base/work_queue.h"
 #include "engine/core/director.h"
 #include "engine/render/canvas.h"
 #include "engine/render/texture.h"
@@ -19,6 +20,11 @@
 #include "host/desktop/demo_run.h"
 
 namespace bench {
+
+void landWorkHandedOver() {
+    engine::BackgroundWork::shared().waitForAll();
+    engine::MainThreadQueue::shared().runPending();
+}
 
 using host::Json;
 

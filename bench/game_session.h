@@ -17,6 +17,10 @@ namespace bench {
 
 class GameSession;
 
+// What a tick does first: waits for the work handed to the worker and lands its results (a
+// canvas's kept drawings are made there), for benchmarks that draw frames without ticks.
+void landWorkHandedOver();
+
 // Where a screen is at its busiest, as the run reaches it.
 struct Moment {
     std::string name;  // The benchmark's screen name, e.g. "Hammer".

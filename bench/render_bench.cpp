@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/game_session.h"
 #include "engine/base/ref.h"
 #include "engine/core/director.h"
 #include "engine/render/canvas.h"
@@ -105,6 +106,11 @@ void RenderFrame(benchmark::State& state, int w, int h) {
     StationScene scene(w, h);
     Image frame(w, h);
     engine::Canvas canvas(frame);
+    // The steady state: the drawings kept by the second frame landed, as at the next tick.
+    for (int warm = 0; warm < 2; ++warm) {
+        drawThroughCanvas(scene, canvas);
+        bench::landWorkHandedOver();
+    }
     for (auto _ : state) {
         drawThroughCanvas(scene, canvas);
         benchmark::DoNotOptimize(frame.data());
@@ -175,6 +181,8 @@ void EngineFrame(benchmark::State& state, int w, int h) {
         state.SkipWithError(("the node tree's frame differs from the canvas frame in " +
                              std::to_string(different) + " pixels")
                                 .c_str());
+    director.drawFrame(canvas);
+    bench::landWorkHandedOver();
     for (auto _ : state) {
         director.drawFrame(canvas);
         benchmark::DoNotOptimize(frame.data());

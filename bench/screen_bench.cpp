@@ -299,9 +299,12 @@ void Frame(benchmark::State& state, const Moment& moment, int w, int h) {
         Image frame(w, h);
         engine::Canvas canvas(frame);
         director.setDamageTracking(false);
-        // A still screen's steady state: its pictures already kept at the size they are drawn.
-        for (int warm = 0; warm < 3; ++warm)
+        // A still screen's steady state: its pictures already kept at the size they are drawn
+        // (made on the worker, landed at the next tick).
+        for (int warm = 0; warm < 3; ++warm) {
             director.drawFrame(canvas);
+            bench::landWorkHandedOver();
+        }
         for (auto _ : state) {
             director.drawFrame(canvas);
             benchmark::ClobberMemory();
@@ -345,10 +348,13 @@ void DragFrame(benchmark::State& state, const Moment& moment, int w, int h) {
         Image frame(w, h);
         engine::Canvas canvas(frame);
         director.drawFrame(canvas);
+        // The work on its way (pictures decoded ahead) is not the drag's.
+        bench::landWorkHandedOver();
         engine::Point finger = session.finger();
         int step = 0;
         std::int64_t drawn = 0;
         for (auto _ : state) {
+            bench::landWorkHandedOver(); // As each tick starts: the drawings kept land.
             // Back and forth by a few pixels, so the game state stays where it was.
             float dx = (step++ % 2 == 0) ? 3.0f : -3.0f;
             finger.x += dx;
@@ -409,14 +415,10 @@ void SavePicture(benchmark::State& state, int w, int h, bool written) {
             state.SkipWithError("no final screen");
             return;
         }
-        auto answer = [] {
-            engine::BackgroundWork::shared().waitForAll();
-            engine::MainThreadQueue::shared().runPending();
-        };
         for (auto _ : state) {
             screen->saveClick();
             if (!written) state.PauseTiming();
-            answer();
+            bench::landWorkHandedOver();
             if (!written) state.ResumeTiming();
             benchmark::ClobberMemory();
         }
