@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/director.h"
 #include "engine/render/canvas.h"
 #include "engine/render/image.h"
 
@@ -30,15 +31,47 @@ void TransitionFade::visit(Canvas& canvas, const AffineTransform& parentToTarget
     float veil = t < 0.5f ? t * 2 : (1 - t) * 2;
     if (t < 0.5f) {
         visitOutScene(canvas, parentToTarget);
+    } else if (shown) {
+        drawInScene(canvas, parentToTarget);
     } else {
         canvas.clear(0, 0, 0, 1);
-        if (shown) shown->visit(canvas, parentToTarget);
     }
     auto alpha = static_cast<std::uint8_t>(std::lround(std::clamp(veil, 0.0f, 1.0f) * 255));
     if (alpha == 0) return;
     Size size = getContentSize();
     canvas.fillRect(Rect(0, 0, size.width, size.height), parentToTarget,
                     argb(255, red_, green_, blue_), alpha);
+}
+
+void TransitionFade::drawInScene(Canvas& canvas, const AffineTransform& parentToTarget) {
+    const Image& target = canvas.target();
+    bool whole = !canvas.isClipped() && canvas.colorMask() == kColorMaskAll;
+    std::uint64_t generation = Director::shared().renderingGeneration();
+    // Only what the whole target shows through the director's transform is tracked and kept.
+    bool tracked = whole && parentToTarget == AffineTransform::identity();
+    bool still =
+        tracked && inDamage_.collect(inScene_.get(), target.width(), target.height()).empty();
+    KeptInScene& kept = keptIn_;
+    if (still && kept.valid && kept.picture.width() == target.width() &&
+        kept.picture.height() == target.height() && kept.transform == parentToTarget &&
+        kept.generation == generation) {
+        // Opaque (drawn over black), so the canvas copies it in place of what is under it.
+        canvas.drawImage(kept.picture, AffineTransform::identity());
+        return;
+    }
+    canvas.clear(0, 0, 0, 1);
+    inScene_->visit(canvas, parentToTarget);
+    ++inSceneDrawings_;
+    // Another canvas's drawing changes nothing of what is tracked and kept for the director's.
+    if (!tracked) return;
+    kept.valid = false;
+    // Kept once the scene has stood still since the frame before, which drew it too (so the
+    // canvas has seen its pictures twice and keeps their drawings): one that moves on every frame
+    // is never copied for nothing.
+    if (!still) return;
+    if (kept.picture.empty()) kept.picture = takeOutScenePicture();
+    kept.picture = target; // Into that memory when it is the same size: nothing is allocated.
+    kept = {std::move(kept.picture), true, parentToTarget, generation};
 }
 
 } // namespace engine

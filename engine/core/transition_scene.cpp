@@ -124,6 +124,12 @@ void TransitionScene::keepTarget(Canvas& canvas, const AffineTransform& parentTo
     keptOut_ = {std::move(picture), parentToTarget, Director::shared().renderingGeneration()};
 }
 
+Image TransitionScene::takeOutScenePicture() {
+    Image picture = std::move(keptOut_.picture);
+    keptOut_ = {};
+    return picture;
+}
+
 std::optional<int> TransitionScene::incomingShift(const AffineTransform&) const {
     return std::nullopt;
 }

@@ -64,6 +64,9 @@ class TransitionScene : public Scene {
     // instead of drawing them again. Nothing is kept for it meanwhile: every frame draws it at
     // another place, and a kept drawing would only be memory while the outgoing scene's is held.
     void visitInScene(Canvas& canvas, const AffineTransform& parentToTarget, int pixels);
+    // The kept picture of the outgoing scene, for its memory, once nothing shows that scene any
+    // more (empty if there is none).
+    Image takeOutScenePicture();
 
     RefPtr<Scene> inScene_;
     RefPtr<Scene> outScene_;

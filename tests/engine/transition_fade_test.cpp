@@ -274,4 +274,50 @@ TEST(TransitionFade, TheIncomingScenesDrawingsOutlastItsEnd) {
     EXPECT_EQ(keptNow(), 0u) << "a switch without a transition lets go of every drawing";
 }
 
+// While the incoming scene stands still, its frames copy a picture of it kept from its second
+// frame, with the pixels of the scene drawn afresh; a change in it draws it again, and it is kept
+// again once it stands still. A clipped canvas (the reference here) always draws it afresh.
+TEST(TransitionFade, AStillIncomingSceneIsCopiedFromAPictureOfIt) {
+    std::vector<Image> frames[2];
+    int inDrawn[2] = {};
+    for (int pass = 0; pass < 2; ++pass) {
+        bool reference = pass == 0;
+        GameDriver driver{Size{16, 12}};
+        driver.runScene(coloured(argb(255, 255, 0, 0)));
+        Image target(16, 12);
+        Canvas canvas(target);
+        Director::shared().drawFrame(canvas);
+        Scene* in = coloured(argb(255, 0, 0, 255));
+        Sprite* mark = addSquare(in, 4, argb(160, 0, 200, 0), {8, 6});
+        mark->setScale(1.5f);
+        RefPtr<TransitionFade> fade(TransitionFade::create(1.0f, in));
+        Director::shared().replaceScene(fade.get());
+        for (int tick = 0; tick < 64; ++tick) {
+            driver.tick();
+            if (!Director::shared().isInTransition()) break;
+            // Moved for two ticks in the second half, then still again.
+            if (tick == 40 || tick == 41) mark->setPositionX(mark->getPositionX() + 1.5f);
+            if (reference) {
+                // The transition drawn by hand into the whole target, clipped to it.
+                canvas.setClip({0, 0, 16, 12});
+                fade->visit(canvas, AffineTransform::identity());
+                canvas.resetClip();
+            } else {
+                Director::shared().drawFrame(canvas);
+            }
+            frames[pass].push_back(target);
+        }
+        inDrawn[pass] = fade->inSceneDrawCount();
+    }
+    ASSERT_EQ(frames[0].size(), frames[1].size());
+    for (std::size_t i = 0; i < frames[0].size(); ++i)
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_EQ(frames[1][i].pixel(x, y), frames[0][i].pixel(x, y))
+                    << "frame " << i << " at " << x << "," << y;
+    EXPECT_GE(inDrawn[0], 29) << "every frame of the second half, afresh";
+    // The first two frames, the two frames of the move and the one after it that keeps it again.
+    EXPECT_EQ(inDrawn[1], 5);
+}
+
 } // namespace
