@@ -40,6 +40,9 @@ BackgroundWork::~BackgroundWork() {
     }
     changed_.notify_all();
     if (worker_.joinable()) worker_.join();
+    // Answers still waiting would come from a worker that is gone (the process is ending): no
+    // job is left for a picture let go of later to wait for.
+    MainThreadQueue::shared().clear();
 }
 
 BackgroundWork::Handle BackgroundWork::run(std::function<void()> work, std::function<void()> done) {

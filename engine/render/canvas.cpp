@@ -346,7 +346,7 @@ struct Canvas::Impl {
         void stop() {
             wanted = false;
             stopping = true;
-            BackgroundWork::shared().withdraw(job.lock());
+            if (!isDone()) BackgroundWork::shared().withdraw(job.lock());
         }
         bool isDone() const override {
             auto handle = job.lock();
