@@ -31,6 +31,16 @@ void TransitionFade::visit(Canvas& canvas, const AffineTransform& parentToTarget
     float veil = t < 0.5f ? t * 2 : (1 - t) * 2;
     if (t < 0.5f) {
         visitOutScene(canvas, parentToTarget);
+        // Halfway through the first half, when the switch's work is done: the incoming scene's
+        // drawings are made on the worker while the frames only copy the scene left, so its
+        // first frame draws from them instead of resampling every picture.
+        if (t >= 0.25f && !keptAhead_ && inScene_ && !canvas.isClipped() &&
+            canvas.colorMask() == kColorMaskAll && parentToTarget == AffineTransform::identity()) {
+            keptAhead_ = true;
+            canvas.beginKeepingAhead();
+            inScene_->visit(canvas, parentToTarget);
+            canvas.endKeepingAhead();
+        }
     } else if (shown) {
         drawInScene(canvas, parentToTarget);
     } else {

@@ -38,6 +38,7 @@ class TransitionFade : public TransitionScene {
         std::uint64_t generation = 0;
     } keptIn_;
     int inSceneDrawings_ = 0;
+    bool keptAhead_ = false;
 };
 
 } // namespace engine

@@ -261,6 +261,7 @@ struct Canvas::Impl {
         bool covers = false;
     };
     std::vector<Surveyed> surveyed;
+    bool keepingAhead = false; // See beginKeepingAhead(); surveying too.
     bool skipping = false, skipEnded = false;
     Cover skipTo;
     // The eraser as resampled for its current size (see drawImage).
@@ -880,6 +881,20 @@ struct Canvas::Impl {
         run(target, mask, draw);
     }
 
+    // What the draw would keep (not a copy, an eraser or a fill of one colour) is sighted twice,
+    // so its drawing is made on the worker (see transformedFor).
+    void keepAhead(const Image& image, int sx0, int top, int sw, int sh, const PixelMap& map,
+                   bool copy, bool keeps, Mode mode, ColorMask mask) {
+        if (copy || !keeps || image.colorKeptUnderAlpha()) return;
+        bool pad = map.isAxisAligned();
+        if (mode == Mode::OutReverse && mask == kColorMaskAlphaOnly && pad) return;
+        std::uint32_t colour = 0;
+        if (pad && isUniform(image, colour)) return;
+        PixelRect covered = pad ? map.pixelsCovered(sw, sh) : map.hull(sw, sh);
+        for (int i = 0; i < 2; ++i)
+            if (transformedFor(image, sx0, top, sw, sh, map, covered, pad)) return;
+    }
+
     // Draws from the picture as it was resampled for this very transform. False when no drawing
     // is kept for it (yet), which leaves the draw to drawDirect.
     bool drawKept(Image& target, ColorMask mask, const DrawRequest& r) {
@@ -1104,6 +1119,21 @@ std::vector<Canvas::Cover> Canvas::endSurvey() {
     }
     impl_->surveyed.clear();
     return covers;
+}
+
+void Canvas::beginKeepingAhead() {
+    impl_->surveying = true;
+    impl_->keepingAhead = true;
+}
+
+void Canvas::endKeepingAhead() {
+    impl_->surveying = false;
+    impl_->keepingAhead = false;
+    impl_->surveyed.clear();
+}
+
+bool Canvas::isKeepingAhead() const {
+    return impl_->keepingAhead;
 }
 
 void Canvas::drawFrom(const Cover& cover) {
@@ -1331,6 +1361,11 @@ void Canvas::drawImage(const Image& image, const AffineTransform& toTarget, std:
     }
     area = area.intersect(impl_->drawableArea());
     if (area.empty()) return;
+    if (impl_->keepingAhead) {
+        impl_->keepAhead(image, sx0, top, sw, sh, map, copy, keepsDrawings_, modeFor(blend),
+                         colorMask_);
+        return;
+    }
     if (impl_->surveying) {
         // A picture not looked at yet (the final screen's taken picture, on its first frame) is
         // looked at when it lies over a quarter of the clip or more.

@@ -128,6 +128,12 @@ class Canvas {
     // lies over a quarter of the clip or more, where what it would hide costs more than the look.
     void beginSurvey();
     std::vector<Cover> endSurvey();
+    // Until endKeepingAhead(), draws draw nothing (as in a survey): each picture that would be
+    // resampled and kept has its drawing made on the worker now, as its second sighting would, so
+    // it is kept by the time it is drawn (a fade's incoming scene, while the scene left fades out).
+    void beginKeepingAhead();
+    void endKeepingAhead();
+    bool isKeepingAhead() const;
     // Skips every draw and clear until the draw `cover` names, which, and everything after it, is
     // drawn as usual: what it hides needs no drawing. endSkip() says whether that draw came.
     void drawFrom(const Cover& cover);

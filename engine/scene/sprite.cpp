@@ -110,11 +110,12 @@ bool Sprite::describeDrawing(Drawing& drawing) {
 }
 
 void Sprite::draw(Canvas& canvas, const AffineTransform& nodeToTarget) {
-    // Off the target (a screen sliding in, still outside the window), a picture not decoded yet
-    // is not decoded: its decode ahead may still be on its way.
+    // Off the target (a screen sliding in, still outside the window), or only to be kept ahead,
+    // a picture not decoded yet is not decoded: its decode ahead may still be on its way.
     if (texture_ && !texture_->isDecoded() &&
-        !canvas.mayTouch(Rect(0, 0, textureRect_.size.width, textureRect_.size.height),
-                         nodeToTarget))
+        (canvas.isKeepingAhead() ||
+         !canvas.mayTouch(Rect(0, 0, textureRect_.size.width, textureRect_.size.height),
+                          nodeToTarget)))
         return;
     if (!texture_ || texture_->image().empty() || textureRect_.isEmpty()) return;
     // Texel (x, y) of the rectangle lands at local (x - rect.x, y - rect.y).

@@ -320,4 +320,36 @@ TEST(TransitionFade, AStillIncomingSceneIsCopiedFromAPictureOfIt) {
     EXPECT_EQ(inDrawn[1], 5);
 }
 
+// While the scene left fades out, the incoming scene's drawings are made on the worker, so the
+// first frame that shows it draws them from what is kept and resamples none of its pictures.
+TEST(TransitionFade, TheIncomingScenesDrawingsAreMadeWhileTheSceneLeftFadesOut) {
+    GameDriver driver{Size{40, 30}};
+    Image target(40, 30);
+    Canvas canvas(target);
+    driver.runScene(coloured(argb(255, 255, 0, 0)));
+    Director::shared().drawFrame(canvas);
+    std::size_t before = Canvas::keptDrawingBytes();
+    Scene* in = coloured(argb(255, 0, 0, 255));
+    Sprite* turned = addSquare(in, 4, argb(255, 200, 200, 0), {25, 15});
+    turned->setScale(3.0f);
+    turned->setRotation(10);
+    RefPtr<TransitionFade> fade(TransitionFade::create(1.0f, in));
+    Director::shared().replaceScene(fade.get());
+    std::uint64_t resampledBefore = 0;
+    for (int tick = 0; tick < 31; ++tick) {
+        driver.tick();
+        Director::shared().drawFrame(canvas);
+        if (fade->getProgress() < 0.5f) resampledBefore = canvas.resampledCount();
+        if (fade->getProgress() >= 0.5f) break;
+    }
+    ASSERT_GE(fade->getProgress(), 0.5f);
+    EXPECT_GT(Canvas::keptDrawingBytes(), before) << "kept before it was first drawn";
+    EXPECT_EQ(fade->inSceneDrawCount(), 1);
+    EXPECT_EQ(canvas.resampledCount(), resampledBefore) << "its first frame resampled nothing";
+    Image afresh = driver.frame();
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(target.pixel(x, y), afresh.pixel(x, y)) << x << "," << y;
+}
+
 } // namespace
