@@ -294,16 +294,7 @@ void GxMaskSpa::maskTwice() {
                                      static_cast<float>(renderTexture_->image().height())})) {
         std::vector<engine::Canvas::ImageDraw> ahead = std::move(drawnAhead_);
         drawnAhead_.clear();
-        auto now = drawsOf(*renderTexture_, *object_);
-        for (auto& d : now)
-            fprintf(stderr, "DBG now %p %lu %f %f %f %f %f %f op%d part%d\n", (void*)d.image,
-                    (unsigned long)d.stamp, d.toTarget.a, d.toTarget.b, d.toTarget.c, d.toTarget.d,
-                    d.toTarget.tx, d.toTarget.ty, d.opacity, d.part);
-        for (auto& d : ahead)
-            fprintf(stderr, "DBG ahead %p %lu %f %f %f %f %f %f op%d part%d\n", (void*)d.image,
-                    (unsigned long)d.stamp, d.toTarget.a, d.toTarget.b, d.toTarget.c, d.toTarget.d,
-                    d.toTarget.tx, d.toTarget.ty, d.opacity, d.part);
-        if (now == ahead) {
+        if (drawsOf(*renderTexture_, *object_) == ahead) {
             ++layersTakenAhead;
             return;
         }
