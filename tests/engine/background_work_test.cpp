@@ -23,6 +23,26 @@ namespace {
 class BackgroundWorkTest : public ::testing::Test {
   protected:
     void TearDown() override { Director::shared().reset(); }
+
+    // Keeps the worker busy with a job that writes 0 into `order` once released, so the jobs
+    // given meanwhile queue up behind it.
+    void holdTheWorker(std::vector<int>& order) {
+        std::atomic<bool> started{false};
+        BackgroundWork::shared().run(
+            [&order, &started, this] {
+                started = true;
+                while (!released_.load())
+                    std::this_thread::yield();
+                order.push_back(0);
+            },
+            nullptr);
+        while (!started.load())
+            std::this_thread::yield();
+    }
+    void releaseTheWorker() { released_ = true; }
+
+  private:
+    std::atomic<bool> released_{false};
 };
 
 TEST_F(BackgroundWorkTest, WorkRunsOffTheMainThreadAndItsResultLandsOnTheNextTickInOrder) {
@@ -44,22 +64,12 @@ TEST_F(BackgroundWorkTest, WorkRunsOffTheMainThreadAndItsResultLandsOnTheNextTic
 
 // Work the next frame waits for goes before the jobs still queued, not before the one under way.
 TEST_F(BackgroundWorkTest, WorkRunFirstGoesBeforeTheQueuedJobs) {
-    std::atomic<bool> started{false}, release{false};
     std::vector<int> order; // Written by the worker only, read after waitForAll.
-    BackgroundWork::shared().run(
-        [&] {
-            started = true;
-            while (!release.load())
-                std::this_thread::yield();
-            order.push_back(0);
-        },
-        nullptr);
-    while (!started.load())
-        std::this_thread::yield();
+    holdTheWorker(order);
     for (int i = 1; i <= 2; ++i)
         BackgroundWork::shared().run([&order, i] { order.push_back(i); }, nullptr);
     BackgroundWork::shared().runFirst([&order] { order.push_back(3); }, nullptr);
-    release = true;
+    releaseTheWorker();
     BackgroundWork::shared().waitForAll();
     EXPECT_EQ(order, (std::vector<int>{0, 3, 1, 2}));
     Director::shared().tick();
@@ -80,24 +90,15 @@ TEST_F(BackgroundWorkTest, WhatIsLetGoIsDestroyedOnTheWorkerBeforeTheQueuedJobs)
             if (std::this_thread::get_id() == main) onMain = true;
         }
     };
-    std::atomic<bool> started{false}, release{false}, onMain{false};
+    std::atomic<bool> onMain{false};
     std::vector<int> order; // Written by the worker only, read after waitForAll.
-    BackgroundWork::shared().run(
-        [&] {
-            started = true;
-            while (!release.load())
-                std::this_thread::yield();
-            order.push_back(0);
-        },
-        nullptr);
-    while (!started.load())
-        std::this_thread::yield();
+    holdTheWorker(order);
     BackgroundWork::shared().run([&order] { order.push_back(1); }, nullptr);
     auto noted = std::make_shared<Noted>(order, onMain);
     std::weak_ptr<Noted> watch = noted;
     BackgroundWork::shared().letGo(std::move(noted));
     EXPECT_FALSE(watch.expired()) << "kept until the worker gets to it";
-    release = true;
+    releaseTheWorker();
     BackgroundWork::shared().waitForAll();
     EXPECT_TRUE(watch.expired());
     EXPECT_EQ(order, (std::vector<int>{0, 9, 1}));
@@ -108,24 +109,14 @@ TEST_F(BackgroundWorkTest, WhatIsLetGoIsDestroyedOnTheWorkerBeforeTheQueuedJobs)
 
 // Work that only saves time later waits until no other job is queued, also one given after it.
 TEST_F(BackgroundWorkTest, WorkRunWhenIdleGoesAfterEveryOtherQueuedJob) {
-    std::atomic<bool> started{false}, release{false};
     std::vector<int> order; // Written by the worker only, read after waitForAll.
-    BackgroundWork::shared().run(
-        [&] {
-            started = true;
-            while (!release.load())
-                std::this_thread::yield();
-            order.push_back(0);
-        },
-        nullptr);
-    while (!started.load())
-        std::this_thread::yield();
+    holdTheWorker(order);
     BackgroundWork::shared().runWhenIdle([&order] { order.push_back(1); }, nullptr);
     BackgroundWork::shared().runWhenIdle([&order] { order.push_back(2); }, nullptr);
     BackgroundWork::shared().run([&order] { order.push_back(3); }, nullptr);
     BackgroundWork::shared().runFirst([&order] { order.push_back(4); }, nullptr);
     EXPECT_EQ(BackgroundWork::shared().pendingCount(), 5u);
-    release = true;
+    releaseTheWorker();
     BackgroundWork::shared().waitForAll();
     EXPECT_EQ(order, (std::vector<int>{0, 4, 3, 1, 2}));
     Director::shared().tick();
