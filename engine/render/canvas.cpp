@@ -952,6 +952,23 @@ struct Canvas::Impl {
         return PixmanImage(wrapSource(pixels, r.sw, r.sh, strideBytes));
     }
 
+    // A picture that kept its colour under erased alpha, blended normally at scale 1: its colours
+    // read as opaque, through its own alpha as the mask, are exactly its shown pixels, so pixman
+    // multiplies and blends in one pass with no converted copy (the polish station's first rub
+    // converted its whole dirt layer, 1.4 M pixels at 1536 x 2048, into fresh memory first).
+    void drawColourTimesAlpha(Image& target, ColorMask mask, const DrawRequest& r, int ox, int oy) {
+        const std::uint32_t* first = r.image.row(r.top) + r.sx0;
+        PixmanImage colours(pixman_image_create_bits(
+            PIXMAN_x8r8g8b8, r.sw, r.sh, const_cast<std::uint32_t*>(first), r.image.strideBytes()));
+        PixmanImage alpha(wrapSource(first, r.sw, r.sh, r.image.strideBytes()));
+        if (!colours.get() || !alpha.get()) return;
+        Draw draw = drawOf(r, colours.get());
+        draw.mask = alpha.get();
+        draw.shiftX = draw.maskShiftX = ox;
+        draw.shiftY = draw.maskShiftY = oy;
+        run(target, mask, draw);
+    }
+
     // Axis-aligned at scale 1: an exact copy with the picture's pixel (0, 0) at target pixel
     // (ox, oy); an opaque whole picture drawn normally replaces what is under it.
     void drawCopy(Image& target, ColorMask mask, const DrawRequest& r, int ox, int oy) {
@@ -961,6 +978,11 @@ struct Canvas::Impl {
             mode = Mode::Source;
             PixelRect landing{ox + shiftX, oy + shiftY, ox + shiftX + r.sw, oy + shiftY + r.sh};
             if (watching && landing.intersect(watched) == watched) covered = true;
+        }
+        if (mode == Mode::Over && r.opacity == 255 && mask == kColorMaskAll &&
+            r.image.colorKeptUnderAlpha()) {
+            drawColourTimesAlpha(target, mask, r, ox, oy);
+            return;
         }
         const std::uint32_t* pixels = nullptr;
         int stride = 0;

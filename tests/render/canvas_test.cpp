@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -138,6 +139,34 @@ TEST(Canvas, ErasedPartsOfAPictureThatKeptItsColourDrawNothing) {
         expectNear(blueOf(p), 128, 1, "blue of the half-erased half");
         expectNear(alphaOf(p), 255, 1, "alpha of the half-erased half");
     }
+}
+
+TEST(Canvas, APictureThatKeptItsColourShowsEachChannelTimesItsAlphaOverWhatIsUnder) {
+    // Every colour value under every alpha, the other channels differing, so a channel
+    // multiplied by the wrong one or rounded otherwise shows.
+    Image layer(256, 256);
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; ++c)
+            layer.setPixel(c, a, argb(a, c, 255 - c, c ^ a));
+    layer.setColorKeptUnderAlpha(true);
+    auto div255 = [](int v) { return (v + 127) / 255; };
+    const std::uint32_t under = argb(255, 40, 200, 90);
+    auto over = [&](int shown, int a, int d) {
+        return std::min(255, shown + div255(d * (255 - a)));
+    };
+    auto expected = [&](int c, int a) {
+        return argb(255, static_cast<std::uint8_t>(over(div255(c * a), a, redOf(under))),
+                    static_cast<std::uint8_t>(over(div255((255 - c) * a), a, greenOf(under))),
+                    static_cast<std::uint8_t>(over(div255((c ^ a) * a), a, blueOf(under))));
+    };
+    Image screen = solidImage(256, 256, under);
+    Canvas canvas(screen);
+    canvas.drawImage(layer, AffineTransform::identity());
+    int wrong = 0;
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; ++c)
+            if (screen.pixel(c, a) != expected(c, a)) ++wrong;
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(Canvas, AnErasedPictureChangedAfterADrawIsShownAsItIsNow) {
