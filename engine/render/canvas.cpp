@@ -294,6 +294,13 @@ struct Canvas::Impl {
         int sx0, top, sw, sh;
         double a, b, c, d, tx, ty;
         bool operator==(const TransformKey&) const = default;
+        // `image`'s part (sx0, top, sw, sh) in its present state, drawn through `map`.
+        static TransformKey of(const Image& image, int sx0, int top, int sw, int sh,
+                               const PixelMap& map) {
+            return {
+                &image, image.changeStamp(), sx0, top, sw, sh, map.a, map.b, map.c, map.d, map.tx,
+                map.ty};
+        }
     };
     struct Transformed {
         TransformKey key;
@@ -509,9 +516,7 @@ struct Canvas::Impl {
             if (o.seenOnce && o.opaque) return true;
             if (o.uniformKnown && o.uniform && alphaOf(o.colour) == 0xFF) return true;
         }
-        TransformKey key{
-            &image, image.changeStamp(), sx0, top, sw, sh, map.a, map.b, map.c, map.d, map.tx,
-            map.ty};
+        TransformKey key = TransformKey::of(image, sx0, top, sw, sh, map);
         return std::ranges::any_of(transformed,
                                    [&](const Transformed& t) { return t.key == key && t.opaque; });
     }
@@ -607,9 +612,7 @@ struct Canvas::Impl {
     // The cached drawing of `image`'s part through `map`, made now if there is none.
     Transformed* transformedFor(const Image& image, int sx0, int top, int sw, int sh,
                                 const PixelMap& map, const PixelRect& covered, bool pad) {
-        TransformKey key{
-            &image, image.changeStamp(), sx0, top, sw, sh, map.a, map.b, map.c, map.d, map.tx,
-            map.ty};
+        TransformKey key = TransformKey::of(image, sx0, top, sw, sh, map);
         for (auto it = transformed.begin(); it != transformed.end(); ++it) {
             if (it->key == key) {
                 it->lastDrawn = draws;
@@ -909,12 +912,7 @@ struct Canvas::Impl {
     // Draws from the drawing `lender` keeps for this very transform, leaving it as it is. False
     // when it keeps none.
     bool drawBorrowed(Image& target, ColorMask mask, const DrawRequest& r, const Impl& lender) {
-        TransformKey key{&r.image, r.image.changeStamp(),
-                         r.sx0,    r.top,
-                         r.sw,     r.sh,
-                         r.map.a,  r.map.b,
-                         r.map.c,  r.map.d,
-                         r.map.tx, r.map.ty};
+        TransformKey key = TransformKey::of(r.image, r.sx0, r.top, r.sw, r.sh, r.map);
         auto kept = std::ranges::find_if(lender.transformed,
                                          [&](const Transformed& t) { return t.key == key; });
         if (kept == lender.transformed.end()) return false;
