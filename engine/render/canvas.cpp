@@ -484,18 +484,20 @@ struct Canvas::Impl {
         return o.opaque;
     }
 
+    // Pixels ANDed together keep an alpha of 255 only if every one has it: a loop the compiler
+    // vectorizes, a window-sized background in 0.4 ms instead of 1.2-1.6.
+    static bool allOpaque(const std::uint32_t* pixels, std::size_t count) {
+        std::uint32_t all = 0xFFFFFFFFu;
+        for (std::size_t i = 0; i < count; ++i)
+            all &= pixels[i];
+        return (all >> 24) == 0xFF;
+    }
+
     static void lookAtOpacity(Opacity& o, const Image& image) {
         o.seenOnce = true;
         o.opaque = true;
-        // A row's pixels ANDed together keep an alpha of 255 only if every one has it: a loop
-        // the compiler vectorizes, a window-sized background in 0.4 ms instead of 1.2-1.6.
-        for (int y = 0; y < image.height() && o.opaque; ++y) {
-            const std::uint32_t* row = image.row(y);
-            std::uint32_t all = 0xFFFFFFFFu;
-            for (int x = 0; x < image.width(); ++x)
-                all &= row[x];
-            o.opaque = (all >> 24) == 0xFF;
-        }
+        for (int y = 0; y < image.height() && o.opaque; ++y)
+            o.opaque = allOpaque(image.row(y), static_cast<std::size_t>(image.width()));
     }
 
     // Whether the picture is opaque, looked at now if it was not in this state: for a survey, to
@@ -694,10 +696,8 @@ struct Canvas::Impl {
                 int rows = std::min(kBandRows, c.height() - y0);
                 pixman_image_composite32(PIXMAN_OP_SRC, src.get(), nullptr, keep->wrapped.get(),
                                          c.x0, c.y0 + y0, 0, 0, 0, y0, c.width(), rows);
-                const std::uint32_t* band = bits + static_cast<std::size_t>(y0) * c.width();
-                for (std::size_t i = 0, n = static_cast<std::size_t>(rows) * c.width();
-                     i < n && opaque; ++i)
-                    opaque = (band[i] >> 24) == 0xFF;
+                opaque = opaque && allOpaque(bits + static_cast<std::size_t>(y0) * c.width(),
+                                             static_cast<std::size_t>(rows) * c.width());
             }
             keep->opaque = opaque;
             keep->made = true;
