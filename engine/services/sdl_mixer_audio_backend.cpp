@@ -21,6 +21,10 @@ SdlMixerAudioBackend::SdlMixerAudioBackend() {
         return;
     }
     Mix_AllocateChannels(32);
+    // SDL_mixer marks a paused channel with SDL's tick count, which reads 0 for the first
+    // millisecond after SDL starts: a pause that early would not count as one.
+    while (SDL_GetTicks() == 0)
+        SDL_Delay(1);
     open_ = true;
 }
 
