@@ -473,6 +473,7 @@ struct Canvas::Impl {
     }
 
     bool isOpaque(const Image& image) {
+        if (image.knownOpaque()) return true;
         Opacity& o = opacity[&image];
         if (o.stamp != image.changeStamp()) {
             // Seen for the first time in this state: a picture that changes every frame (a
@@ -482,15 +483,6 @@ struct Canvas::Impl {
         }
         if (!o.seenOnce) lookAtOpacity(o, image);
         return o.opaque;
-    }
-
-    // Pixels ANDed together keep an alpha of 255 only if every one has it: a loop the compiler
-    // vectorizes, a window-sized background in 0.4 ms instead of 1.2-1.6.
-    static bool allOpaque(const std::uint32_t* pixels, std::size_t count) {
-        std::uint32_t all = 0xFFFFFFFFu;
-        for (std::size_t i = 0; i < count; ++i)
-            all &= pixels[i];
-        return (all >> 24) == 0xFF;
     }
 
     static void lookAtOpacity(Opacity& o, const Image& image) {
@@ -503,6 +495,7 @@ struct Canvas::Impl {
     // Whether the picture is opaque, looked at now if it was not in this state: for a survey, to
     // which a large picture is worth the look (what it would hide costs more to draw).
     bool opaqueNow(const Image& image) {
+        if (image.knownOpaque()) return true;
         Opacity& o = opacity[&image];
         if (o.stamp != image.changeStamp()) o = {image.changeStamp()};
         if (!o.seenOnce) lookAtOpacity(o, image);
@@ -512,6 +505,7 @@ struct Canvas::Impl {
     // Whether every pixel of the picture's part drawn through `map` (axis-aligned) is known to be
     // opaque, from what was looked at already: nothing is looked at or counted here.
     bool knownOpaque(const Image& image, int sx0, int top, int sw, int sh, const PixelMap& map) {
+        if (image.knownOpaque()) return true;
         if (auto it = opacity.find(&image);
             it != opacity.end() && it->second.stamp == image.changeStamp()) {
             const Opacity& o = it->second;

@@ -222,7 +222,8 @@ PixelBox PixelBox::unite(const PixelBox& o) const {
 Image::Image(const Image& other)
     : width_(other.width_), height_(other.height_),
       colorKeptUnderAlpha_(other.colorKeptUnderAlpha_), stamp_(other.stamp_),
-      historyStart_(other.historyStart_), changeCount_(other.changeCount_), pixels_(other.pixels_) {
+      historyStart_(other.historyStart_), opaqueStamp_(other.opaqueStamp_),
+      changeCount_(other.changeCount_), pixels_(other.pixels_) {
     std::copy(other.changes_, other.changes_ + kHistory, changes_);
 }
 
@@ -247,7 +248,8 @@ void Image::stopReadersNow() {
 Image::Image(Image&& other) noexcept
     : width_(std::exchange(other.width_, 0)), height_(std::exchange(other.height_, 0)),
       colorKeptUnderAlpha_(std::exchange(other.colorKeptUnderAlpha_, false)), stamp_(other.stamp_),
-      historyStart_(other.historyStart_), changeCount_(other.changeCount_) {
+      historyStart_(other.historyStart_), opaqueStamp_(other.opaqueStamp_),
+      changeCount_(other.changeCount_) {
     other.stopReaders();
     pixels_ = std::move(other.pixels_);
     std::copy(other.changes_, other.changes_ + kHistory, changes_);
@@ -263,6 +265,7 @@ Image& Image::operator=(const Image& other) {
     colorKeptUnderAlpha_ = other.colorKeptUnderAlpha_;
     pixels_ = other.pixels_;
     restartHistory();
+    if (other.knownOpaque()) opaqueStamp_ = stamp_;
     return *this;
 }
 
@@ -290,6 +293,20 @@ void Image::markChanged(const PixelBox& box) {
         --changeCount_;
     }
     changes_[changeCount_++] = {stamp_, b};
+}
+
+bool allOpaque(const std::uint32_t* pixels, std::size_t count) {
+    std::uint32_t all = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < count; ++i)
+        all &= pixels[i];
+    return (all >> 24) == 0xFF;
+}
+
+void Image::lookAtOpacity() {
+    // A picture with any transparency mostly shows it in its first rows: the look stops there.
+    for (int y = 0; y < height_; ++y)
+        if (!allOpaque(std::as_const(*this).row(y), static_cast<std::size_t>(width_))) return;
+    if (!empty()) opaqueStamp_ = stamp_;
 }
 
 PixelBox visibleBox(const Image& image) {
@@ -341,8 +358,10 @@ Image& Image::operator=(Image&& other) noexcept {
     width_ = std::exchange(other.width_, 0);
     height_ = std::exchange(other.height_, 0);
     colorKeptUnderAlpha_ = std::exchange(other.colorKeptUnderAlpha_, false);
+    bool opaque = other.knownOpaque();
     pixels_ = std::move(other.pixels_);
     restartHistory();
+    if (opaque) opaqueStamp_ = stamp_;
     other.pixels_.clear();
     other.markChanged();
     return *this;
@@ -428,7 +447,10 @@ Image Image::decode(const void* bytes, size_t size, const std::string& what,
     if (static_cast<const unsigned char*>(bytes)[0] == 0x89) {
         Image image(static_cast<int>(w), static_cast<int>(h));
         std::string error;
-        if (decodePng(bytes, size, image, error)) return image;
+        if (decodePng(bytes, size, image, error)) {
+            image.lookAtOpacity();
+            return image;
+        }
         log("Image: cannot decode %s: %s", what.c_str(), error.c_str());
         return {};
     }
@@ -484,6 +506,7 @@ Image Image::decode(const void* bytes, size_t size, const std::string& what,
     }
     SDL_UnlockSurface(argbSurface);
     SDL_FreeSurface(argbSurface);
+    image.lookAtOpacity();
     return image;
 }
 

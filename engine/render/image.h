@@ -113,6 +113,10 @@ class Image {
     // picture's address with the stamp.
     PixelBox changedSince(std::uint64_t stamp) const;
     void setColorKeptUnderAlpha(bool kept) { colorKeptUnderAlpha_ = kept; }
+    // Whether every pixel is known to be opaque: a decoded picture is looked at where it is
+    // decoded (on the worker for the pictures decoded ahead), so its first drawing already
+    // replaces what is under it instead of blending. Forgotten once the pixels change.
+    bool knownOpaque() const { return opaqueStamp_ == stamp_; }
 
     // Main thread: `reader` reads these pixels on another thread until it is done. Any change to
     // the pixels (every write access, an assignment, a move from them) and their end first stop
@@ -126,6 +130,8 @@ class Image {
 
     PixelBox whole() const { return {0, 0, width_, height_}; }
     void restartHistory();
+    // Notes whether every pixel is opaque now (see knownOpaque()).
+    void lookAtOpacity();
     void stopReaders() {
         if (!readers_.empty()) stopReadersNow();
     }
@@ -140,12 +146,18 @@ class Image {
     };
     static constexpr int kHistory = 8;
     std::uint64_t historyStart_ = stamp_;
+    // The stamp at which every pixel was found opaque; 0 when none was.
+    std::uint64_t opaqueStamp_ = 0;
     int changeCount_ = 0;
     Change changes_[kHistory] = {};
     std::vector<std::uint32_t> pixels_;
     // Main thread only; a picture made or changed on another thread never has readers.
     mutable std::vector<std::shared_ptr<OffThreadReader>> readers_;
 };
+
+// Whether every one of `count` pixels has an alpha of 255: the pixels ANDed together, a loop the
+// compiler vectorizes (a window-sized picture in about 0.4 ms).
+bool allOpaque(const std::uint32_t* pixels, std::size_t count);
 
 // The smallest box (rows from the top) holding every pixel of `image` that is not transparent
 // black, 0; empty when there is none. Reads the rows that hold none and the margins of the others.

@@ -312,6 +312,36 @@ TEST(Image, EveryWriteGivesANewChangeStampAndCopiesShareIt) {
     EXPECT_NE(Image(3, 3).changeStamp(), Image(3, 3).changeStamp());
 }
 
+// Known at the decode, so a background's first drawing already replaces what is under it.
+TEST(Image, ADecodedPictureKnowsWhetherItIsOpaqueUntilItsPixelsChange) {
+    Image opaque(5, 4);
+    opaque.fill(argb(255, 10, 20, 30));
+    Image translucent = opaque;
+    translucent.setPixel(4, 3, argb(254, 10, 20, 30));
+    Image clear = opaque;
+    clear.setPixel(0, 0, 0);
+    EXPECT_FALSE(opaque.knownOpaque()) << "a picture made in memory is not looked at";
+    auto decoded = [](const Image& image) {
+        std::string bytes = image.encodePng();
+        return Image::decode(bytes.data(), bytes.size(), "picture.png");
+    };
+    EXPECT_FALSE(decoded(translucent).knownOpaque()) << "one pixel short of opaque, last";
+    EXPECT_FALSE(decoded(clear).knownOpaque()) << "one clear pixel, first";
+    Image picture = decoded(opaque);
+    EXPECT_TRUE(picture.knownOpaque());
+    Image copied = picture;
+    Image assigned(1, 1);
+    assigned = picture;
+    Image moved(1, 1);
+    moved = decoded(opaque);
+    for (const Image* kept : {&copied, &assigned, &moved})
+        EXPECT_TRUE(kept->knownOpaque()) << "the same pixels elsewhere";
+    picture.setPixel(2, 2, argb(255, 1, 2, 3));
+    EXPECT_FALSE(picture.knownOpaque()) << "written, even opaquely: not looked at again";
+    moved.pixelsToChange({0, 0, 1, 1});
+    EXPECT_FALSE(moved.knownOpaque());
+}
+
 TEST(Image, AMovedFromPictureIsEmpty) {
     Image image(4, 2);
     image.fill(argb(255, 1, 2, 3));
