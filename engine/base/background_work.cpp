@@ -14,6 +14,11 @@
 
 namespace engine {
 
+namespace {
+// Set on the worker thread: pausePoint() holds only there.
+thread_local bool onTheWorker = false;
+} // namespace
+
 class BackgroundWork::Job {
   public:
     std::function<void()> work;
@@ -116,7 +121,44 @@ void BackgroundWork::raiseWorker() {
 #endif
 }
 
+void BackgroundWork::setMainThreadBusy(bool busy) {
+    if (mainBusy_.load(std::memory_order_relaxed) == busy) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        mainBusy_ = busy;
+        if (busy) busySince_ = std::chrono::steady_clock::now();
+    }
+    if (!busy) changed_.notify_all();
+}
+
+void BackgroundWork::setLongestHold(std::chrono::milliseconds hold) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        longestHold_ = hold;
+    }
+    changed_.notify_all();
+}
+
+bool BackgroundWork::holdsBack() const {
+    return mainBusy_ && waiters_ == 0 && !stopping_ &&
+           std::chrono::steady_clock::now() < busySince_ + longestHold_;
+}
+
+void BackgroundWork::holdBack(std::unique_lock<std::mutex>& lock) {
+    while (holdsBack())
+        changed_.wait_until(lock, busySince_ + longestHold_);
+}
+
+void BackgroundWork::pausePoint() {
+    if (!onTheWorker) return;
+    BackgroundWork& work = shared();
+    if (!work.mainBusy_.load(std::memory_order_relaxed)) return;
+    std::unique_lock<std::mutex> lock(work.mutex_);
+    work.holdBack(lock);
+}
+
 void BackgroundWork::workerLoop() {
+    onTheWorker = true;
     std::unique_lock<std::mutex> lock(mutex_);
 #if defined(__linux__)
     workerThreadId_ = static_cast<int>(gettid());
@@ -124,6 +166,11 @@ void BackgroundWork::workerLoop() {
     for (;;) {
         changed_.wait(lock, [this] { return stopping_ || !queue_.empty() || !idleQueue_.empty(); });
         if (stopping_) return;
+        // Held back, a job may be withdrawn meanwhile: the queue is looked at again after.
+        if (holdsBack()) {
+            holdBack(lock);
+            continue;
+        }
         std::deque<Handle>& from = queue_.empty() ? idleQueue_ : queue_;
         Handle job = std::move(from.front());
         from.pop_front();
@@ -193,6 +240,7 @@ void BackgroundWork::settle(const Handle& job, bool runQueued) {
         } else {
             ++waiters_;
             raiseWorker();
+            changed_.notify_all(); // A worker held back for the main thread goes on.
             changed_.wait(lock, [&] { return job->finished; });
             --waiters_;
         }
@@ -226,6 +274,7 @@ void BackgroundWork::waitForAll() {
     if (idle()) return;
     ++waiters_;
     raiseWorker();
+    changed_.notify_all(); // A worker held back for the main thread goes on.
     changed_.wait(lock, idle);
     --waiters_;
 }

@@ -2,6 +2,8 @@
 // thread of low priority; each job's result is handed back on the main thread, in order.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -59,6 +61,18 @@ class BackgroundWork {
     void beforeTick();
     // Waits until every job handed over has finished (not delivered).
     void waitForAll();
+    // Main thread (the director, around each tick and each frame): while busy, the worker starts
+    // no job and holds at its next pausePoint(). On a core it shares with the main thread the
+    // scheduler still gives even an idle-class worker a slice of a few milliseconds now and then,
+    // which landed in the middle of a frame. A main-thread wait lets the worker go on, and so
+    // does a busy spell longer than longestHold() (a host that ticks without drawing).
+    void setMainThreadBusy(bool busy);
+    static constexpr std::chrono::milliseconds kLongestHold{25};
+    // Tests make a hold last as long as they need.
+    void setLongestHold(std::chrono::milliseconds hold);
+    // Worker: returns once the main thread is not busy (see setMainThreadBusy); at once on any
+    // other thread. Long jobs call it between pieces of their work (rows of a decode, bands).
+    static void pausePoint();
     std::size_t pendingCount() const;
 
   private:
@@ -74,6 +88,9 @@ class BackgroundWork {
     // Both are called with mutex_ held.
     void lowerWorker();
     void raiseWorker();
+    // Worker, with mutex_ held: whether it holds back for the main thread now, and the hold.
+    bool holdsBack() const;
+    void holdBack(std::unique_lock<std::mutex>& lock);
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
@@ -85,7 +102,10 @@ class BackgroundWork {
     int waiters_ = 0;        // Main-thread waits under way.
     int workerThreadId_ = 0; // The worker's kernel thread id, once it runs.
     bool workerLowered_ = false;
-    bool raiseRefused_ = false; // Not allowed back out of the idle class: stays there.
+    bool raiseRefused_ = false;         // Not allowed back out of the idle class: stays there.
+    std::atomic<bool> mainBusy_{false}; // Written under mutex_, read without it to skip it.
+    std::chrono::steady_clock::time_point busySince_;
+    std::chrono::milliseconds longestHold_ = kLongestHold;
     std::thread worker_;
 };
 

@@ -151,6 +151,8 @@ void Director::tick() {
 }
 
 void Director::step() {
+    // From here until the frame is drawn the worker holds back (BackgroundWork::setMainThreadBusy).
+    BackgroundWork::shared().setMainThreadBusy(true);
     BackgroundWork::shared().beforeTick();
     MainThreadQueue::shared().runPending();
     scheduler_.update(static_cast<float>(kTickSeconds));
@@ -165,6 +167,9 @@ void Director::step() {
         TextureCache::shared().removeUnusedTextures();
         if (std::exchange(drawingsLeft_, false)) Canvas::dropKeptDrawings();
     }
+    // Nothing to draw: no frame follows to end the busy spell (a listener that draws starts
+    // another, and one that waits for the worker lets it work meanwhile).
+    if (!dirty_) BackgroundWork::shared().setMainThreadBusy(false);
     if (tickListener_) tickListener_();
 }
 
@@ -251,6 +256,7 @@ void drawCovered(Canvas& canvas, Node* scene, const PixelBox& box) {
 } // namespace
 
 void Director::drawFrame(Canvas& canvas) {
+    BackgroundWork::shared().setMainThreadBusy(true);
     // A picture of the scene taken meanwhile (the final screen's) draws from its drawings.
     canvas.lendKeptDrawings();
     canvas.resetClip();
@@ -358,6 +364,7 @@ void Director::drawFrame(Canvas& canvas) {
     // take over goes now.
     canvas.handOverDroppedDrawings();
     dirty_ = false;
+    BackgroundWork::shared().setMainThreadBusy(false);
 }
 
 void Director::reloadRenderingResources() {

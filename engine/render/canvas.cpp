@@ -686,6 +686,7 @@ struct Canvas::Impl {
             constexpr int kBandRows = 32;
             bool opaque = true;
             for (int y0 = 0; y0 < c.height(); y0 += kBandRows) {
+                BackgroundWork::pausePoint();
                 if (keep->stopping.load(std::memory_order_relaxed)) return;
                 int rows = std::min(kBandRows, c.height() - y0);
                 pixman_image_composite32(PIXMAN_OP_SRC, src.get(), nullptr, keep->wrapped.get(),

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/background_work.h"
 #include "engine/base/log.h"
 #include "engine/services/files.h"
 
@@ -175,13 +176,19 @@ bool decodePng(const void* bytes, size_t size, Image& image, std::string& error)
     } else {
         png_set_swap_alpha(png);
     }
-    png_set_interlace_handling(png);
+    int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     std::uint32_t* pixels = image.data();
     for (int y = 0; y < image.height(); ++y)
         rows[static_cast<size_t>(y)] =
             reinterpret_cast<png_bytep>(pixels + static_cast<size_t>(y) * image.width());
-    png_read_image(png, rows.data());
+    // Row by row, so that on the worker a decode holds between rows while a frame is drawn.
+    constexpr int kRowsBetweenPauses = 32;
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < image.height(); ++y) {
+            if (y % kRowsBetweenPauses == 0) BackgroundWork::pausePoint();
+            png_read_row(png, rows[static_cast<size_t>(y)], nullptr);
+        }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     for (size_t i = 0, n = static_cast<size_t>(image.width()) * image.height(); i < n; ++i) {
@@ -551,6 +558,8 @@ std::string Image::encodePng(bool withAlpha) const {
     png_set_compression_level(png, 1);
     png_write_info(png, info);
     for (int y = 0; y < height_; ++y) {
+        // On the worker (a saved picture), the encode holds between rows while a frame is drawn.
+        if (y % 32 == 0) BackgroundWork::pausePoint();
         unsigned char* out = line.data();
         const std::uint32_t* in = row(y);
         for (int x = 0; x < width_; ++x) {

@@ -258,6 +258,63 @@ bool mayRaiseThreads() {
 // The main thread waiting for a job would otherwise wait on a thread that gets no time at all
 // while other work keeps every core busy (a demo run took 30 times as long beside one busy loop
 // on its core), so the job it waits for runs at the main thread's priority until it is done.
+// While the main thread ticks or draws, the worker starts nothing and holds at its pause points;
+// a wait of the main thread, the end of the busy spell or a spell longer than the longest hold
+// lets it go on.
+TEST_F(BackgroundWorkTest, TheWorkerHoldsBackWhileTheMainThreadIsBusy) {
+    using namespace std::chrono_literals;
+    BackgroundWork& work = BackgroundWork::shared();
+    work.setAwaitedEachTick(false);
+    work.setLongestHold(1h);
+    auto runningFor = [](std::chrono::milliseconds spell, const std::atomic<int>& step) {
+        int seen = step.load();
+        for (auto end = std::chrono::steady_clock::now() + spell;
+             std::chrono::steady_clock::now() < end && step.load() == seen;)
+            std::this_thread::sleep_for(1ms);
+        return step.load();
+    };
+
+    std::atomic<int> step{0};
+    work.setMainThreadBusy(true);
+    BackgroundWork::Handle job = work.run([&step] { step = 1; }, nullptr);
+    EXPECT_EQ(runningFor(20ms, step), 0) << "a job does not start while the main thread is busy";
+    work.finishNow(job);
+    EXPECT_EQ(step.load(), 1) << "the main thread waiting for it lets it run";
+
+    // A job under way holds at its next pause point, and goes on once the spell ends.
+    step = 0;
+    std::atomic<bool> go{false};
+    work.setMainThreadBusy(false);
+    work.run(
+        [&] {
+            step = 1;
+            while (!go.load())
+                std::this_thread::yield();
+            BackgroundWork::pausePoint();
+            step = 2;
+        },
+        nullptr);
+    while (step.load() != 1)
+        std::this_thread::yield();
+    work.setMainThreadBusy(true);
+    go = true;
+    EXPECT_EQ(runningFor(20ms, step), 1) << "held at its pause point";
+    work.setMainThreadBusy(false);
+    EXPECT_EQ(runningFor(10s, step), 2);
+    BackgroundWork::pausePoint(); // Off the worker it never holds.
+
+    // A spell longer than the longest hold no longer holds the worker back.
+    step = 0;
+    work.setMainThreadBusy(true);
+    work.run([&step] { step = 1; }, nullptr);
+    EXPECT_EQ(runningFor(20ms, step), 0);
+    work.setLongestHold(0ms);
+    EXPECT_EQ(runningFor(10s, step), 1);
+    work.setMainThreadBusy(false);
+    work.setLongestHold(BackgroundWork::kLongestHold);
+    work.setAwaitedEachTick(true);
+}
+
 TEST_F(BackgroundWorkTest, AJobTheMainThreadWaitsForRunsAtFullPriority) {
     if (!mayRaiseThreads()) GTEST_SKIP() << "this process may not raise a thread's priority";
     for (bool viaFinishNow : {true, false}) {
