@@ -126,6 +126,8 @@ void Director::applyPendingScene() {
         old = transition->finish();
     }
     input_.clear();
+    // What the screen left asked to keep ahead was for the screen after it, which this may not be.
+    keptAhead_.clear();
     if (auto* transition = dynamic_cast<TransitionScene*>(next.get())) {
         running_ = next;
         transition->start(old.get());
@@ -360,11 +362,33 @@ void Director::drawFrame(Canvas& canvas) {
                     scene,   renderingGeneration_,
                     shift,   transition && covered};
     if (!tracked) drawnTarget_ = {};
+    if (!transition) keepAheadWhatWasAskedFor(canvas);
     // The frame drew what the screen shows: what the screen left had kept and this one did not
     // take over goes now.
     canvas.handOverDroppedDrawings();
     dirty_ = false;
     BackgroundWork::shared().setMainThreadBusy(false);
+}
+
+void Director::keepAheadForNextScreen(Node* node) {
+    if (!node) return;
+    keptAhead_.emplace_back(node);
+    // The next frame is drawn even if nothing on the screen moves.
+    dirty_ = true;
+}
+
+void Director::keepAheadWhatWasAskedFor(Canvas& canvas) {
+    // Only the window's own canvas draws the next screen's first frame: a picture of the scene
+    // taken in a render texture, or a smaller canvas, keeps nothing that frame would take over.
+    if (keptAhead_.empty() || !canvas.keepsDrawings() ||
+        canvas.width() != static_cast<int>(winSize_.width) ||
+        canvas.height() != static_cast<int>(winSize_.height))
+        return;
+    canvas.beginKeepingAhead();
+    for (const RefPtr<Node>& node : keptAhead_)
+        node->visit(canvas, AffineTransform::identity());
+    canvas.endKeepingAhead();
+    keptAhead_.clear();
 }
 
 void Director::reloadRenderingResources() {
@@ -441,6 +465,7 @@ void Director::reset() {
     hasView_ = false;
     winSize_ = {};
     drawnTarget_ = {};
+    keptAhead_.clear();
     damage_.forget();
     drawnBoxes_.clear();
     damageTracking_ = true;

@@ -86,6 +86,14 @@ class Director {
     // with the same pixels a full redraw gives; a transition, another scene, a new window size or
     // reloaded resources draw everything.
     void drawFrame(Canvas& canvas);
+    // The next screen will show `node`, which belongs to no scene, exactly as it stands now in
+    // window coordinates (a station's robot, where the station before shows its own): the next
+    // frame drawFrame draws into the window's canvas, outside a transition, has that canvas make
+    // on the worker the drawings it would keep of it (Canvas::beginKeepingAhead), so the next
+    // screen's first frame takes them over instead of resampling its pictures. Nothing of it is
+    // drawn or tracked. A scene switch that comes first forgets it; a next screen that does not
+    // show it lets them go after its first frame, as it does every drawing the screen left kept.
+    void keepAheadForNextScreen(Node* node);
     // The boxes (pixels, rows from the top) the last drawFrame drew; one whole-window box for a
     // full redraw, none when nothing had changed. A host copies only these to the screen.
     const std::vector<PixelBox>& lastDrawnBoxes() const { return drawnBoxes_; }
@@ -146,6 +154,9 @@ class Director {
         bool covered = false;
     };
     DrawnTarget drawnTarget_;
+    // What keepAheadForNextScreen asked for, until the next frame into the window.
+    std::vector<RefPtr<Node>> keptAhead_;
+    void keepAheadWhatWasAskedFor(Canvas& canvas);
     DamageTracker damage_;
     std::vector<PixelBox> drawnBoxes_;
     bool damageTracking_ = true;

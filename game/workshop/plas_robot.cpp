@@ -4,6 +4,7 @@
 
 #include "engine/actions/actions.h"
 #include "engine/base/log.h"
+#include "engine/core/director.h"
 #include "game/core/helping.h"
 #include "game/core/host_messages.h"
 #include "game/core/screen_layer.h"
@@ -63,7 +64,8 @@ const StationDescription kPlasDescription = {
 PlasRobot::PlasRobot() : Station(kPlasDescription) {}
 
 PlasRobot::~PlasRobot() {
-    // Left another way than to the polish station (home, the back key): nothing takes it.
+    // Left another way than to the polish station (home, the back key): nothing takes it. (The
+    // polish station's robot kept ahead goes with this station's own drawings at the switch.)
     GxMaskSpa::letGoOfPreparedTexture();
 }
 
@@ -212,6 +214,11 @@ void PlasRobot::plasMoveOut() {
     engine::Sprite* dirt = PolishRobot::dirtPicture(robotIndex_);
     dirt->setPosition(robotImage_->getPosition());
     GxMaskSpa::prepareTextureLike(*dirt);
+    // Its robot, clean, stands where this one does: the window's next frame has its drawing
+    // made on the worker too, and the polish station's first frame copies it.
+    engine::Sprite* clean = PolishRobot::robotPicture(robotIndex_);
+    clean->setPosition(robotImage_->getPosition());
+    engine::Director::shared().keepAheadForNextScreen(clean);
     scheduleOnce([this](float) { replace(); }, kReplaceDelay, kReplaceKey);
 }
 

@@ -161,6 +161,10 @@ engine::Sprite* PolishRobot::dirtPicture(int robotIndex) {
     return picture(formatName(kDirtFormat, robotIndex));
 }
 
+engine::Sprite* PolishRobot::robotPicture(int robotIndex) {
+    return Station::robotPicture(kPolishDescription, robotIndex);
+}
+
 engine::Sprite* PolishRobot::picture(const std::string& name) {
     engine::Sprite* sprite = spriteOrStandIn(name);
     Utils::makeMultiResolution(sprite);

@@ -42,6 +42,8 @@ class PolishRobot : public Station {
     // pliers station's robot is that picture, so a copy at its place tells what the dirt layer
     // will draw.
     static engine::Sprite* dirtPicture(int robotIndex);
+    // This station's robot of index `robotIndex` as its screen makes it (not placed yet).
+    static engine::Sprite* robotPicture(int robotIndex);
     // The station's tool handler: takes the polisher out once and shows the body figure.
     void polishClicked();
     void onTouchesBegan(const std::vector<engine::Touch*>& touches) override;

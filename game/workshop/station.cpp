@@ -91,6 +91,12 @@ std::string Station::formatName(const char* format, int number) {
     return name;
 }
 
+engine::Sprite* Station::robotPicture(const StationDescription& description, int robotIndex) {
+    engine::Sprite* robot = spriteOrStandIn(formatName(description.robotImageFormat, robotIndex));
+    Utils::makeMultiResolution(robot);
+    return robot;
+}
+
 engine::Point Station::designPoint(engine::Point point) {
     return Utils::makeMultiresolutionPoints(point);
 }
@@ -130,8 +136,7 @@ void Station::createGameScreen() {
     Utils::makeMultiResolution(workbench_);
     addChild(workbench_);
 
-    robotImage_ = spriteOrStandIn(formatName(description_.robotImageFormat, robotIndex_));
-    Utils::makeMultiResolution(robotImage_);
+    robotImage_ = robotPicture(description_, robotIndex_);
     addChild(robotImage_, 2);
 
     if (description_.tray != TrayMode::None) {

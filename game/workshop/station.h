@@ -105,6 +105,9 @@ class Station : public engine::Layer {
     void onBackKey() override;
 
     const StationDescription& description() const { return description_; }
+    // The robot of index `robotIndex` as the screen of a station so described makes it, before
+    // it is placed.
+    static engine::Sprite* robotPicture(const StationDescription& description, int robotIndex);
 
     // The dial's hinge and the tray's places, in design points and seconds.
     static constexpr engine::Point kDialHinge = ToolDial::kHinge;

@@ -280,3 +280,82 @@ TEST(Director, AScreenTakesOverTheDrawingsItShowsAsTheLeftScreenDidAndTheRestGoA
 }
 
 } // namespace
+
+namespace {
+
+// The next screen's robot asked to be kept ahead, as the pliers station asks for the polish
+// station's: the left screen's frame draws nothing of it, and the next screen's first frame draws
+// it from the drawing made on the worker, with the pixels of a frame drawn afresh; a screen that
+// shows it elsewhere, or a switch before any frame, keeps nothing of it.
+TEST(Director, ANodeKeptAheadForTheNextScreenIsTakenOverByItsFirstFrameAndDrawsNothingBefore) {
+    struct Case {
+        const char* name;
+        bool frameBefore; // The left screen draws a frame after the request.
+        Point nextAt;     // Where the next screen shows the picture (asked for at (80, 70)).
+        bool taken;
+    };
+    const Case cases[] = {
+        {"shown where it was kept ahead", true, {80, 70}, true},
+        {"shown a pixel away", true, {81, 70}, false},
+        {"a switch before any frame", false, {80, 70}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameDriver driver{Size{200, 160}};
+        RefPtr<Texture> left = shadedPicture(30, 20, 200), next = shadedPicture(60, 50, 40);
+        auto scaled = [](Texture* texture, Point at) {
+            Sprite* sprite = Sprite::createWithTexture(texture);
+            sprite->setScale(1.5f);
+            sprite->setPosition(at);
+            return sprite;
+        };
+        auto screen = [&](Texture* texture, Point at) {
+            Scene* scene = Scene::create();
+            scene->addChild(scaled(texture, at));
+            return scene;
+        };
+        Image frame(200, 160);
+        Canvas canvas(frame);
+        std::size_t before = Canvas::keptDrawingBytes();
+        const std::size_t robotBytes = std::size_t{4} * 90 * 75;
+        driver.runScene(screen(left.get(), {160, 30}));
+        Director::shared().frameDrawn();
+
+        Director::shared().keepAheadForNextScreen(scaled(next.get(), {80, 70}));
+        EXPECT_TRUE(Director::shared().needsRedraw());
+        if (c.frameBefore) {
+            // Neither a canvas that keeps nothing nor one of another size keeps it ahead.
+            Image plainFrame(200, 160), smaller(100, 80);
+            Canvas plain(plainFrame), small(smaller);
+            plain.setKeepsDrawings(false);
+            Director::shared().drawFrame(plain);
+            Director::shared().drawFrame(small);
+            EXPECT_EQ(Canvas::keptDrawingBytes(), before);
+            // The window's frame keeps it ahead (counted from the start) and draws the left
+            // screen only, as a frame without it does; the frame after finds nothing damaged.
+            Director::shared().drawFrame(canvas);
+            EXPECT_EQ(Canvas::keptDrawingBytes(), before + robotBytes);
+            EXPECT_EQ(std::memcmp(std::as_const(frame).data(), std::as_const(plainFrame).data(),
+                                  std::size_t{4} * 200 * 160),
+                      0);
+            Director::shared().drawFrame(canvas);
+            EXPECT_TRUE(Director::shared().lastDrawnBoxes().empty());
+        }
+        driver.runScene(screen(next.get(), c.nextAt));
+        std::uint64_t resampled = canvas.resampledCount();
+        Director::shared().drawFrame(canvas);
+        EXPECT_EQ(canvas.resampledCount() - resampled, c.taken ? 0u : 1u);
+        EXPECT_EQ(Canvas::keptDrawingBytes(), before + (c.taken ? robotBytes : 0));
+        Image afresh(200, 160);
+        {
+            Canvas plain(afresh);
+            plain.setKeepsDrawings(false);
+            Director::shared().drawFrame(plain);
+        }
+        EXPECT_EQ(std::memcmp(std::as_const(frame).data(), std::as_const(afresh).data(),
+                              std::size_t{4} * 200 * 160),
+                  0);
+    }
+}
+
+} // namespace

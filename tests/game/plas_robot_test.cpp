@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "engine/core/director.h"
+#include "engine/render/canvas.h"
 #include "engine/scene/sprite.h"
 #include "game/core/host_messages.h"
 #include "game/core/utils.h"
@@ -245,6 +249,98 @@ INSTANTIATE_TEST_SUITE_P(
                                          std::vector<int>{9, 8, 7, 6, 5, 4, 3, 2},
                                          std::vector<int>{6, 2, 9, 4, 7, 3, 8, 5})),
     ordersName);
+
+// The window's frames as a host draws them, into one canvas that keeps its drawings.
+struct WindowFrames {
+    engine::Image pixels;
+    engine::Canvas canvas;
+    explicit WindowFrames(engine::Size window)
+        : pixels(static_cast<int>(window.width), static_cast<int>(window.height)), canvas(pixels) {}
+    void draw() { engine::Director::shared().drawFrame(canvas); }
+    // The frame as a canvas made for it alone draws it: one that keeps nothing, or one that
+    // keeps its own drawings, with how many pictures it resampled.
+    engine::Image afresh(bool keeps, std::uint64_t* resampled = nullptr) const {
+        engine::Image frame(pixels.width(), pixels.height());
+        engine::Canvas fresh(frame);
+        fresh.setKeepsDrawings(keeps);
+        engine::Director::shared().drawFrame(fresh);
+        if (resampled) *resampled = fresh.resampledCount();
+        return frame;
+    }
+    bool sameAs(const engine::Image& other) const {
+        return std::memcmp(std::as_const(pixels).data(), std::as_const(other).data(),
+                           std::size_t{4} * pixels.width() * pixels.height()) == 0;
+    }
+};
+
+// The last screw out, the pliers station's next frame into the window keeps the polish
+// station's robot ahead (nothing of it drawn there); drawn once by then, the pliers station keeps
+// nothing of its own, so its robot is the only picture the polish station's first frame draws
+// from a drawing, with the pixels of that frame drawn afresh.
+class PliersHandOver : public ::testing::TestWithParam<std::tuple<engine::Size, int>> {};
+
+TEST_P(PliersHandOver, ThePolishStationsFirstFrameDrawsItsRobotFromTheDrawingKeptAheadMeanwhile) {
+    auto [window, robot] = GetParam();
+    GameFixture game(window);
+    PliersBench bench(game, robot);
+    game.frame(); // As a host draws the station: its pictures are decoded.
+    WindowFrames frames(window);
+    std::size_t keptBefore = engine::Canvas::keptDrawingBytes();
+    pullAllInOrder(game, bench, {2, 3, 4, 5, 6, 7, 8, 9});
+    ASSERT_EQ(bench.station->takenCount(), 8);
+    engine::Image withoutIt = frames.afresh(false);
+    EXPECT_EQ(engine::Canvas::keptDrawingBytes(), keptBefore) << "kept only for the window";
+    frames.draw();
+    EXPECT_TRUE(frames.sameAs(withoutIt)) << "the pliers station's frame shows nothing of it";
+    std::size_t robotBytes = engine::Canvas::keptDrawingBytes() - keptBefore;
+    EXPECT_GT(robotBytes, 0u);
+
+    ASSERT_GT(ticksUntil(
+                  game, [&] { return game.screen<game::PolishRobot>() != nullptr; }, 2.0),
+              0);
+    std::uint64_t resampled = frames.canvas.resampledCount();
+    frames.draw();
+    std::uint64_t resampledHere = frames.canvas.resampledCount() - resampled;
+    EXPECT_EQ(engine::Canvas::keptDrawingBytes(), keptBefore + robotBytes);
+    std::uint64_t resampledAfresh = 0;
+    frames.afresh(true, &resampledAfresh);
+    EXPECT_EQ(resampledHere + 1, resampledAfresh);
+    EXPECT_TRUE(frames.sameAs(frames.afresh(false)));
+}
+
+// Left another way while the pliers leave (the back key or the home button), the station lets
+// go of the robot kept ahead with its own drawings, at the fade's first frame.
+TEST_P(PliersHandOver, LeavingAnotherWayWhileThePliersLeaveLetsGoOfTheRobotKeptAhead) {
+    auto [window, robot] = GetParam();
+    for (Leave how : {Leave::BackKey, Leave::Home}) {
+        SCOPED_TRACE(leaveName(how));
+        GameFixture game(window);
+        PliersBench bench(game, robot);
+        game.frame();
+        WindowFrames frames(window);
+        std::size_t keptBefore = engine::Canvas::keptDrawingBytes();
+        pullAllInOrder(game, bench, {2, 3, 4, 5, 6, 7, 8, 9});
+        frames.draw();
+        game.tick();
+        ASSERT_GT(engine::Canvas::keptDrawingBytes(), keptBefore);
+        leaveStation(game, how);
+        game.tick();
+        ASSERT_TRUE(engine::Director::shared().isInTransition());
+        frames.draw();
+        EXPECT_EQ(engine::Canvas::keptDrawingBytes(), keptBefore);
+        EXPECT_EQ(game.screen<game::PolishRobot>(), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowsAndRobots, PliersHandOver,
+                         ::testing::Values(std::tuple{engine::Size(768, 1024), 1},
+                                           std::tuple{engine::Size(768, 1024), 4},
+                                           std::tuple{engine::Size(720, 1280), 2},
+                                           std::tuple{engine::Size(1536, 2048), 3}),
+                         [](const testing::TestParamInfo<std::tuple<engine::Size, int>>& info) {
+                             return param_names::window(std::get<0>(info.param)) + "_robot" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 TEST_P(PliersStation, MovesWhileAScrewIsCarriedPullNothing) {
     GameFixture game;
