@@ -32,7 +32,7 @@ struct ScreenPictures {
     // What the screen shows only once it is played (the robots Next and Back bring): decoded
     // ahead by the screen itself, not by the screen before, where they would wait beside the
     // other ways it leads to.
-    std::vector<const char*> played;
+    std::vector<const char*> played = {};
 };
 
 // The panel the maker's part variants are offered on.
