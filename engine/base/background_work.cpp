@@ -96,12 +96,13 @@ BackgroundWork::Handle BackgroundWork::enqueue(std::function<void()> work,
 
 void BackgroundWork::lowerWorker() {
 #if defined(__linux__)
-    if (workerLowered_ || waiters_ > 0) return;
+    if (workerLowered_ || waiters_ > 0 || workerThreadId_ == 0) return;
     // Only what the frames leave: a nice level alone still lets a woken worker take a few
     // milliseconds of a tick on a shared core (a saved picture's encode did, right after the tap).
     sched_param idle{};
-    if (sched_setscheduler(0, SCHED_IDLE, &idle) != 0)
-        setpriority(PRIO_PROCESS, static_cast<id_t>(workerThreadId_), 19);
+    auto id = static_cast<pid_t>(workerThreadId_);
+    if (sched_setscheduler(id, SCHED_IDLE, &idle) != 0)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(id), 19);
     workerLowered_ = true;
 #endif
 }
@@ -243,6 +244,7 @@ void BackgroundWork::settle(const Handle& job, bool runQueued) {
             changed_.notify_all(); // A worker held back for the main thread goes on.
             changed_.wait(lock, [&] { return job->finished; });
             --waiters_;
+            lowerWorker();
         }
     }
     if (runHere) {
@@ -277,6 +279,7 @@ void BackgroundWork::waitForAll() {
     changed_.notify_all(); // A worker held back for the main thread goes on.
     changed_.wait(lock, idle);
     --waiters_;
+    lowerWorker();
 }
 
 std::size_t BackgroundWork::pendingCount() const {

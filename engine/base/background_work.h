@@ -85,7 +85,8 @@ class BackgroundWork {
     static void deliver(const Handle& job);
     // The worker runs in the idle class only while the main thread does not wait for it: a
     // waited-for job would otherwise get no time at all while other work keeps every core busy.
-    // Both are called with mutex_ held.
+    // It is lowered again as soon as the wait ends: woken for more work at full priority, it
+    // would take the next few milliseconds of a shared core. Both are called with mutex_ held.
     void lowerWorker();
     void raiseWorker();
     // Worker, with mutex_ held: whether it holds back for the main thread now, and the hold.

@@ -1044,6 +1044,16 @@ struct Canvas::Impl {
         if (!dst || draw.area.empty()) return;
         std::uint32_t bits = writeBits(mask);
         if (bits == 0) return;
+        if (bits == 0xFFFFFFFFu && draw.mode == Mode::Over && !draw.mask &&
+            target.knownTransparent(draw.area)) {
+            // Over transparent pixels a premultiplied source is itself: written, not blended
+            // (a fresh render texture's first drawing).
+            Draw written = draw;
+            written.mode = Mode::Source;
+            target.pixelsToChange(draw.area);
+            composite(written, dst, 0, 0);
+            return;
+        }
         // pixman writes behind the picture's back; only the drawn area counts as changed.
         std::uint32_t* base = target.pixelsToChange(draw.area);
         if (bits == 0xFFFFFFFFu) {
@@ -1218,17 +1228,20 @@ void Canvas::clear(float r, float g, float b, float a) {
         argb(static_cast<std::uint8_t>(alpha), pre(channel(r)), pre(channel(g)), pre(channel(b)));
     PixelRect area = impl_->clipArea();
     if (area.empty()) return;
-    std::uint32_t* base = target_.pixelsToChange(area);
     std::uint32_t bits = writeBits(colorMask_);
-    if (bits == 0xFFFFFFFFu) {
-        pixman_color_t pc = pixmanColor(color);
-        pixman_box32_t box{area.x0, area.y0, area.x1, area.y1};
-        pixman_image_fill_boxes(PIXMAN_OP_SRC, impl_->target, &pc, 1, &box);
-    } else {
-        for (int y = area.y0; y < area.y1; ++y) {
-            std::uint32_t* row = base + static_cast<size_t>(y) * target_.width();
-            for (int x = area.x0; x < area.x1; ++x)
-                row[x] = (row[x] & ~bits) | (color & bits);
+    // Clearing pixels known transparent to transparent changes nothing (a fresh render texture).
+    if ((color & bits) != 0 || !target_.knownTransparent(area)) {
+        std::uint32_t* base = target_.pixelsToChange(area);
+        if (bits == 0xFFFFFFFFu) {
+            pixman_color_t pc = pixmanColor(color);
+            pixman_box32_t box{area.x0, area.y0, area.x1, area.y1};
+            pixman_image_fill_boxes(PIXMAN_OP_SRC, impl_->target, &pc, 1, &box);
+        } else {
+            for (int y = area.y0; y < area.y1; ++y) {
+                std::uint32_t* row = base + static_cast<size_t>(y) * target_.width();
+                for (int x = area.x0; x < area.x1; ++x)
+                    row[x] = (row[x] & ~bits) | (color & bits);
+            }
         }
     }
     bool whole =

@@ -6,14 +6,20 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -25,12 +31,15 @@ namespace engine {
 
 namespace {
 
+// Pictures of this size or more are mappings of their own (see below).
+constexpr std::size_t kMappedBytes = 256 * 1024;
+
 #if defined(__GLIBC__)
 // Pictures are megabytes each and come and go with the screens. glibc raises its mmap threshold to
 // the largest block freed, so after the first screen it serves pictures from its heap, where the
 // memory stays once they are gone (the run's peak grew by 40 MB so). A fixed threshold gives every
 // picture its own mapping, returned when the picture goes, as the phone's allocator does anyway.
-[[maybe_unused]] const bool kPicturesMapped = mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1;
+[[maybe_unused]] const bool kPicturesMapped = mallopt(M_MMAP_THRESHOLD, kMappedBytes) == 1;
 #endif
 
 std::uint32_t be32(const unsigned char* p) {
@@ -208,10 +217,68 @@ bool decodePng(const void* bytes, size_t size, Image& image, std::string& error)
 
 } // namespace
 
+Image::Memory::Memory(std::size_t count) : size_(count) {
+    if (count == 0) return;
+    std::size_t bytes = count * sizeof(std::uint32_t);
+    // calloc knows that a fresh mapping is zero already and does not write it. Its pages are
+    // then made at once, still without writing them here: a fault per page where the picture
+    // is first written costs about half as much again (5.6 MB: 2.9 ms against 2.0).
+    data_ = static_cast<std::uint32_t*>(std::calloc(count, sizeof(std::uint32_t)));
+    if (!data_) throw std::bad_alloc();
+    if (bytes < kMappedBytes) return;
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    auto first = reinterpret_cast<std::uintptr_t>(data_) & ~(page - 1);
+    auto end = (reinterpret_cast<std::uintptr_t>(data_) + bytes) & ~(page - 1);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the pages of this mapping, by address.
+    if (madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0) return;
+#endif
+    // Touched here, as a picture made ahead on the worker must be.
+    std::memset(data_, 0, bytes);
+}
+
+Image::Memory::Memory(const Memory& other) : size_(other.size_) {
+    if (size_ == 0) return;
+    data_ = static_cast<std::uint32_t*>(std::malloc(size_ * sizeof(std::uint32_t)));
+    if (!data_) throw std::bad_alloc();
+    std::memcpy(data_, other.data_, size_ * sizeof(std::uint32_t));
+}
+
+Image::Memory& Image::Memory::operator=(const Memory& other) {
+    if (this == &other) return *this;
+    if (size_ != other.size_) {
+        *this = Memory(other);
+        return *this;
+    }
+    if (size_ != 0) std::memcpy(data_, other.data_, size_ * sizeof(std::uint32_t));
+    return *this;
+}
+
+Image::Memory::Memory(Memory&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+Image::Memory& Image::Memory::operator=(Memory&& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    other.clear();
+    return *this;
+}
+
+Image::Memory::~Memory() {
+    clear();
+}
+
+void Image::Memory::clear() {
+    std::free(data_);
+    data_ = nullptr;
+    size_ = 0;
+}
+
 Image::Image(int width, int height)
     : width_(std::max(width, 0)), height_(std::max(height, 0)),
-      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0u) {
+      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_)) {
     if (width_ == 0 || height_ == 0) width_ = height_ = 0;
+    transparentStamp_ = stamp_;
 }
 
 PixelBox PixelBox::intersect(const PixelBox& o) const {
@@ -230,7 +297,8 @@ Image::Image(const Image& other)
     : width_(other.width_), height_(other.height_),
       colorKeptUnderAlpha_(other.colorKeptUnderAlpha_), stamp_(other.stamp_),
       historyStart_(other.historyStart_), opaqueStamp_(other.opaqueStamp_),
-      changeCount_(other.changeCount_), pixels_(other.pixels_) {
+      changeCount_(other.changeCount_), transparentStamp_(other.transparentStamp_),
+      pixels_(other.pixels_) {
     std::copy(other.changes_, other.changes_ + kHistory, changes_);
 }
 
@@ -256,7 +324,7 @@ Image::Image(Image&& other) noexcept
     : width_(std::exchange(other.width_, 0)), height_(std::exchange(other.height_, 0)),
       colorKeptUnderAlpha_(std::exchange(other.colorKeptUnderAlpha_, false)), stamp_(other.stamp_),
       historyStart_(other.historyStart_), opaqueStamp_(other.opaqueStamp_),
-      changeCount_(other.changeCount_) {
+      changeCount_(other.changeCount_), transparentStamp_(other.transparentStamp_) {
     other.stopReaders();
     pixels_ = std::move(other.pixels_);
     std::copy(other.changes_, other.changes_ + kHistory, changes_);
@@ -273,6 +341,7 @@ Image& Image::operator=(const Image& other) {
     pixels_ = other.pixels_;
     restartHistory();
     if (other.knownOpaque()) opaqueStamp_ = stamp_;
+    transparentStamp_ = other.stamp_ == other.transparentStamp_ ? stamp_ : 0;
     return *this;
 }
 
@@ -369,6 +438,7 @@ Image& Image::operator=(Image&& other) noexcept {
     pixels_ = std::move(other.pixels_);
     restartHistory();
     if (opaque) opaqueStamp_ = stamp_;
+    transparentStamp_ = other.stamp_ == other.transparentStamp_ ? stamp_ : 0;
     other.pixels_.clear();
     other.markChanged();
     return *this;
@@ -396,6 +466,14 @@ void Image::fill(std::uint32_t value) {
     std::fill(pixels_.begin(), pixels_.end(), value);
     colorKeptUnderAlpha_ = false;
     markChanged();
+    if (value == 0) transparentStamp_ = stamp_;
+}
+
+bool Image::knownTransparent(const PixelBox& box) const {
+    PixelBox asked = box.intersect(whole());
+    if (asked.empty() || stamp_ == transparentStamp_) return true;
+    // A stamp this picture never had reads as a change of the whole picture.
+    return transparentStamp_ != 0 && changedSince(transparentStamp_).intersect(asked).empty();
 }
 
 bool Image::readSize(const void* bytes, size_t size, std::int64_t& width, std::int64_t& height) {

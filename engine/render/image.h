@@ -117,6 +117,9 @@ class Image {
     // decoded (on the worker for the pictures decoded ahead), so its first drawing already
     // replaces what is under it instead of blending. Forgotten once the pixels change.
     bool knownOpaque() const { return opaqueStamp_ == stamp_; }
+    // Whether every pixel of `box` (rows from the top) is known to be transparent black, 0: not
+    // changed since the picture was made transparent or filled with 0.
+    bool knownTransparent(const PixelBox& box) const;
 
     // Main thread: `reader` reads these pixels on another thread until it is done. Any change to
     // the pixels (every write access, an assignment, a move from them) and their end first stop
@@ -124,6 +127,29 @@ class Image {
     void readOffThread(std::shared_ptr<OffThreadReader> reader) const;
 
   private:
+    // The pixels' memory: zeroed at first, its pages made at once.
+    class Memory {
+      public:
+        Memory() = default;
+        explicit Memory(std::size_t count);
+        Memory(const Memory& other);
+        Memory& operator=(const Memory& other);
+        Memory(Memory&& other) noexcept;
+        Memory& operator=(Memory&& other) noexcept;
+        ~Memory();
+        std::uint32_t* data() { return data_; }
+        const std::uint32_t* data() const { return data_; }
+        std::uint32_t* begin() { return data_; }
+        std::uint32_t* end() { return data_ + size_; }
+        std::uint32_t& operator[](std::size_t i) { return data_[i]; }
+        std::uint32_t operator[](std::size_t i) const { return data_[i]; }
+        void clear();
+
+      private:
+        std::uint32_t* data_ = nullptr;
+        std::size_t size_ = 0;
+    };
+
     int width_ = 0;
     int height_ = 0;
     static std::uint64_t nextStamp();
@@ -150,7 +176,9 @@ class Image {
     std::uint64_t opaqueStamp_ = 0;
     int changeCount_ = 0;
     Change changes_[kHistory] = {};
-    std::vector<std::uint32_t> pixels_;
+    // The stamp when every pixel was known to be 0; 0 when that is not known.
+    std::uint64_t transparentStamp_ = 0;
+    Memory pixels_;
     // Main thread only; a picture made or changed on another thread never has readers.
     mutable std::vector<std::shared_ptr<OffThreadReader>> readers_;
 };

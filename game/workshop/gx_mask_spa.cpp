@@ -1,6 +1,7 @@
 #include "game/workshop/gx_mask_spa.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -86,19 +87,9 @@ engine::Image takePrepared(int width, int height) {
     return pixels;
 }
 
-std::uint32_t overItself(std::uint32_t p);
-
-// The second drawing of maskTwice: every pixel blended over itself.
-void blendOverItself(engine::Image& pixels) {
-    std::uint32_t* p = pixels.data();
-    std::uint32_t* last = p + static_cast<std::size_t>(pixels.width()) * pixels.height();
-    for (; p != last; ++p)
-        if (*p != 0 && (*p >> 24) != 255) *p = overItself(*p);
-}
-
 // dst = src over dst for premultiplied pixels, rounded as pixman rounds its over: each channel
 // plus the destination's times (255 - source alpha) / 255, saturated. Two channels at a time,
-// 16 bits apart, so the loop over a picture vectorises.
+// 16 bits apart. Transparent and opaque pixels come out as they are.
 std::uint32_t overItself(std::uint32_t p) {
     std::uint32_t keep = 255 - (p >> 24);
     auto twoChannels = [keep](std::uint32_t x) {
@@ -108,6 +99,53 @@ std::uint32_t overItself(std::uint32_t p) {
         return sum & 0xFF00FFu;
     };
     return twoChannels(p & 0xFF00FFu) | (twoChannels((p >> 8) & 0xFF00FFu) << 8);
+}
+
+// The same for four pixels at a time, in the vector registers of any target (SSE2, NEON)
+// through the compiler's vector types: a channel to each 16-bit lane, two pixels a vector, the
+// alpha of each the fourth of its bytes.
+static_assert(std::endian::native == std::endian::little, "a pixel's bytes are B, G, R, A");
+using SixteenBytes = std::uint8_t __attribute__((vector_size(16)));
+using EightBytes = std::uint8_t __attribute__((vector_size(8)));
+using EightHalves = std::uint16_t __attribute__((vector_size(16)));
+using FourPixels = std::uint32_t __attribute__((vector_size(16)));
+
+EightHalves overItself(EightHalves channels) {
+    EightHalves alpha = __builtin_shufflevector(channels, channels, 3, 3, 3, 3, 7, 7, 7, 7);
+    EightHalves t = channels * (255 - alpha) + 0x80;
+    EightHalves sum = channels + ((t + (t >> 8)) >> 8);
+    // At most 510: saturated to 255.
+    return (sum | (0 - (sum >> 8))) & 0xFF;
+}
+
+SixteenBytes overItself(SixteenBytes p) {
+    EightHalves low =
+        __builtin_convertvector(__builtin_shufflevector(p, p, 0, 1, 2, 3, 4, 5, 6, 7), EightHalves);
+    EightHalves high = __builtin_convertvector(
+        __builtin_shufflevector(p, p, 8, 9, 10, 11, 12, 13, 14, 15), EightHalves);
+    EightBytes lowBytes = __builtin_convertvector(overItself(low), EightBytes);
+    EightBytes highBytes = __builtin_convertvector(overItself(high), EightBytes);
+    return __builtin_shufflevector(lowBytes, highBytes, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+                                   13, 14, 15);
+}
+
+// The second drawing of maskTwice: every pixel blended over itself.
+void blendOverItself(engine::Image& pixels) {
+    std::uint32_t* p = pixels.data();
+    std::size_t count = static_cast<std::size_t>(pixels.width()) * pixels.height(), i = 0;
+    for (; i + 4 <= count; i += 4) {
+        FourPixels four;
+        std::memcpy(&four, p + i, sizeof four);
+        // Most of a picture is transparent or opaque, which stays as it is.
+        FourPixels kept = (four == 0) | ((four >> 24) == 255);
+        std::uint64_t halves[2];
+        std::memcpy(halves, &kept, sizeof halves);
+        if ((halves[0] & halves[1]) == ~std::uint64_t{0}) continue;
+        SixteenBytes blended = overItself(std::bit_cast<SixteenBytes>(four));
+        std::memcpy(p + i, &blended, sizeof blended);
+    }
+    for (; i < count; ++i)
+        p[i] = overItself(p[i]);
 }
 
 } // namespace

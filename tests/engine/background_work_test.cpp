@@ -349,6 +349,39 @@ TEST_F(BackgroundWorkTest, AJobTheMainThreadWaitsForRunsAtFullPriority) {
         std::this_thread::yield();
     EXPECT_EQ(after.load(), SCHED_IDLE);
 }
+
+// Lowered again as soon as the wait ends, not only when it takes its next job: woken for that
+// job at full priority, it took milliseconds of the next tick on a shared core before it
+// lowered itself (a screen's decodes ahead, queued in the tick of its scene switch).
+TEST_F(BackgroundWorkTest, AWorkerWaitedForIsBackInTheIdleClassAsSoonAsTheWaitEnds) {
+    if (!mayRaiseThreads()) GTEST_SKIP() << "this process may not raise a thread's priority";
+    for (bool viaFinishNow : {true, false}) {
+        SCOPED_TRACE(viaFinishNow ? "finishNow" : "waitForAll");
+        std::atomic<pid_t> worker{0};
+        std::atomic<int> waitedFor{-1};
+        std::atomic<bool> started{false};
+        BackgroundWork::Handle job = BackgroundWork::shared().run(
+            [&] {
+                worker = gettid();
+                started = true;
+                for (int i = 0; i < 2000 && sched_getscheduler(0) == SCHED_IDLE; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                waitedFor = sched_getscheduler(0);
+            },
+            nullptr);
+        while (!started.load())
+            std::this_thread::yield();
+        if (viaFinishNow) {
+            BackgroundWork::shared().finishNow(job);
+        } else {
+            BackgroundWork::shared().waitForAll();
+        }
+        EXPECT_EQ(waitedFor.load(), SCHED_OTHER) << "it ran at full priority while waited for";
+        // The worker now sleeps with nothing to do.
+        EXPECT_EQ(sched_getscheduler(worker.load()), SCHED_IDLE);
+        Director::shared().tick();
+    }
+}
 #endif
 
 } // namespace

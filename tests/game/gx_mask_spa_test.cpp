@@ -425,13 +425,27 @@ RefPtr<Texture> speckledTexture(int w, int h) {
     return Texture::fromImage(std::move(image));
 }
 
+// Speckles between runs of opaque and of transparent pixels, as the polish station's dirt has.
+RefPtr<Texture> patchyTexture(int w, int h) {
+    RefPtr<Texture> speckled = speckledTexture(w, h);
+    Image image = speckled->image();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if ((x / 6 + y / 5) % 3 == 0) image.setPixel(x, y, engine::argb(255, 40, 90, 160));
+            if ((x / 6 + y / 5) % 3 == 1) image.setPixel(x, y, 0);
+        }
+    return Texture::fromImage(std::move(image));
+}
+
 TEST_F(MaskFixture, MaskTwiceGivesThePixelsOfMaskThenMaskWithoutClear) {
     RefPtr<Texture> speckled = speckledTexture(21, 17);
+    RefPtr<Texture> patchy = patchyTexture(37, 29);
     struct Case {
         const char* name;
         float scale, rotation;
         Point objectAt, maskAt;
         bool withChild = false;
+        bool isPatchy = false;
     };
     const Case cases[] = {
         {"at scale 1, mask far away", 1, 0, {20, 20}, {-50, -50}},
@@ -446,17 +460,40 @@ TEST_F(MaskFixture, MaskTwiceGivesThePixelsOfMaskThenMaskWithoutClear) {
          {30.3f, 22.6f},
          {-50, -50},
          true},
+        {"opaque and transparent runs, scaled a little",
+         1.03f,
+         0,
+         {31, 23},
+         {-50, -50},
+         false,
+         true},
+        {"opaque and transparent runs, scaled down",
+         0.9f,
+         0,
+         {28.6f, 21.1f},
+         {-50, -50},
+         false,
+         true},
     };
+    // A texture drawn into before is cleared and drawn over as it always was; a fresh one,
+    // known transparent, is not cleared again and the object's drawing is written into it.
+    enum class Way { Twice, MaskThenMaskWithoutClear, OnAUsedTexture };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto laidDown = [&](bool twice) {
-            Sprite* object = looseSprite(speckled.get(), c.objectAt);
+        auto laidDown = [&](Way way) {
+            Sprite* object = looseSprite((c.isPatchy ? patchy : speckled).get(), c.objectAt);
             object->setScale(c.scale);
             object->setRotation(c.rotation);
             if (c.withChild) object->addChild(looseSprite(speckled.get(), {4.5f, 3.25f}));
             Sprite* mask = looseSprite(halfMask.get(), c.maskAt);
             game::GxMaskSpa* node = game::GxMaskSpa::createMaskForObject(object, mask);
-            if (twice) {
+            if (way == Way::OnAUsedTexture) {
+                node->mask();
+                EXPECT_FALSE(node->firstRenderTexture()->image().knownTransparent(
+                    {0, 0, node->firstRenderTexture()->image().width(),
+                     node->firstRenderTexture()->image().height()}));
+            }
+            if (way == Way::Twice) {
                 node->maskTwice();
             } else {
                 node->mask();
@@ -464,16 +501,19 @@ TEST_F(MaskFixture, MaskTwiceGivesThePixelsOfMaskThenMaskWithoutClear) {
             }
             return node->firstRenderTexture()->image();
         };
-        Image before = laidDown(false);
-        Image now = laidDown(true);
-        ASSERT_EQ(now.width(), before.width());
-        ASSERT_EQ(now.height(), before.height());
-        int differing = 0;
-        for (int y = 0; y < now.height(); ++y)
-            for (int x = 0; x < now.width(); ++x)
-                differing += now.pixel(x, y) != before.pixel(x, y);
-        EXPECT_EQ(differing, 0);
-        EXPECT_EQ(now.colorKeptUnderAlpha(), before.colorKeptUnderAlpha());
+        Image now = laidDown(Way::Twice);
+        for (Way way : {Way::MaskThenMaskWithoutClear, Way::OnAUsedTexture}) {
+            SCOPED_TRACE(way == Way::OnAUsedTexture ? "on a used texture" : "on a fresh texture");
+            Image before = laidDown(way);
+            ASSERT_EQ(now.width(), before.width());
+            ASSERT_EQ(now.height(), before.height());
+            int differing = 0;
+            for (int y = 0; y < now.height(); ++y)
+                for (int x = 0; x < now.width(); ++x)
+                    differing += now.pixel(x, y) != before.pixel(x, y);
+            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(now.colorKeptUnderAlpha(), before.colorKeptUnderAlpha());
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,86 @@ std::uint32_t pixelAt(const Image& image, Point p) {
 void expectNear(int actual, int expected, int tolerance, const char* what) {
     EXPECT_LE(std::abs(actual - expected), tolerance)
         << what << ": " << actual << " vs " << expected;
+}
+
+// Premultiplied speckles of every alpha between runs of opaque and of transparent pixels.
+Image patchyPicture(int w, int h) {
+    Image image(w, h);
+    std::uint32_t seed = 99;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            std::uint32_t a = seed >> 24;
+            std::uint32_t p =
+                argb(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>((seed >> 8) % (a + 1)),
+                     static_cast<std::uint8_t>((seed >> 12) % (a + 1)),
+                     static_cast<std::uint8_t>((seed >> 16) % (a + 1)));
+            if ((x / 9 + y / 7) % 3 == 0) p = argb(255, 200, 100, 50);
+            if ((x / 9 + y / 7) % 3 == 1) p = 0;
+            image.setPixel(x, y, p);
+        }
+    return image;
+}
+
+TEST(Canvas, DrawingOverAFreshPictureGivesThePixelsOfDrawingOverAClearedOne) {
+    // Over a fresh picture, known transparent, a drawing is written rather than blended; over
+    // one cleared from a colour it is blended onto transparency. Both must give the same pixels,
+    // in a small picture from the heap and in a large one that is a mapping of its own.
+    Image picture = patchyPicture(83, 61);
+    struct Case {
+        const char* name;
+        float scale, rotation;
+        std::uint8_t opacity;
+        bool clipped, again, filled;
+    };
+    const Case cases[] = {
+        {"at scale 1", 1, 0, 255, false, false, false},
+        {"scaled a little", 1.03f, 0, 255, false, false, false},
+        {"scaled up", 2.37f, 0, 255, false, false, false},
+        {"scaled down", 0.71f, 0, 255, false, false, false},
+        {"turned", 1.2f, 23, 255, false, false, false},
+        {"fainter", 1.03f, 0, 160, false, false, false},
+        {"clipped", 1.37f, 0, 255, true, false, false},
+        {"drawn again over itself, shifted", 1.03f, 0, 255, false, true, false},
+        {"clipped and drawn again", 1.03f, 0, 255, true, true, false},
+        {"a filled rectangle, then the picture", 1.03f, 0, 255, false, false, true},
+    };
+    for (std::pair<int, int> size : {std::pair{120, 90}, std::pair{640, 480}}) {
+        int w = size.first, h = size.second;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(w) + " x " +
+                         std::to_string(h));
+            auto drawn = [&](bool fresh) {
+                Image target(w, h);
+                if (!fresh) target.fill(argb(255, 9, 99, 200));
+                Canvas canvas(target);
+                canvas.setKeepsDrawings(false);
+                canvas.clear(0, 0, 0, 0);
+                EXPECT_EQ(target.knownTransparent({0, 0, w, h}), fresh);
+                if (c.clipped) canvas.setClip({w / 2.0f - 20.5f, h / 2.0f - 15, 47, 33});
+                AffineTransform at = AffineTransform::translation(w / 2.0f + 0.3f, h / 2.0f - 0.4f)
+                                         .after(AffineTransform::rotation(c.rotation))
+                                         .after(AffineTransform::scale(c.scale, c.scale))
+                                         .after(AffineTransform::translation(-41.5f, -30.5f));
+                if (c.filled) canvas.fillRect({0, 0, 30, 20}, at, argb(128, 60, 0, 60), c.opacity);
+                canvas.drawImage(picture, at, c.opacity);
+                if (c.again)
+                    canvas.drawImage(picture, AffineTransform::translation(7.5f, 3).after(at),
+                                     c.opacity);
+                return target;
+            };
+            Image before = drawn(false);
+            Image now = drawn(true);
+            int differing = 0, shown = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    differing += now.pixel(x, y) != before.pixel(x, y);
+                    shown += now.pixel(x, y) != 0;
+                }
+            EXPECT_EQ(differing, 0);
+            EXPECT_GT(shown, 100);
+        }
+    }
 }
 
 TEST(Canvas, OpaqueSpriteRotatedThirtyDegreesCoversExactlyItsShape) {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/log.h"
@@ -340,6 +342,101 @@ TEST(Image, ADecodedPictureKnowsWhetherItIsOpaqueUntilItsPixelsChange) {
     EXPECT_FALSE(picture.knownOpaque()) << "written, even opaquely: not looked at again";
     moved.pixelsToChange({0, 0, 1, 1});
     EXPECT_FALSE(moved.knownOpaque());
+}
+
+TEST(Image, APictureStartsTransparentAlsoInMemoryAnotherPictureHeld) {
+    // Small pictures come from the heap; large ones (a quarter of a megabyte and more) are
+    // mappings of their own, whose zeros are the system's.
+    const struct { int w, h; } sizes[] = {{3, 3}, {100, 100}, {700, 500}, {1065, 1325}};
+    for (auto [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        for (int round = 0; round < 3; ++round) {
+            Image image(w, h);
+            const std::uint32_t* p = std::as_const(image).data();
+            auto n = static_cast<std::ptrdiff_t>(w) * h;
+            EXPECT_EQ(std::count(p, p + n, 0u), n);
+            EXPECT_TRUE(image.knownTransparent({0, 0, w, h}));
+            // The next round's picture may be made where this one was.
+            image.fill(argb(255, 12, 34, 56));
+            Image copy = image;
+            EXPECT_EQ(copy.pixel(w - 1, h - 1), argb(255, 12, 34, 56));
+        }
+    }
+}
+
+TEST(Image, OnlyPixelsUnchangedSinceThePictureWasTransparentAreKnownTransparent) {
+    constexpr int kW = 40, kH = 30;
+    const PixelBox whole{0, 0, kW, kH}, corner{0, 0, 10, 10}, elsewhere{20, 15, kW, kH};
+    const std::uint32_t colour = argb(255, 1, 2, 3);
+    struct Case {
+        const char* name;
+        void (*change)(Image&, std::uint32_t colour);
+        bool whole, corner, elsewhere;
+    };
+    const Case cases[] = {
+        {"fresh", [](Image&, std::uint32_t) {}, true, true, true},
+        {"a pixel set in the corner", [](Image& i, std::uint32_t c) { i.setPixel(5, 5, c); }, false,
+         false, true},
+        {"a pixel set to 0 in the corner", [](Image& i, std::uint32_t) { i.setPixel(5, 5, 0); },
+         false, false, true},
+        {"twenty pixels set away from the corner",
+         [](Image& i, std::uint32_t c) {
+             for (int k = 0; k < 20; ++k)
+                 i.setPixel(20 + k, 15 + k % 10, c);
+         },
+         false, true, false},
+        {"the corner handed out for writing",
+         [](Image& i, std::uint32_t c) {
+             i.pixelsToChange({0, 0, 10, 10})[3] = c;
+         },
+         false, false, true},
+        {"a row written", [](Image& i, std::uint32_t c) { i.row(20)[25] = c; }, false, false,
+         false},
+        {"filled with a colour", [](Image& i, std::uint32_t c) { i.fill(c); }, false, false, false},
+        {"filled with a colour, then with 0",
+         [](Image& i, std::uint32_t c) {
+             i.fill(c);
+             i.fill(0);
+         },
+         true, true, true},
+        {"assigned a copy of a fresh picture",
+         [](Image& i, std::uint32_t c) {
+             i.fill(c);
+             Image fresh(kW, kH);
+             i = fresh;
+         },
+         true, true, true},
+        {"assigned a copy of a changed picture",
+         [](Image& i, std::uint32_t c) {
+             Image changed(kW, kH);
+             changed.setPixel(30, 20, c);
+             i = changed;
+         },
+         false, false, false},
+        {"assigned a fresh picture",
+         [](Image& i, std::uint32_t c) {
+             i.fill(c);
+             i = Image(kW, kH);
+         },
+         true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image image(kW, kH);
+        c.change(image, colour);
+        Image copy(image);
+        for (const Image* picture : {&image, &copy}) {
+            EXPECT_EQ(picture->knownTransparent(whole), c.whole);
+            EXPECT_EQ(picture->knownTransparent(corner), c.corner);
+            EXPECT_EQ(picture->knownTransparent(elsewhere), c.elsewhere);
+            for (const PixelBox& box : {whole, corner, elsewhere}) {
+                if (!picture->knownTransparent(box)) continue;
+                for (int y = box.y0; y < box.y1; ++y)
+                    for (int x = box.x0; x < box.x1; ++x)
+                        ASSERT_EQ(picture->pixel(x, y), 0u) << x << ", " << y;
+            }
+        }
+    }
 }
 
 TEST(Image, AMovedFromPictureIsEmpty) {
