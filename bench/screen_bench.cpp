@@ -101,7 +101,7 @@ void collect(engine::Node* node, const AffineTransform& parentToWorld, float hei
     for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
         collect(children[i], toWorld, height, out);
     engine::Node::Drawing drawing;
-    if (node->describeDrawing(drawing) && drawing.image) {
+    if (node->describeDrawing(drawing) && drawing.image && !drawing.image->empty()) {
         AffineTransform flip{1, 0, 0, -1, 0, height};
         bool erase = false;
         if (auto* sprite = dynamic_cast<engine::Sprite*>(node))
@@ -113,6 +113,9 @@ void collect(engine::Node* node, const AffineTransform& parentToWorld, float hei
         collect(children[i], toWorld, height, out);
 }
 
+// The composites of the screen as it stands. Pictures are decoded when first drawn, so the
+// peers' benchmarks have the engine draw one frame first: they composite the same pixels, and
+// a picture the engine does not draw (off the window, never decoded) is left out of both.
 std::vector<Composite> compositesOfFrame(int height) {
     std::vector<Composite> list;
     if (engine::Scene* scene = engine::Director::shared().getShownScene())
@@ -314,9 +317,16 @@ void Frame(benchmark::State& state, const Moment& moment, int w, int h) {
     });
 }
 
+// The engine's frame once, so that every picture it shows is decoded.
+void decodeWhatShows(Image& frame) {
+    engine::Canvas canvas(frame);
+    engine::Director::shared().drawFrame(canvas);
+}
+
 void FramePixmanDirect(benchmark::State& state, const Moment& moment, int w, int h) {
     atMoment(state, moment, w, h, [&](GameSession&) {
         Image frame(w, h);
+        decodeWhatShows(frame);
         std::vector<Composite> list = compositesOfFrame(h);
         PixmanFrame direct(list, frame);
         for (auto _ : state) {
@@ -330,6 +340,7 @@ void FramePixmanDirect(benchmark::State& state, const Moment& moment, int w, int
 void FrameSdlSoftware(benchmark::State& state, const Moment& moment, int w, int h) {
     atMoment(state, moment, w, h, [&](GameSession&) {
         Image frame(w, h);
+        decodeWhatShows(frame);
         std::vector<Composite> list = compositesOfFrame(h);
         SdlFrame sdl(list, frame);
         for (auto _ : state) {
