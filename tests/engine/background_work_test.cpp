@@ -315,14 +315,20 @@ TEST_F(BackgroundWorkTest, TheWorkerHoldsBackWhileTheMainThreadIsBusy) {
     work.setAwaitedEachTick(true);
 }
 
+// Lowered again as soon as the wait ends, not only when it takes its next job: woken for that
+// job at full priority, it took milliseconds of the next tick on a shared core before it
+// lowered itself (a screen's decodes ahead, queued in the tick of its scene switch).
 TEST_F(BackgroundWorkTest, AJobTheMainThreadWaitsForRunsAtFullPriority) {
     if (!mayRaiseThreads()) GTEST_SKIP() << "this process may not raise a thread's priority";
     for (bool viaFinishNow : {true, false}) {
+        SCOPED_TRACE(viaFinishNow ? "finishNow" : "waitForAll");
         std::atomic<bool> started{false};
+        std::atomic<pid_t> worker{0};
         std::atomic<int> lowered{-1};
         std::atomic<int> waitedFor{-1};
         BackgroundWork::Handle job = BackgroundWork::shared().run(
             [&] {
+                worker = gettid();
                 lowered = sched_getscheduler(0);
                 started = true;
                 // Until the main thread's wait has raised it, or long past any such wait.
@@ -339,7 +345,9 @@ TEST_F(BackgroundWorkTest, AJobTheMainThreadWaitsForRunsAtFullPriority) {
             BackgroundWork::shared().waitForAll();
         }
         EXPECT_EQ(lowered.load(), SCHED_IDLE) << "not waited for yet, it ran in the idle class";
-        EXPECT_EQ(waitedFor.load(), SCHED_OTHER) << (viaFinishNow ? "finishNow" : "waitForAll");
+        EXPECT_EQ(waitedFor.load(), SCHED_OTHER) << "it ran at full priority while waited for";
+        EXPECT_EQ(sched_getscheduler(worker.load()), SCHED_IDLE)
+            << "back in the idle class as soon as the wait ended, with nothing to do";
         Director::shared().tick();
     }
     // Once nothing waits, the next job runs in the idle class again.
@@ -350,38 +358,6 @@ TEST_F(BackgroundWorkTest, AJobTheMainThreadWaitsForRunsAtFullPriority) {
     EXPECT_EQ(after.load(), SCHED_IDLE);
 }
 
-// Lowered again as soon as the wait ends, not only when it takes its next job: woken for that
-// job at full priority, it took milliseconds of the next tick on a shared core before it
-// lowered itself (a screen's decodes ahead, queued in the tick of its scene switch).
-TEST_F(BackgroundWorkTest, AWorkerWaitedForIsBackInTheIdleClassAsSoonAsTheWaitEnds) {
-    if (!mayRaiseThreads()) GTEST_SKIP() << "this process may not raise a thread's priority";
-    for (bool viaFinishNow : {true, false}) {
-        SCOPED_TRACE(viaFinishNow ? "finishNow" : "waitForAll");
-        std::atomic<pid_t> worker{0};
-        std::atomic<int> waitedFor{-1};
-        std::atomic<bool> started{false};
-        BackgroundWork::Handle job = BackgroundWork::shared().run(
-            [&] {
-                worker = gettid();
-                started = true;
-                for (int i = 0; i < 2000 && sched_getscheduler(0) == SCHED_IDLE; ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                waitedFor = sched_getscheduler(0);
-            },
-            nullptr);
-        while (!started.load())
-            std::this_thread::yield();
-        if (viaFinishNow) {
-            BackgroundWork::shared().finishNow(job);
-        } else {
-            BackgroundWork::shared().waitForAll();
-        }
-        EXPECT_EQ(waitedFor.load(), SCHED_OTHER) << "it ran at full priority while waited for";
-        // The worker now sleeps with nothing to do.
-        EXPECT_EQ(sched_getscheduler(worker.load()), SCHED_IDLE);
-        Director::shared().tick();
-    }
-}
 #endif
 
 } // namespace
