@@ -487,9 +487,7 @@ struct Canvas::Impl {
 
     static void lookAtOpacity(Opacity& o, const Image& image) {
         o.seenOnce = true;
-        o.opaque = true;
-        for (int y = 0; y < image.height() && o.opaque; ++y)
-            o.opaque = allOpaque(image.row(y), static_cast<std::size_t>(image.width()));
+        o.opaque = allOpaque(image);
     }
 
     // Whether the picture is opaque, looked at now if it was not in this state: for a survey, to

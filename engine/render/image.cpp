@@ -340,8 +340,7 @@ Image& Image::operator=(const Image& other) {
     colorKeptUnderAlpha_ = other.colorKeptUnderAlpha_;
     pixels_ = other.pixels_;
     restartHistory();
-    if (other.knownOpaque()) opaqueStamp_ = stamp_;
-    transparentStamp_ = other.stamp_ == other.transparentStamp_ ? stamp_ : 0;
+    keepWhatWasKnownOf(other);
     return *this;
 }
 
@@ -350,6 +349,11 @@ void Image::restartHistory() {
     stamp_ = nextStamp();
     historyStart_ = stamp_;
     changeCount_ = 0;
+}
+
+void Image::keepWhatWasKnownOf(const Image& other) {
+    opaqueStamp_ = other.knownOpaque() ? stamp_ : 0;
+    transparentStamp_ = other.stamp_ == other.transparentStamp_ ? stamp_ : 0;
 }
 
 void Image::markChanged() {
@@ -378,11 +382,14 @@ bool allOpaque(const std::uint32_t* pixels, std::size_t count) {
     return (all >> 24) == 0xFF;
 }
 
+bool allOpaque(const Image& image) {
+    for (int y = 0; y < image.height(); ++y)
+        if (!allOpaque(image.row(y), static_cast<std::size_t>(image.width()))) return false;
+    return true;
+}
+
 void Image::lookAtOpacity() {
-    // A picture with any transparency mostly shows it in its first rows: the look stops there.
-    for (int y = 0; y < height_; ++y)
-        if (!allOpaque(std::as_const(*this).row(y), static_cast<std::size_t>(width_))) return;
-    if (!empty()) opaqueStamp_ = stamp_;
+    if (!empty() && allOpaque(std::as_const(*this))) opaqueStamp_ = stamp_;
 }
 
 PixelBox visibleBox(const Image& image) {
@@ -434,11 +441,9 @@ Image& Image::operator=(Image&& other) noexcept {
     width_ = std::exchange(other.width_, 0);
     height_ = std::exchange(other.height_, 0);
     colorKeptUnderAlpha_ = std::exchange(other.colorKeptUnderAlpha_, false);
-    bool opaque = other.knownOpaque();
     pixels_ = std::move(other.pixels_);
     restartHistory();
-    if (opaque) opaqueStamp_ = stamp_;
-    transparentStamp_ = other.stamp_ == other.transparentStamp_ ? stamp_ : 0;
+    keepWhatWasKnownOf(other);
     other.pixels_.clear();
     other.markChanged();
     return *this;

@@ -156,6 +156,9 @@ class Image {
 
     PixelBox whole() const { return {0, 0, width_, height_}; }
     void restartHistory();
+    // After restartHistory() for the pixels `other` held: what was known of them (opaque, all
+    // transparent) still holds.
+    void keepWhatWasKnownOf(const Image& other);
     // Notes whether every pixel is opaque now (see knownOpaque()).
     void lookAtOpacity();
     void stopReaders() {
@@ -186,6 +189,9 @@ class Image {
 // Whether every one of `count` pixels has an alpha of 255: the pixels ANDed together, a loop the
 // compiler vectorizes (a window-sized picture in about 0.4 ms).
 bool allOpaque(const std::uint32_t* pixels, std::size_t count);
+// Whether every pixel of `image` is opaque (an empty picture is), looked at row by row: a picture
+// with any transparency mostly shows it in its first rows, where the look stops.
+bool allOpaque(const Image& image);
 
 // The smallest box (rows from the top) holding every pixel of `image` that is not transparent
 // black, 0; empty when there is none. Reads the rows that hold none and the margins of the others.
