@@ -213,6 +213,16 @@ bool BackgroundWork::isDelivered(const Handle& job) {
     return !job || job->delivered;
 }
 
+template <typename Done>
+void BackgroundWork::waitForWorker(std::unique_lock<std::mutex>& lock, Done done) {
+    ++waiters_;
+    raiseWorker();
+    changed_.notify_all(); // A worker held back for the main thread goes on.
+    changed_.wait(lock, done);
+    --waiters_;
+    lowerWorker();
+}
+
 void BackgroundWork::finishNow(const Handle& job) {
     settle(job, true);
 }
@@ -227,11 +237,14 @@ void BackgroundWork::settle(const Handle& job, bool runQueued) {
     std::function<void()> dropped; // Let go of outside the lock.
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        std::deque<Handle>& in =
-            std::find(queue_.begin(), queue_.end(), job) != queue_.end() ? queue_ : idleQueue_;
-        auto queued = std::find(in.begin(), in.end(), job);
-        if (queued != in.end()) {
-            in.erase(queued);
+        std::deque<Handle>* in = &queue_;
+        auto queued = std::find(queue_.begin(), queue_.end(), job);
+        if (queued == queue_.end()) {
+            in = &idleQueue_;
+            queued = std::find(idleQueue_.begin(), idleQueue_.end(), job);
+        }
+        if (queued != in->end()) {
+            in->erase(queued);
             runHere = runQueued;
             if (!runQueued) {
                 dropped = std::move(job->work);
@@ -239,12 +252,7 @@ void BackgroundWork::settle(const Handle& job, bool runQueued) {
                 job->finished = true;
             }
         } else {
-            ++waiters_;
-            raiseWorker();
-            changed_.notify_all(); // A worker held back for the main thread goes on.
-            changed_.wait(lock, [&] { return job->finished; });
-            --waiters_;
-            lowerWorker();
+            waitForWorker(lock, [&] { return job->finished; });
         }
     }
     if (runHere) {
@@ -274,12 +282,7 @@ void BackgroundWork::waitForAll() {
     std::unique_lock<std::mutex> lock(mutex_);
     auto idle = [this] { return queue_.empty() && idleQueue_.empty() && running_ == 0; };
     if (idle()) return;
-    ++waiters_;
-    raiseWorker();
-    changed_.notify_all(); // A worker held back for the main thread goes on.
-    changed_.wait(lock, idle);
-    --waiters_;
-    lowerWorker();
+    waitForWorker(lock, idle);
 }
 
 std::size_t BackgroundWork::pendingCount() const {

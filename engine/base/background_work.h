@@ -65,7 +65,8 @@ class BackgroundWork {
     // no job and holds at its next pausePoint(). On a core it shares with the main thread the
     // scheduler still gives even an idle-class worker a slice of a few milliseconds now and then,
     // which landed in the middle of a frame. A main-thread wait lets the worker go on, and so
-    // does a busy spell longer than longestHold() (a host that ticks without drawing).
+    // does a busy spell longer than the longest hold (kLongestHold unless a test set another;
+    // a host that ticks without drawing).
     void setMainThreadBusy(bool busy);
     static constexpr std::chrono::milliseconds kLongestHold{25};
     // Tests make a hold last as long as they need.
@@ -92,6 +93,8 @@ class BackgroundWork {
     // Worker, with mutex_ held: whether it holds back for the main thread now, and the hold.
     bool holdsBack() const;
     void holdBack(std::unique_lock<std::mutex>& lock);
+    // Main thread, with mutex_ held: waits until `done` holds, the worker raised meanwhile.
+    template <typename Done> void waitForWorker(std::unique_lock<std::mutex>& lock, Done done);
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
