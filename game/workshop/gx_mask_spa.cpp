@@ -288,9 +288,7 @@ void GxMaskSpa::drawPass(engine::RenderTexture*& texture, int z, Pass pass, floa
     // A drawing made ahead that this pass does not use is not the transparency it expects.
     if (texture == renderTexture_ && !std::exchange(drawnAhead_, {}).empty() &&
         pass != Pass::Clear) {
-        engine::Image& pixels = texture->getTexture()->mutableImage();
-        std::memset(pixels.data(), 0,
-                    static_cast<std::size_t>(pixels.height()) * pixels.strideBytes());
+        texture->getTexture()->mutableImage().fill(0);
         texture->getTexture()->markChanged();
     }
     // Outside its box a texture is transparent; what would change that grows it first.
