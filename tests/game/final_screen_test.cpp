@@ -22,6 +22,7 @@
 #include "game/menus/hello_world.h"
 #include "game/menus/robot_selection.h"
 #include "tests/game/maker_play.h"
+#include "tests/support/pixels.h"
 #include "tests/support/small_disk.h"
 
 namespace {
@@ -688,12 +689,7 @@ TEST(FinalScreen, APictureOverMemoryMadeAheadHasThePixelsOfOneMadeAtTheTap) {
     engine::Image saved = engine::Image::loadFile(game.dataDir() + "screen_shot_0.png");
     ASSERT_EQ(saved.width(), 768);
     ASSERT_EQ(saved.height(), 1024);
-    int differing = 0;
-    for (int y = 0; y < saved.height(); ++y) {
-        for (int x = 0; x < saved.width(); ++x)
-            differing += saved.pixel(x, y) != drawn->image().pixel(x, y);
-    }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(test_support::differingPixels(saved, drawn->image()), 0);
 }
 
 TEST(FinalScreen, TheSignEndsByItselfAndIsNotInTheNextPicture) {

@@ -11,6 +11,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "tests/support/game_driver.h"
+#include "tests/support/pixels.h"
 
 namespace {
 
@@ -190,11 +191,7 @@ TEST_F(MaskFixture, MaskTwiceTakesTheDrawingMadeAheadOnlyForTheSameDrawAndKeepsI
         ASSERT_EQ(made.width(), afresh.width());
         ASSERT_EQ(made.height(), afresh.height());
         EXPECT_EQ(made.colorKeptUnderAlpha(), afresh.colorKeptUnderAlpha());
-        int differing = 0;
-        for (int y = 0; y < made.height(); ++y)
-            for (int x = 0; x < made.width(); ++x)
-                differing += made.pixel(x, y) != afresh.pixel(x, y);
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(test_support::differingPixels(made, afresh), 0);
         // Drawn again later (the station's eraser passes), it changes as a fresh one does.
         node->mask();
         fresh->mask();
@@ -507,11 +504,7 @@ TEST_F(MaskFixture, MaskTwiceGivesThePixelsOfMaskThenMaskWithoutClear) {
             Image before = laidDown(way);
             ASSERT_EQ(now.width(), before.width());
             ASSERT_EQ(now.height(), before.height());
-            int differing = 0;
-            for (int y = 0; y < now.height(); ++y)
-                for (int x = 0; x < now.width(); ++x)
-                    differing += now.pixel(x, y) != before.pixel(x, y);
-            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(test_support::differingPixels(now, before), 0);
             EXPECT_EQ(now.colorKeptUnderAlpha(), before.colorKeptUnderAlpha());
         }
     }

@@ -14,6 +14,7 @@
 #include "engine/base/background_work.h"
 #include "engine/base/log.h"
 #include "engine/base/work_queue.h"
+#include "tests/support/pixels.h"
 
 namespace engine {
 namespace {
@@ -903,11 +904,7 @@ TEST(Canvas, ATurnedPictureDrawnDirectlyMatchesItsWholeResampling) {
                 ground(keptCanvas);
                 keptCanvas.drawImage(picture, toTarget, opacity);
                 ASSERT_GT(Canvas::keptDrawingBytes(), 0u);
-                int differing = 0;
-                for (int y = 0; y < 100; ++y)
-                    for (int x = 0; x < 120; ++x)
-                        differing += direct.pixel(x, y) != kept.pixel(x, y) ? 1 : 0;
-                EXPECT_EQ(differing, 0)
+                EXPECT_EQ(test_support::differingPixels(direct, kept), 0)
                     << degrees << " degrees, scale " << scale << ", opacity " << int{opacity};
             }
 }
